@@ -1,0 +1,33 @@
+// Command registry of blockhaven-tool. Each tool_<area>.cpp registers its
+// command family with a static ToolCommand object.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bh::tool {
+
+struct Context {
+  std::string dataDir;            // --data-dir, or the game's default folder
+  std::vector<std::string> args;  // after the family name
+};
+
+// Exit codes: 0 success, 1 failure, 2 usage error.
+using CommandFn = std::function<int(Context&)>;
+
+struct ToolCommand {
+  ToolCommand(std::string family, std::string usage, CommandFn fn);
+};
+
+struct Registered {
+  std::string family;
+  std::string usage;
+  CommandFn fn;
+};
+std::vector<Registered>& Commands();
+
+// The game's default data folder: $XDG_DATA_HOME/blockhaven or ~/.local/share/blockhaven.
+std::string DefaultDataDir();
+
+}  // namespace bh::tool

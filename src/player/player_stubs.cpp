@@ -1,0 +1,5 @@
+#include "player/PauseMenu.h"
+
+namespace bh {
+Ref<PauseMenu> PauseMenu::pauseMenu;
+}
