@@ -31,6 +31,17 @@ int main(int argc, char** argv) {
   if (i >= argc) return Usage();
   std::string family = argv[i++];
   for (; i < argc; ++i) ctx.args.emplace_back(argv[i]);
+  // A command registers either a family ("prefs") or a family and its first
+  // word ("world info"); the longer name wins.
+  if (!ctx.args.empty()) {
+    std::string two = family + " " + ctx.args.front();
+    for (auto& c : bh::tool::Commands()) {
+      if (c.family == two) {
+        ctx.args.erase(ctx.args.begin());
+        return c.fn(ctx);
+      }
+    }
+  }
   for (auto& c : bh::tool::Commands())
     if (c.family == family) return c.fn(ctx);
   std::fprintf(stderr, "blockhaven-tool: unknown command '%s'\n", family.c_str());
