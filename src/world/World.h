@@ -1,0 +1,145 @@
+// The sandbox world: the block array, the chunk grid, block and chunk queries,
+// start-up (load or generate), the timed generation chain, chunk streaming
+// around the player, the save file hooks and the graphics modes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/engine.h"
+#include "platform/math.h"
+#include "world/BlockArray.h"
+#include "world/ChunkGrid.h"
+#include "world/GraphicsMode.h"
+
+namespace bh {
+
+class Chunk;
+struct WorldData;
+
+class World : public Behaviour {
+ public:
+  World();
+  ~World() override;
+  const char* KindName() const override { return "World"; }
+
+  // ---- fields, in declared order (scene values marked) ----------------------
+  std::string seed;                                   // scene; consulted by nothing
+  int s = 0;                                          // numeric seed, 0 .. 99 999
+  GraphicsMode gMode = GraphicsMode::Fancy;
+  Ref<CameraEffect> motionBlurEffect;                 // scene
+  Ref<CameraEffect> bloomEffect;                      // scene
+  Ref<CameraEffect> occlusionEffect;                  // scene
+  Ref<Light> sun;                                     // scene
+  std::shared_ptr<Material> epicImageEffectsChunkMat; // scene; Insane
+  std::shared_ptr<Material> standardChunkMat;         // scene; Fancy
+  std::shared_ptr<Material> fastChunkMat;             // scene; Fast
+  std::shared_ptr<Material> gravelMat2;               // scene; unused
+  std::shared_ptr<Material> sandMat2;                 // scene; unused
+  Template physicsGravel;                             // scene; unused
+  Template physicsSand;                               // scene; unused
+  int chunkSize = 16;
+  float viewDistance = 6.0f;
+  int worldWidth = 128;
+  int worldHeight = 32;
+  static Ref<World> currentWorld;
+  BlockArray world;
+  Template chunk;                                     // scene; copied for every chunk
+  Ref<GameObject> player;                             // scene
+  Template particles;                                 // scene; block-break and landing burst
+  std::vector<std::shared_ptr<Texture>> particleTextures;  // scene; entry id - 1
+  ChunkGrid chunks;
+  bool finishedGeneratingChunks = false;
+  int counter = 0;
+  Vector3Int lastPlayerChunkPos{0, 1000, 0};
+  Vector3Int playerChunkPos;
+  Vector3Int playerPos;
+  std::vector<Vector3Int> chunkSpawnCues;
+  Ref<Text> loadingWorldInfo;                         // scene
+  Ref<Text> loadingWorldInfoShadow;                   // scene
+  Ref<GameObject> loadingScreen;                      // scene
+  Ref<AudioSource> music;                             // scene
+  std::shared_ptr<WorldData> currentWorldData;        // never null
+  bool worldIsFromSaveFile = false;
+  bool worldInitialized = false;
+  float curNoise = 0.0f;
+
+  // Threads the generation passes may use (0: one per processor). The bytes
+  // are the same for any count.
+  int generationThreads = 0;
+
+  int worldBlockWidth() const { return worldWidth * chunkSize; }
+  int worldBlockHeight() const { return worldHeight * chunkSize; }
+
+  // ---- hooks ----------------------------------------------------------------
+  void Awake() override;            // start-up: load or generate
+  void Update() override;           // position bookkeeping and streaming trigger
+  void OnApplicationQuit() override;  // saves the world
+
+  // ---- blocks and chunks ----------------------------------------------------
+  uint8_t GetBlock(int x, int y, int z) const;
+  void TrySetBlock(int x, int y, int z, uint8_t block);
+  void PlaceBlock(int x, int y, int z, uint8_t block);
+  bool ChunkIsWithinBounds(int cx, int cy, int cz) const;
+  bool ChunkExistsAt(int cx, int cy, int cz) const;
+  bool ChunkIsObscured(int cx, int cy, int cz) const;
+  bool BlockIsObscured(int x, int y, int z) const;
+  bool InvisibleChunk(int cx, int cy, int cz) const;
+  bool BlockIsShadedAt(int x, int y, int z) const;
+  uint8_t GetBlockUnderPlayer() const;
+
+  // ---- generation chain -----------------------------------------------------
+  void GenerateWorld();
+  void SpawnOres();
+  void GenerateCaves();
+  void Plant();
+
+  // ---- streaming ------------------------------------------------------------
+  Routine GenerateChunks();
+  void SpawnNextChunk();
+  void GenerateStartChunks();
+  void GenerateChunksAroundPlayer();
+  void ForceLoadChunkAt(int cx, int cy, int cz);
+  void FloorPlayer();
+
+  // ---- save file ------------------------------------------------------------
+  void LoadWorld();
+  void SaveWorld();
+  void GenerateNewWorld();
+  void NewWorldGen();
+  // Where the world lives on disk: the data folder + "/general.data".
+  std::string SaveFilePath() const;
+
+  // ---- graphics modes -------------------------------------------------------
+  void ChangeGraphicsMode();
+  Routine ChangeGraphicsModeRoutine();
+  // Effects, fog and sun shadows of the current mode.
+  void ApplyGraphicsOptions();
+  // The chunk material of the current mode.
+  std::shared_ptr<Material> ChunkMaterial() const;
+  void SpawnLandParticles();
+
+  // ---- helpers shared by the paths above -------------------------------------
+  // Recomputes playerChunkPos and playerPos from the player's position.
+  void UpdatePlayerPositions();
+  // Creates the chunk object for chunk position q and stores it in its slot.
+  Chunk* CreateChunk(Vector3Int q);
+  // Sorts chunkSpawnCues nearest first to playerPos.
+  void SortCues();
+  void ShowStatus(const std::string& text);
+
+  // Wall-clock seconds spent in this world's own code during the current frame
+  // (the per-frame step, scheduled steps, streaming and chunk builds); reset by
+  // the caller. Only the headless play tool reads it.
+  double worldCodeSeconds = 0.0;
+
+ private:
+  // Dense-terrain flags (density above 0.4) kept from the terrain pass for the
+  // ore pass, then dropped.
+  std::vector<uint8_t> denseCells_;
+};
+
+}  // namespace bh

@@ -1,0 +1,6 @@
+#include "world/WorldStatsDisplay.h"
+
+namespace bh {
+void WorldStatsDisplay::Awake() {}
+void WorldStatsDisplay::UpdateFPS() {}
+}  // namespace bh
