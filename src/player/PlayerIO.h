@@ -1,11 +1,16 @@
-// Block interaction and hotbar of the sandbox player.
+// Block interaction of the sandbox player: targeting from the screen centre,
+// dig, place and pick, the mesh refresh after a change, the nine-slot hotbar
+// and the inventory panel.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/components.h"
 #include "platform/engine.h"
+#include "platform/physics.h"
 
 namespace bh {
 
@@ -14,18 +19,44 @@ class World;
 class PlayerIO : public Behaviour {
  public:
   const char* KindName() const override { return "PlayerIO"; }
+  static constexpr int kHotbarSlots = 9;
+
   float maxReachDist = 5.0f;
   Ref<GameObject> retDel;
   Ref<GameObject> retAdd;
   Ref<World> world;
   std::vector<std::string> blockSounds;
-  std::vector<uint8_t> hotbarBlocks = std::vector<uint8_t>(9, 0);
-  std::vector<float> indicatorXPositions = std::vector<float>(9, 0.0f);
+  std::vector<uint8_t> hotbarBlocks = std::vector<uint8_t>(kHotbarSlots, 0);
+  std::vector<float> indicatorXPositions = std::vector<float>(kHotbarSlots, 0.0f);
   Ref<Transform> indicator;
   int currentSlot = 0;
   std::vector<std::shared_ptr<Sprite>> spritesByBlockID;
-  std::vector<Ref<Image>> hotbarBlockSprites = std::vector<Ref<Image>>(9);
+  std::vector<Ref<Image>> hotbarBlockSprites = std::vector<Ref<Image>>(kHotbarSlots);
   Ref<GameObject> inventory;
+
+  void Start() override;
+  void Update() override;
+
+  void SetHotbarBlock(int block);
+  void CloseInventory();
+  bool HotbarContainsBlock(uint8_t b) const;
+  int GetHotbarSlotWith(int b) const;
+  void RelockCursor();
+
+  // The one way a slot gets selected (wheel, number keys): wraps both ways.
+  void SelectHotbarSlot(int slot);
+  bool InventoryShown() const { return inventory && inventory->activeSelf(); }
+
+  // Cell geometry: block (x, y, z) fills (x, y, z - 1)..(x + 1, y + 1, z).
+  static Vector3Int CellOf(Vector3 p);
+  static Vector3 CellCentre(Vector3Int c);
+
+ private:
+  void PlayBlockSound(int stemIndex);
+  void RefreshAround(Vector3Int c, GameObject& hitObject);
+  void VisitChunk(Vector3Int q);
+  void RebuildOrLoad(Vector3Int q);
+  void SetControlsEnabled();
 };
 
 }  // namespace bh

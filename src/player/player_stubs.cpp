@@ -1,5 +1,0 @@
-#include "player/PauseMenu.h"
-
-namespace bh {
-Ref<PauseMenu> PauseMenu::pauseMenu;
-}
