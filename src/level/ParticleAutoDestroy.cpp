@@ -1,0 +1,11 @@
+#include "level/ParticleAutoDestroy.h"
+
+#include "platform/engine.h"
+
+namespace bh {
+
+void ParticleAutoDestroy::Update() {
+  if (ps && !ps->IsAlive()) Engine::Current().Destroy(gameObject());
+}
+
+}  // namespace bh
