@@ -887,11 +887,15 @@ ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& e
   return result;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out,
-                   std::string& error) {
+namespace {
+
+bool ReadFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out, std::string& error,
+              bool& missing) {
   out.clear();
+  missing = false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
+    missing = errno == ENOENT;
     error = ErrnoText("cannot open", path);
     return false;
   }
@@ -937,6 +941,14 @@ bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::ve
   return true;
 }
 
+}  // namespace
+
+bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out,
+                   std::string& error) {
+  bool missing = false;
+  return ReadFile(path, maxBytes, out, error, missing);
+}
+
 WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   WriteResult result;
   std::filesystem::path tmp = path;
@@ -977,11 +989,6 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<con
 
 LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectations& expect) {
   LoadResult result;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) {
-    result.status = LoadStatus::Missing;
-    return result;
-  }
   uint64_t cap = kMaxSaveFileBytes;
   if (expect.mapDims) {
     const auto& d = *expect.mapDims;
@@ -989,8 +996,9 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
       cap = uint64_t(uint32_t(d[0])) * uint32_t(d[1]) * uint32_t(d[2]) + (uint64_t{1} << 20);
   }
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, cap, bytes, result.error)) {
-    if (errno == ENOENT) {
+  bool missing = false;
+  if (!ReadFile(path, cap, bytes, result.error, missing)) {
+    if (missing) {
       result.status = LoadStatus::Missing;
       result.error.clear();
     }
