@@ -99,7 +99,7 @@ int Map(bh::tool::Context& ctx) {
                  file.c_str());
     return 1;
   }
-  if (d.map->x <= 0 || d.map->z <= 0) {
+  if (d.map->x <= 0 || d.map->y <= 0 || d.map->z <= 0) {
     std::fprintf(stderr, "blockhaven-tool: world map: the block array of %s is empty\n", file.c_str());
     return 1;
   }

@@ -30,12 +30,13 @@ std::array<uint8_t, 3> BlockColour(uint8_t id) {
 
 RgbImage RenderTopDown(const WorldMap& map) {
   RgbImage img;
-  img.width = map.x;
-  img.height = map.z;
-  img.rgb.assign(static_cast<size_t>(map.x) * static_cast<size_t>(map.z) * 3, 0);
+  // A block array that disagrees with its dimensions draws nothing.
   if (map.x <= 0 || map.y <= 0 || map.z <= 0 ||
       map.blocks.size() != static_cast<size_t>(map.x) * static_cast<size_t>(map.y) * static_cast<size_t>(map.z))
     return img;
+  img.width = map.x;
+  img.height = map.z;
+  img.rgb.assign(static_cast<size_t>(map.x) * static_cast<size_t>(map.z) * 3, 0);
   for (int32_t x = 0; x < map.x; ++x) {
     for (int32_t z = 0; z < map.z; ++z) {
       for (int32_t y = map.y - 1; y >= 0; --y) {
