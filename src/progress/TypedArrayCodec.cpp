@@ -70,8 +70,8 @@ std::int64_t TypedArrayCodec<Tag>::GetLong(const std::string& key, std::int64_t 
   SplitLong(defaultValue, lowBits, highBits);
   lowBits = Prefs().GetInt(key + "_lowBits", lowBits);
   highBits = Prefs().GetInt(key + "_highBits", highBits);
-  std::uint64_t bits = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(highBits)) << 32) |
-                       static_cast<std::uint32_t>(lowBits);
+  std::uint64_t bits =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(highBits)) << 32) | static_cast<std::uint32_t>(lowBits);
   return static_cast<std::int64_t>(bits);
 }
 
@@ -169,8 +169,7 @@ bool TypedArrayCodec<Tag>::SetColorArray(const std::string& key, const std::vect
 
 template <class Tag>
 template <class T, class Getter>
-std::vector<T> TypedArrayCodec<Tag>::WithDefault(const std::string& key, T defaultValue, int defaultSize,
-                                                 Getter get) {
+std::vector<T> TypedArrayCodec<Tag>::WithDefault(const std::string& key, T defaultValue, int defaultSize, Getter get) {
   if (Prefs().HasKey(key)) return get(key);
   // A negative size would have no meaning; it reads as no elements.
   if (defaultSize <= 0) return {};
@@ -206,8 +205,7 @@ std::vector<Vector2> TypedArrayCodec<Tag>::GetVector2Array(const std::string& ke
 template <class Tag>
 std::vector<Vector2> TypedArrayCodec<Tag>::GetVector2Array(const std::string& key, Vector2 defaultValue,
                                                            int defaultSize) {
-  return WithDefault<Vector2>(key, defaultValue, defaultSize,
-                              [](const std::string& k) { return GetVector2Array(k); });
+  return WithDefault<Vector2>(key, defaultValue, defaultSize, [](const std::string& k) { return GetVector2Array(k); });
 }
 template <class Tag>
 std::vector<Vector3> TypedArrayCodec<Tag>::GetVector3Array(const std::string& key) {
@@ -218,8 +216,7 @@ std::vector<Vector3> TypedArrayCodec<Tag>::GetVector3Array(const std::string& ke
 template <class Tag>
 std::vector<Vector3> TypedArrayCodec<Tag>::GetVector3Array(const std::string& key, Vector3 defaultValue,
                                                            int defaultSize) {
-  return WithDefault<Vector3>(key, defaultValue, defaultSize,
-                              [](const std::string& k) { return GetVector3Array(k); });
+  return WithDefault<Vector3>(key, defaultValue, defaultSize, [](const std::string& k) { return GetVector3Array(k); });
 }
 template <class Tag>
 std::vector<Quaternion> TypedArrayCodec<Tag>::GetQuaternionArray(const std::string& key) {
@@ -257,8 +254,8 @@ bool TypedArrayCodec<Tag>::SetValue(const std::string& key, const std::vector<T>
 
 template <class Tag>
 template <class T>
-void TypedArrayCodec<Tag>::GetValue(const std::string& key, std::vector<T>& list, ArrayType arrayType,
-                                    int vectorNumber, Reader<T> convert) {
+void TypedArrayCodec<Tag>::GetValue(const std::string& key, std::vector<T>& list, ArrayType arrayType, int vectorNumber,
+                                    Reader<T> convert) {
   if (!Prefs().HasKey(key)) return;
   auto bytes = LoadBytes(key, Prefs().GetString(key));
   if (!bytes) return;
@@ -476,8 +473,8 @@ std::vector<std::string> TypedArrayCodec<Tag>::GetStringArray(const std::string&
 }
 
 template <class Tag>
-std::vector<std::string> TypedArrayCodec<Tag>::GetStringArray(const std::string& key,
-                                                               const std::string& defaultValue, int defaultSize) {
+std::vector<std::string> TypedArrayCodec<Tag>::GetStringArray(const std::string& key, const std::string& defaultValue,
+                                                              int defaultSize) {
   return WithDefault<std::string>(key, defaultValue, defaultSize,
                                   [](const std::string& k) { return GetStringArray(k); });
 }

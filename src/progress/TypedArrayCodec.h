@@ -72,8 +72,7 @@ class TypedArrayCodec {
   static std::vector<Vector3> GetVector3Array(const std::string& key);
   static std::vector<Vector3> GetVector3Array(const std::string& key, Vector3 defaultValue, int defaultSize);
   static std::vector<Quaternion> GetQuaternionArray(const std::string& key);
-  static std::vector<Quaternion> GetQuaternionArray(const std::string& key, Quaternion defaultValue,
-                                                    int defaultSize);
+  static std::vector<Quaternion> GetQuaternionArray(const std::string& key, Quaternion defaultValue, int defaultSize);
   static std::vector<Color> GetColorArray(const std::string& key);
   static std::vector<Color> GetColorArray(const std::string& key, Color defaultValue, int defaultSize);
 
@@ -102,8 +101,8 @@ class TypedArrayCodec {
   static Vector2 GetVector2(const std::string& key);
 
   template <class T>
-  static bool SetValue(const std::string& key, const std::vector<T>& array, ArrayType arrayType,
-                       int vectorNumber, Writer<T> convert);
+  static bool SetValue(const std::string& key, const std::vector<T>& array, ArrayType arrayType, int vectorNumber,
+                       Writer<T> convert);
   template <class T>
   static void GetValue(const std::string& key, std::vector<T>& list, ArrayType arrayType, int vectorNumber,
                        Reader<T> convert);
