@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -47,6 +49,18 @@ class Statement {
   int rc_;
 };
 
+// An empty or missing file is a new store; otherwise the file must start
+// with the SQLite header.
+bool LooksLikeDatabase(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0) return true;
+  static const char header[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  char got[16] = {};
+  std::ifstream in(file, std::ios::binary);
+  in.read(got, sizeof got);
+  return in.gcount() == 16 && std::memcmp(got, header, 16) == 0;
+}
+
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 // Errors that mean the file is not a store we can read, as opposed to one
@@ -60,6 +74,12 @@ bool Unreadable(int rc) {
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, Log& log, Clock clock)
     : file_(std::move(file)), log_(log), clock_(clock ? std::move(clock) : Clock(SteadySeconds)) {
+  // Anything without the database header is set aside before SQLite sees
+  // it: SQLite would otherwise discard a journal lying beside it.
+  if (!LooksLikeDatabase(file_)) {
+    MoveAside("not an SQLite database file");
+    return;
+  }
   if (Open()) Load();
 }
 
