@@ -1,0 +1,17 @@
+// Reveals an object (a button row) a few seconds into the level.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace bh {
+
+class ButtonTimer : public Behaviour {
+ public:
+  const char* KindName() const override { return "ButtonTimer"; }
+  Ref<GameObject> gameObjects;
+  float timeLeft = 5.0f;
+
+  void Update() override;
+};
+
+}  // namespace bh

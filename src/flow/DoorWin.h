@@ -1,0 +1,14 @@
+// The exit door: the player walking into its trigger wins the level.
+#pragma once
+
+#include "platform/physics.h"
+
+namespace bh {
+
+class DoorWin : public Behaviour {
+ public:
+  const char* KindName() const override { return "DoorWin"; }
+  void OnTriggerEnter(Collider& other) override;
+};
+
+}  // namespace bh
