@@ -1,0 +1,17 @@
+# Finds the JDK's JNI headers and libjvm. Debian's JDK has no JAVA_HOME set, so
+# it is derived from the javac on the PATH when needed. Defines BH_JDK_FOUND.
+if(NOT DEFINED ENV{JAVA_HOME})
+  find_program(BH_JAVAC_PROGRAM javac)
+  if(BH_JAVAC_PROGRAM)
+    get_filename_component(_bh_javac_real ${BH_JAVAC_PROGRAM} REALPATH)
+    get_filename_component(_bh_jdk_bin ${_bh_javac_real} DIRECTORY)
+    get_filename_component(_bh_jdk_home ${_bh_jdk_bin} DIRECTORY)
+    set(ENV{JAVA_HOME} ${_bh_jdk_home})
+  endif()
+endif()
+find_package(JNI QUIET COMPONENTS JVM)
+if(JNI_FOUND AND JAVA_JVM_LIBRARY AND JAVA_INCLUDE_PATH)
+  set(BH_JDK_FOUND TRUE)
+else()
+  set(BH_JDK_FOUND FALSE)
+endif()
