@@ -72,6 +72,11 @@ TEST(SaveFile, SavesAndLoadsThroughTheDisk) {
   fields.map.reset();
   ASSERT_TRUE(bh::save::SaveWorldFileWithMap(file, fields, &blocks));
   EXPECT_EQ(*bh::save::LoadWorldFile(file).data, Sample(3));
+  ASSERT_TRUE(bh::save::SaveWorldFileWithView(file, fields, bh::save::WorldMapView{16, 16, 16, Sample(4).map->blocks}));
+  bh::WorldData four = Sample(4);
+  four.curHotbarSlot = fields.curHotbarSlot;
+  EXPECT_EQ(*bh::save::LoadWorldFile(file).data, four);
+  EXPECT_EQ(Listing(dir.path()), std::vector<fs::path>{"general.data"});
 }
 
 TEST(SaveFile, UnreadableFilesFailWithAReason) {
@@ -151,6 +156,7 @@ TEST(SaveFile, AFailedWriteLeavesTheOldFileAsItWas) {
   bh::WorldData broken = Sample(3);
   broken.map->blocks.resize(5);
   EXPECT_FALSE(bh::save::SaveWorldFile(file, broken));
+  EXPECT_FALSE(bh::save::SaveWorldFileWithView(file, Sample(3), bh::save::WorldMapView{2, 2, 2, broken.map->blocks}));
   EXPECT_EQ(Slurp(file), before);
 
   EXPECT_FALSE(bh::save::WriteFileAtomically(dir.path() / "no-such-folder" / "general.data", before));

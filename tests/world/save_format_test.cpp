@@ -122,6 +122,11 @@ TEST(SaveFormat, WritesTheReferenceStreamsByteForByte) {
     Bytes viaMap;
     ASSERT_TRUE(bh::save::SerializeWithMap(fieldsOnly, c.record.map ? &*c.record.map : nullptr, viaMap));
     EXPECT_EQ(viaMap, want);
+    std::optional<bh::save::WorldMapView> view;
+    if (c.record.map) view = bh::save::WorldMapView{c.record.map->x, c.record.map->y, c.record.map->z, c.record.map->blocks};
+    Bytes viaView;
+    ASSERT_TRUE(bh::save::SerializeWithView(fieldsOnly, view, viaView));
+    EXPECT_EQ(viaView, want);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -757,8 +758,12 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-WriteResult SerializeWithMap(const WorldData& record, const WorldMap* map, std::vector<uint8_t>& out,
-                             std::string_view libraryName) {
+namespace {
+
+// Writes the stream in two parts around the block bytes, so a save can send
+// the blocks to disk straight from where the world keeps them.
+WriteResult BuildStream(const WorldData& record, const WorldMapView* map, std::string_view libraryName,
+                        std::vector<uint8_t>& out, std::vector<uint8_t>& tail) {
   WriteResult result;
   if (map) {
     if (map->x < 0 || map->y < 0 || map->z < 0) {
@@ -778,7 +783,8 @@ WriteResult SerializeWithMap(const WorldData& record, const WorldMap* map, std::
     return result;
   }
   out.clear();
-  out.reserve((map ? map->blocks.size() : 0) + record.hotbar.size() + 512 + libraryName.size());
+  tail.clear();
+  out.reserve(512 + libraryName.size());
   Writer w(out);
   // Ids are handed out in the order objects are met: the root, the library,
   // then each referenced array; the inline enum gets the next id, negated.
@@ -853,16 +859,38 @@ WriteResult SerializeWithMap(const WorldData& record, const WorldMap* map, std::
     w.I32(map->z);
     w.U8(kBtPrimitive);
     w.U8(kByte);
-    w.Bytes(map->blocks);
   }
-  w.U8(kArraySinglePrimitive);
-  w.I32(hotbarId);
-  w.I32(static_cast<int32_t>(record.hotbar.size()));
-  w.U8(kByte);
-  w.Bytes(record.hotbar);
-  w.U8(kMessageEnd);
+  Writer t(tail);
+  t.U8(kArraySinglePrimitive);
+  t.I32(hotbarId);
+  t.I32(static_cast<int32_t>(record.hotbar.size()));
+  t.U8(kByte);
+  t.Bytes(record.hotbar);
+  t.U8(kMessageEnd);
   result.ok = true;
   return result;
+}
+
+std::optional<WorldMapView> ViewOf(const WorldMap* map) {
+  if (!map) return std::nullopt;
+  return WorldMapView{map->x, map->y, map->z, map->blocks};
+}
+
+}  // namespace
+
+WriteResult SerializeWithView(const WorldData& record, std::optional<WorldMapView> map, std::vector<uint8_t>& out,
+                              std::string_view libraryName) {
+  std::vector<uint8_t> tail;
+  WriteResult r = BuildStream(record, map ? &*map : nullptr, libraryName, out, tail);
+  if (!r) return r;
+  if (map) out.insert(out.end(), map->blocks.begin(), map->blocks.end());
+  out.insert(out.end(), tail.begin(), tail.end());
+  return r;
+}
+
+WriteResult SerializeWithMap(const WorldData& record, const WorldMap* map, std::vector<uint8_t>& out,
+                             std::string_view libraryName) {
+  return SerializeWithView(record, ViewOf(map), out, libraryName);
 }
 
 WriteResult Serialize(const WorldData& record, std::vector<uint8_t>& out, std::string_view libraryName) {
@@ -949,7 +977,10 @@ bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::ve
   return ReadFile(path, maxBytes, out, error, missing);
 }
 
-WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+namespace {
+
+WriteResult WritePiecesAtomically(const std::filesystem::path& path,
+                                  std::initializer_list<std::span<const uint8_t>> pieces) {
   WriteResult result;
   std::filesystem::path tmp = path;
   tmp += ".tmp";
@@ -964,7 +995,8 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<con
     ::unlink(tmp.c_str());
     return result;
   };
-  if (!WriteAll(fd, bytes)) return fail("cannot write");
+  for (auto piece : pieces)
+    if (!WriteAll(fd, piece)) return fail("cannot write");
   if (::fsync(fd) != 0) return fail("cannot flush");
   int rc = ::close(fd);
   fd = -1;
@@ -985,6 +1017,12 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<con
   }
   result.ok = true;
   return result;
+}
+
+}  // namespace
+
+WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  return WritePiecesAtomically(path, {bytes});
 }
 
 LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectations& expect) {
@@ -1014,11 +1052,16 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
   return result;
 }
 
-WriteResult SaveWorldFileWithMap(const std::filesystem::path& path, const WorldData& record, const WorldMap* map) {
-  std::vector<uint8_t> bytes;
-  WriteResult r = SerializeWithMap(record, map, bytes);
+WriteResult SaveWorldFileWithView(const std::filesystem::path& path, const WorldData& record,
+                                  std::optional<WorldMapView> map) {
+  std::vector<uint8_t> head, tail;
+  WriteResult r = BuildStream(record, map ? &*map : nullptr, kLibraryName, head, tail);
   if (!r) return r;
-  return WriteFileAtomically(path, bytes);
+  return WritePiecesAtomically(path, {head, map ? map->blocks : std::span<const uint8_t>(), tail});
+}
+
+WriteResult SaveWorldFileWithMap(const std::filesystem::path& path, const WorldData& record, const WorldMap* map) {
+  return SaveWorldFileWithView(path, record, ViewOf(map));
 }
 
 WriteResult SaveWorldFile(const std::filesystem::path& path, const WorldData& record) {

@@ -50,6 +50,15 @@ struct WriteResult {
   explicit operator bool() const { return ok; }
 };
 
+// A block array kept elsewhere (the world's own storage), borrowed for a
+// save: same layout as WorldMap, x outermost, z fastest.
+struct WorldMapView {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t z = 0;
+  std::span<const uint8_t> blocks;
+};
+
 // --- the stream ---------------------------------------------------------
 
 // Serializes the record. Fails only for a record that cannot be written
@@ -62,6 +71,8 @@ WriteResult Serialize(const WorldData& record, std::vector<uint8_t>& out,
 // `map` null writes the record without a block array.
 WriteResult SerializeWithMap(const WorldData& record, const WorldMap* map, std::vector<uint8_t>& out,
                              std::string_view libraryName = kLibraryName);
+WriteResult SerializeWithView(const WorldData& record, std::optional<WorldMapView> map, std::vector<uint8_t>& out,
+                              std::string_view libraryName = kLibraryName);
 
 // Reads one record from a whole stream. Accepts any library name, any object
 // ids and referenced arrays before or after the root.
@@ -97,6 +108,9 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
 // Serializes and writes a save file atomically.
 WriteResult SaveWorldFile(const std::filesystem::path& path, const WorldData& record);
 WriteResult SaveWorldFileWithMap(const std::filesystem::path& path, const WorldData& record, const WorldMap* map);
+// Writes the blocks to disk straight from `map` without copying them.
+WriteResult SaveWorldFileWithView(const std::filesystem::path& path, const WorldData& record,
+                                  std::optional<WorldMapView> map);
 
 // Moves an unreadable save aside as PATH.unreadable-YYYYMMDD-HHMMSS (UTC time
 // `when`; "-2", "-3" ... appended if that name is taken) so the next save
