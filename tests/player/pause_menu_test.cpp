@@ -161,7 +161,8 @@ TEST_F(PauseMenuTest, InterstitialRequestsGoThroughTheAdManager) {
   EXPECT_EQ(rig.engine.log.Count(adLine), 0);
 
   GameObject& sdk = rig.engine.CreateObject("SDKManager");
-  sdk.AddComponent<AdsMgr>();
+  // Its own back-key handling would quit the game; this test is about the menu.
+  sdk.AddComponent<AdsMgr>().isUpdateToQuit = false;
   rig.engine.Step(SandboxRig::kDt);
   ASSERT_TRUE(AdsMgr::ins);
   int base = rig.engine.log.Count(adLine);
