@@ -1,54 +1,600 @@
 #include "world/World.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/physics.h"
 #include "world/Chunk.h"
+#include "world/WorldGen.h"
+#include "world/save/WorldData.h"
+#include "world/save/WorldSaveFile.h"
+
+#ifdef BH_WITH_PLAYER
+#include "player/PauseMenu.h"
+#include "player/PlayerController.h"
+#include "player/PlayerIO.h"
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bh {
 
-#if __has_include("world/save/WorldData.h")
-#include "world/save/WorldData.h"
-#else
-struct WorldData {};
-#endif
 Ref<World> World::currentWorld;
 
-World::World() = default;
+namespace {
+
+// Adds the wall-clock time of a scope to the world's per-frame tally.
+class WorldTimer {
+ public:
+  explicit WorldTimer(World& w) : w_(w), start_(std::chrono::steady_clock::now()) {}
+  ~WorldTimer() {
+    w_.worldCodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  World& w_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+float ChunkDistance(Vector3Int a, Vector3Int b) { return Vector3::Distance(a.ToVector3(), b.ToVector3()); }
+
+}  // namespace
+
+World::World() : currentWorldData(std::make_shared<WorldData>()) {}
 World::~World() = default;
-void World::Awake() {}
-void World::Update() {}
-void World::OnApplicationQuit() {}
-uint8_t World::GetBlock(int, int, int) const { return 0; }
-void World::TrySetBlock(int, int, int, uint8_t) {}
-void World::PlaceBlock(int, int, int, uint8_t) {}
-bool World::ChunkIsWithinBounds(int, int, int) const { return false; }
-bool World::ChunkExistsAt(int, int, int) const { return false; }
-bool World::ChunkIsObscured(int, int, int) const { return false; }
-bool World::BlockIsObscured(int, int, int) const { return false; }
-bool World::InvisibleChunk(int, int, int) const { return true; }
-bool World::BlockIsShadedAt(int, int, int) const { return false; }
-uint8_t World::GetBlockUnderPlayer() const { return 0; }
-void World::GenerateWorld() {}
-void World::SpawnOres() {}
-void World::GenerateCaves() {}
-void World::Plant() {}
-Routine World::GenerateChunks() { co_return; }
-void World::SpawnNextChunk() {}
-void World::GenerateStartChunks() {}
-void World::GenerateChunksAroundPlayer() {}
-void World::ForceLoadChunkAt(int, int, int) {}
-void World::FloorPlayer() {}
-void World::LoadWorld() {}
-void World::SaveWorld() {}
-void World::GenerateNewWorld() {}
-void World::NewWorldGen() {}
-std::string World::SaveFilePath() const { return {}; }
-void World::ChangeGraphicsMode() {}
-Routine World::ChangeGraphicsModeRoutine() { co_return; }
-void World::ApplyGraphicsOptions() {}
-std::shared_ptr<Material> World::ChunkMaterial() const { return nullptr; }
-void World::SpawnLandParticles() {}
-void World::UpdatePlayerPositions() {}
-Chunk* World::CreateChunk(Vector3Int) { return nullptr; }
-void World::SortCues() {}
-void World::ShowStatus(const std::string&) {}
+
+// ---- start-up ----------------------------------------------------------------
+
+void World::Awake() {
+  WorldTimer timer(*this);
+  currentWorld = this;
+  world = BlockArray(worldBlockWidth(), worldBlockHeight(), worldBlockWidth());
+  chunks = ChunkGrid(worldWidth, worldHeight, worldWidth);
+  UpdatePlayerPositions();
+  LoadWorld();
+  if (!worldIsFromSaveFile) s = SharedRandom().Range(0, 100000);
+  if (!world.exists()) {
+    worldIsFromSaveFile = false;
+    world = BlockArray(worldBlockWidth(), worldBlockHeight(), worldBlockWidth());
+#ifdef BH_WITH_PLAYER
+    if (player) {
+      if (auto* io = player->GetComponent<PlayerIO>()) {
+        io->hotbarBlocks = {5, 13, 14, 15, 5, 23, 24, 1, 2};
+        io->currentSlot = 0;
+      }
+    }
+#endif
+    s = SharedRandom().Range(0, 100000);
+  }
+  SharedRandom().InitState(s);
+  generationDone_ = worldIsFromSaveFile;
+  Invoke(&World::GenerateWorld, 2.0f, "GenerateWorld");
+  ApplyGraphicsOptions();
+}
+
+void World::UpdatePlayerPositions() {
+  if (!player) return;
+  Vector3 p = player->transform().position();
+  float cs = static_cast<float>(chunkSize);
+  playerChunkPos = {Mathf::RoundToInt(p.x / cs), Mathf::RoundToInt(p.y / cs), Mathf::RoundToInt(p.z / cs)};
+  playerPos = {Mathf::RoundToInt(p.x), Mathf::RoundToInt(p.y), Mathf::RoundToInt(p.z)};
+}
+
+void World::Update() {
+  WorldTimer timer(*this);
+  UpdatePlayerPositions();
+  if (!(playerChunkPos == lastPlayerChunkPos)) {
+    finishedGeneratingChunks = false;
+    StartRoutine(GenerateChunks());
+    counter = 0;
+    lastPlayerChunkPos = playerChunkPos;
+  }
+}
+
+void World::OnApplicationQuit() { SaveWorld(); }
+
+// ---- blocks --------------------------------------------------------------------
+
+uint8_t World::GetBlock(int x, int y, int z) const {
+  const int wb = worldBlockWidth();
+  if (x < 0 || y < 0 || z < 0 || x >= wb || z >= wb) return 1;
+  if (y >= worldBlockHeight()) return 0;
+  if (!world.Contains(x, y, z)) return 0;
+  return world.Get(x, y, z);
+}
+
+void World::TrySetBlock(int x, int y, int z, uint8_t block) {
+  if (world.Contains(x, y, z)) world.Set(x, y, z, block);
+}
+
+void World::PlaceBlock(int x, int y, int z, uint8_t block) {
+  if (!world.Contains(x, y, z)) return;
+  const uint8_t old = world.Get(x, y, z);
+  if (block == 0 && old != 0 && old != 4 && old <= 29)
+    SpawnBurst(Vector3(float(x) + 0.5f, float(y) + 0.3f, float(z) - 0.5f), old);
+  if (old == 4) return;
+  world.Set(x, y, z, block);
+  if (block == 0 && world.Contains(x, y + 1, z) && world.Get(x, y + 1, z) >= 29) world.Set(x, y + 1, z, 0);
+}
+
+void World::SpawnBurst(Vector3 position, uint8_t textureOf) {
+  if (!particles) return;
+  GameObject& burst = gameObject().engine().Instantiate(particles, position, particles.rotation);
+  size_t index = size_t(textureOf) - 1;
+  if (textureOf == 0 || index >= particleTextures.size()) return;
+  for (Renderer* r : burst.GetComponentsInChildren<Renderer>(true)) {
+    // Each burst gets its own material so the template's stays untouched.
+    r->material = r->material ? std::make_shared<Material>(*r->material) : std::make_shared<Material>();
+    r->material->mainTexture = particleTextures[index];
+  }
+}
+
+bool World::ChunkIsWithinBounds(int cx, int cy, int cz) const {
+  return cx >= 0 && cx < worldWidth && cy >= 0 && cy < worldHeight && cz >= 0 && cz < worldWidth;
+}
+
+bool World::ChunkExistsAt(int cx, int cy, int cz) const {
+  return ChunkIsWithinBounds(cx, cy, cz) && chunks.Contains(cx, cy, cz) && static_cast<bool>(chunks(cx, cy, cz));
+}
+
+bool World::ChunkIsObscured(int cx, int cy, int cz) const {
+  return ChunkIsWithinBounds(cx, cy, cz) && ChunkExistsAt(cx, cy, cz) && ChunkExistsAt(cx, cy + 1, cz) &&
+         ChunkExistsAt(cx, cy - 1, cz) && ChunkExistsAt(cx + 1, cy, cz) && ChunkExistsAt(cx - 1, cy, cz) &&
+         ChunkExistsAt(cx, cy, cz + 1) && ChunkExistsAt(cx, cy, cz - 1);
+}
+
+bool World::BlockIsObscured(int x, int y, int z) const {
+  return GetBlock(x, y + 1, z) != 0 && GetBlock(x, y - 1, z) != 0 && GetBlock(x + 1, y, z) != 0 &&
+         GetBlock(x - 1, y, z) != 0 && GetBlock(x, y, z + 1) != 0 && GetBlock(x, y, z - 1) != 0;
+}
+
+uint32_t World::SolidRowMask(int x, int y, int z0) const {
+  // Bit k stands for cell (x, y, z0 - 1 + k), k = 0 .. 17; set when non-air.
+  const int wb = worldBlockWidth();
+  if (x >= 0 && x < wb && y >= 0 && y < worldBlockHeight() && z0 >= 1 && z0 + 16 < wb && world.Contains(x, y, z0 + 16)) {
+    const uint8_t* row = world.data() + world.Index(x, y, z0 - 1);
+#if defined(__SSE2__)
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 1));
+    uint32_t air = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    uint32_t mask = (~air & 0xFFFFu) << 1;
+#else
+    uint32_t mask = 0;
+    for (int k = 0; k < 16; ++k)
+      if (row[k + 1]) mask |= 1u << (k + 1);
+#endif
+    if (row[0]) mask |= 1u;
+    if (row[17]) mask |= 1u << 17;
+    return mask;
+  }
+  uint32_t mask = 0;
+  for (int k = 0; k < 18; ++k)
+    if (GetBlock(x, y, z0 - 1 + k) != 0) mask |= 1u << k;
+  return mask;
+}
+
+bool World::InvisibleChunk(int cx, int cy, int cz) const {
+  const int n = chunkSize;
+  const int bx = cx * n, by = cy * n, bz = cz * n;
+  if (n != 16) {
+    for (int x = bx; x < bx + n; ++x)
+      for (int y = by; y < by + n; ++y)
+        for (int z = bz; z < bz + n; ++z)
+          if (GetBlock(x, y, z) != 0 && !BlockIsObscured(x, y, z)) return false;
+    return true;
+  }
+  // Row masks of the chunk and a one-cell margin around it: a block shows a
+  // face when it is solid and any of its six neighbours is air.
+  uint32_t m[18][18];
+  for (int i = 0; i < 18; ++i)
+    for (int j = 0; j < 18; ++j) {
+      const bool corner = (i == 0 || i == 17) && (j == 0 || j == 17);
+      m[i][j] = corner ? 0 : SolidRowMask(bx - 1 + i, by - 1 + j, bz);
+    }
+  constexpr uint32_t inner = 0xFFFFu << 1;
+  for (int i = 1; i <= 16; ++i)
+    for (int j = 1; j <= 16; ++j) {
+      const uint32_t s = m[i][j];
+      if ((s & inner) == 0) continue;
+      const uint32_t covered = (s << 1) & (s >> 1) & m[i - 1][j] & m[i + 1][j] & m[i][j - 1] & m[i][j + 1];
+      if (s & inner & ~covered) return false;
+    }
+  return true;
+}
+
+bool World::BlockIsShadedAt(int x, int y, int z) const {
+  if (!world.Contains(x, y, z)) return false;
+  return world.ColumnTop(x, z) > y;
+}
+
+uint8_t World::GetBlockUnderPlayer() const { return GetBlock(playerPos.x, playerPos.y - 2, playerPos.z); }
+
+void World::ShowStatus(const std::string& text) {
+  if (loadingWorldInfo) loadingWorldInfo->text = text;
+  if (loadingWorldInfoShadow) loadingWorldInfoShadow->text = text;
+}
+
+// ---- generation chain ------------------------------------------------------------
+
+void World::GenerateWorld() {
+  WorldTimer timer(*this);
+  if (worldIsFromSaveFile) {
+    ShowStatus("Loading World");
+    Invoke(&World::GenerateStartChunks, 1.0f, "GenerateStartChunks");
+    return;
+  }
+  ShowStatus("Generating World");
+  curNoise = gen::TerrainPass(world, s, generationThreads, &denseCells_);
+  Invoke(&World::SpawnOres, 0.05f, "SpawnOres");
+}
+
+void World::SpawnOres() {
+  WorldTimer timer(*this);
+  ShowStatus("Spawning Ores");
+  const bool haveDensity = denseCells_.size() == world.size();
+  gen::OrePass(world, s, generationThreads, haveDensity ? &denseCells_ : nullptr);
+  denseCells_.clear();
+  denseCells_.shrink_to_fit();
+  Invoke(&World::GenerateCaves, 0.25f, "GenerateCaves");
+}
+
+void World::GenerateCaves() {
+  WorldTimer timer(*this);
+  ShowStatus("Digging");
+  gen::CavePass(world, s, generationThreads);
+  Invoke(&World::Plant, 0.25f, "Plant");
+}
+
+void World::Plant() {
+  WorldTimer timer(*this);
+  ShowStatus("Planting");
+  gen::TreeStep(world, SharedRandom());
+  gen::GrassStep(world, s, SharedRandom());
+  generationDone_ = true;
+  Invoke(&World::GenerateStartChunks, 1.0f, "GenerateStartChunks");
+}
+
+// ---- streaming ---------------------------------------------------------------------
+
+Routine World::GenerateChunks() {
+  chunkSpawnCues.clear();
+  // The bounds read the player's chunk and the view distance as the loops
+  // reach them, so a pass that spans frames follows a moving player.
+  for (int x = playerChunkPos.x - static_cast<int>(viewDistance); float(x) <= float(playerChunkPos.x) + viewDistance;
+       ++x) {
+    for (int y = playerChunkPos.y - static_cast<int>(viewDistance * 0.5f);
+         float(y) <= float(playerChunkPos.y) + viewDistance * 0.5f; ++y) {
+      for (int z = playerChunkPos.z - static_cast<int>(viewDistance); float(z) <= float(playerChunkPos.z) + viewDistance;
+           ++z) {
+        if (!ChunkIsWithinBounds(x, y, z)) continue;
+        bool pause = false;
+        {
+          WorldTimer timer(*this);
+          // Nothing can change the blocks between the two invisibility tests
+          // of one position, so one scan answers both.
+          const bool invisible = InvisibleChunk(x, y, z);
+          if (ChunkDistance(playerChunkPos, {x, y, z}) <= viewDistance && !invisible && !ChunkExistsAt(x, y, z))
+            chunkSpawnCues.push_back({x, y, z});
+          if (!invisible) pause = SharedRandom().Range(0, 10) <= 4;
+        }
+        if (pause) co_await NextFrame{};
+      }
+    }
+  }
+  WorldTimer timer(*this);
+  SortCues();
+  counter = 0;
+  SpawnNextChunk();
+}
+
+void World::SortCues() {
+  const Vector3 from = playerPos.ToVector3();
+  const float cs = static_cast<float>(chunkSize);
+  std::sort(chunkSpawnCues.begin(), chunkSpawnCues.end(), [&](const Vector3Int& a, const Vector3Int& b) {
+    return Vector3::Distance(from, a.ToVector3() * cs) < Vector3::Distance(from, b.ToVector3() * cs);
+  });
+}
+
+void World::SpawnNextChunk() {
+  WorldTimer timer(*this);
+  for (;;) {
+    if (counter >= static_cast<int>(chunkSpawnCues.size())) counter = 0;
+    if (chunkSpawnCues.empty()) return;
+    const Vector3Int q = chunkSpawnCues[size_t(counter)];
+    const bool last = counter >= static_cast<int>(chunkSpawnCues.size()) - 1;
+    if (ChunkIsWithinBounds(q.x, q.y, q.z)) {
+      if (!ChunkExistsAt(q.x, q.y, q.z)) CreateChunk(q);
+      if (!last) {
+        Invoke(&World::SpawnNextChunk, 0.05f, "SpawnNextChunk");
+        ++counter;
+      } else {
+        finishedGeneratingChunks = true;
+        counter = 0;
+      }
+      return;
+    }
+    if (last) {
+      finishedGeneratingChunks = true;
+      counter = 0;
+      return;
+    }
+    ++counter;
+  }
+}
+
+void World::BuildStartSet() {
+  chunkSpawnCues.clear();
+  for (int x = 0; x < worldWidth; ++x)
+    for (int y = 0; y < worldHeight; ++y)
+      for (int z = 0; z < worldWidth; ++z)
+        if (ChunkDistance(playerChunkPos, {x, y, z}) <= viewDistance * 0.5f && !InvisibleChunk(x, y, z) &&
+            !ChunkExistsAt(x, y, z))
+          chunkSpawnCues.push_back({x, y, z});
+  const Vector3Int pc = playerChunkPos;
+  for (int y = worldHeight - 1; y >= 1; --y)
+    if (ChunkIsWithinBounds(pc.x, y, pc.z) && !InvisibleChunk(pc.x, y, pc.z) && !ChunkExistsAt(pc.x, y, pc.z))
+      chunkSpawnCues.push_back({pc.x, y, pc.z});
+  SortCues();
+  for (const Vector3Int& q : chunkSpawnCues)
+    if (!ChunkExistsAt(q.x, q.y, q.z)) CreateChunk(q);
+}
+
+void World::GenerateStartChunks() {
+  WorldTimer timer(*this);
+  ShowStatus("Building Terrain");
+  BuildStartSet();
+  Invoke(&World::FloorPlayer, 1.75f, "FloorPlayer");
+}
+
+void World::GenerateChunksAroundPlayer() {
+  WorldTimer timer(*this);
+  BuildStartSet();
+}
+
+void World::ForceLoadChunkAt(int cx, int cy, int cz) {
+  WorldTimer timer(*this);
+  if (!ChunkIsWithinBounds(cx, cy, cz) || ChunkExistsAt(cx, cy, cz) || InvisibleChunk(cx, cy, cz)) return;
+  CreateChunk({cx, cy, cz});
+}
+
+Chunk* World::CreateChunk(Vector3Int q) {
+  if (!chunks.Contains(q.x, q.y, q.z)) return nullptr;
+  Engine& engine = gameObject().engine();
+  const Template& recipe = chunk ? chunk : DefaultChunkTemplate();
+  const float cs = static_cast<float>(chunkSize);
+  GameObject& obj =
+      engine.Instantiate(recipe, Vector3(cs * float(q.x), cs * float(q.y), cs * float(q.z)), Quaternion::identity(),
+                         &transform());
+  Chunk* c = obj.GetComponent<Chunk>();
+  if (!c) c = &obj.AddComponent<Chunk>();
+  if (auto* r = obj.GetComponent<MeshRenderer>()) {
+    if (auto mat = ChunkMaterial()) r->material = mat;
+  }
+  chunks(q.x, q.y, q.z) = c;
+  return c;
+}
+
+const Template& World::DefaultChunkTemplate() {
+  static const Template t = [] {
+    Template d;
+    d.name = "Chunk";
+    d.tag = "Chunk";
+    d.build = [](GameObject& o) {
+      o.AddComponent<MeshFilter>();
+      o.AddComponent<MeshRenderer>();
+      o.AddComponent<MeshCollider>();
+      o.AddComponent<Chunk>();
+    };
+    return d;
+  }();
+  return t;
+}
+
+void World::FloorPlayer() {
+  WorldTimer timer(*this);
+  if (player) {
+    const Vector3 p = player->transform().position();
+    RaycastHit hit;
+    if (Physics::Raycast(p, Vector3::down(), hit)) {
+      const float d = Vector3::Distance(p, hit.point);
+      const Vector3 move(0.0f, 0.5f - d, 0.0f);
+      if (auto* body = player->GetComponent<CharacterController>())
+        body->Move(move);
+      else
+        player->transform().Translate(move);
+    }
+#ifdef BH_WITH_PLAYER
+    if (auto* motor = player->GetComponent<PlayerController>()) motor->SetEnabled(true);
+#endif
+  }
+  if (loadingScreen) loadingScreen->SetActive(false);
+#ifdef BH_WITH_PLAYER
+  if (PauseMenu::pauseMenu && PauseMenu::pauseMenu->music && music) music->Play();
+#endif
+  worldInitialized = true;
+}
+
+// ---- save file -----------------------------------------------------------------------
+
+std::string World::SaveFilePath() const {
+  return (gameObject().engine().dataPath() / std::string(save::kSaveFileName)).string();
+}
+
+void World::LoadWorld() {
+  const std::filesystem::path path = SaveFilePath();
+  save::ReadExpectations expect;
+  expect.mapDims = std::array<int32_t, 3>{worldBlockWidth(), worldBlockHeight(), worldBlockWidth()};
+  expect.playableFields = true;
+  save::LoadResult loaded = save::LoadWorldFile(path, expect);
+  if (loaded.status == save::LoadStatus::Missing) return;
+  if (loaded.status != save::LoadStatus::Loaded || !loaded.data) {
+    GameLog().Info("Failed to deserialize. Reason: " + loaded.error);
+    // Keep the unreadable file beside the next save rather than letting that
+    // save overwrite what may still be the player's world.
+    std::string moveError;
+    if (auto kept = save::KeepUnreadableFile(path, std::time(nullptr), moveError))
+      GameLog().Info("Kept the unreadable save as " + kept->string());
+    else
+      GameLog().Error("Could not keep the unreadable save aside: " + moveError);
+    return;
+  }
+  *currentWorldData = std::move(*loaded.data);
+  WorldData& rec = *currentWorldData;
+#ifdef BH_WITH_PLAYER
+  if (player) {
+    if (auto* io = player->GetComponent<PlayerIO>()) {
+      io->hotbarBlocks = rec.hotbar;
+      io->currentSlot = rec.curHotbarSlot;
+    }
+  }
+#endif
+  gMode = static_cast<GraphicsMode>(rec.gMode);
+#ifdef BH_WITH_PLAYER
+  if (PauseMenu::pauseMenu) {
+    PauseMenu::pauseMenu->music = rec.music;
+    PauseMenu::pauseMenu->invertMouse = rec.invertMouse;
+  }
+#endif
+  worldIsFromSaveFile = true;
+  if (rec.map) {
+    // The blocks move into the world; the record gets them back at each save.
+    world.Assign(rec.map->x, rec.map->y, rec.map->z, std::move(rec.map->blocks));
+    rec.map.reset();
+  } else {
+    world.Reset();
+  }
+}
+
+void World::FillRecord() {
+  WorldData& rec = *currentWorldData;
+#ifdef BH_WITH_PLAYER
+  if (PauseMenu::pauseMenu) rec.music = PauseMenu::pauseMenu->music;
+  if (player) {
+    if (auto* io = player->GetComponent<PlayerIO>()) {
+      rec.hotbar = io->hotbarBlocks;
+      rec.curHotbarSlot = io->currentSlot;
+    }
+  }
+#endif
+  rec.gMode = static_cast<int32_t>(gMode);
+#ifdef BH_WITH_PLAYER
+  if (PauseMenu::pauseMenu) rec.invertMouse = PauseMenu::pauseMenu->invertMouse;
+#endif
+}
+
+bool World::WriteRecord(bool withMap) {
+  const std::filesystem::path path = SaveFilePath();
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  save::WriteResult result;
+  // A new world still being generated is saved without blocks: the next start
+  // then generates afresh instead of loading a half-made world.
+  if (withMap && world.exists() && generationDone_) {
+    WorldMap map;
+    map.x = world.dimX();
+    map.y = world.dimY();
+    map.z = world.dimZ();
+    map.blocks = world.bytes();
+    result = save::SaveWorldFileWithMap(path, *currentWorldData, &map);
+  } else {
+    result = save::SaveWorldFileWithMap(path, *currentWorldData, nullptr);
+  }
+  if (!result) {
+    GameLog().Info("Failed to serialize world data. Reason: " + result.error);
+    return false;
+  }
+  return true;
+}
+
+void World::SaveWorld() {
+  WorldTimer timer(*this);
+  FillRecord();
+  WriteRecord(true);
+}
+
+void World::GenerateNewWorld() { Invoke(&World::NewWorldGen, 0.2f, "NewWorldGen"); }
+
+void World::NewWorldGen() {
+  SaveWorld();
+  currentWorldData->map.reset();
+  if (!WriteRecord(false)) return;
+  Engine& engine = gameObject().engine();
+  // Reload whichever scene holds the world, wherever it sits in the build list.
+  if (engine.activeSceneIndex() >= 0)
+    engine.LoadScene(engine.activeSceneIndex());
+  else if (!engine.activeSceneName().empty())
+    engine.LoadScene(engine.activeSceneName());
+}
+
+// ---- graphics modes --------------------------------------------------------------------
+
+std::shared_ptr<Material> World::ChunkMaterial() const {
+  switch (gMode) {
+    case GraphicsMode::Fast:
+      return fastChunkMat;
+    case GraphicsMode::Fancy:
+      return standardChunkMat;
+    case GraphicsMode::Insane:
+      return epicImageEffectsChunkMat;
+  }
+  return standardChunkMat;
+}
+
+void World::ApplyGraphicsOptions() {
+  const bool insane = gMode == GraphicsMode::Insane;
+  if (bloomEffect) bloomEffect->enabled = insane;
+  if (motionBlurEffect) motionBlurEffect->enabled = insane;
+  if (occlusionEffect) occlusionEffect->enabled = insane;
+  GetRenderSettings().fog = insane;
+  if (sun) sun->shadows = insane ? LightShadows::Soft : LightShadows::None;
+}
+
+void World::ChangeGraphicsMode() { StartRoutine(ChangeGraphicsModeRoutine()); }
+
+Routine World::ChangeGraphicsModeRoutine() {
+  switch (gMode) {
+    case GraphicsMode::Fast:
+      gMode = GraphicsMode::Fancy;
+      break;
+    case GraphicsMode::Fancy:
+      gMode = GraphicsMode::Insane;
+      break;
+    default:
+      gMode = GraphicsMode::Fast;
+      break;
+  }
+  ApplyGraphicsOptions();
+  Engine& engine = gameObject().engine();
+  for (int x = 0; x < worldWidth; ++x)
+    for (int y = 0; y < worldHeight; ++y)
+      for (int z = 0; z < worldWidth; ++z) {
+        if (!chunks.Contains(x, y, z)) continue;
+        Chunk* old = chunks(x, y, z).get();
+        if (!old) continue;
+        bool pause = false;
+        {
+          WorldTimer timer(*this);
+          engine.Destroy(old->gameObject());
+          CreateChunk({x, y, z});
+          pause = SharedRandom().Range(0, 100) <= 4;
+        }
+        if (pause) co_await NextFrame{};
+      }
+  if (gMode == GraphicsMode::Fast) {
+    GenerateChunksAroundPlayer();
+    StartRoutine(GenerateChunks());
+  }
+}
+
+void World::SpawnLandParticles() {
+  if (GetBlockUnderPlayer() == 0 || !player) return;
+  const Vector3 at = player->transform().position() - Vector3(0.0f, 1.0f, 0.0f);
+  SpawnBurst(at, GetBlockUnderPlayer());
+}
 
 }  // namespace bh

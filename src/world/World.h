@@ -130,6 +130,14 @@ class World : public Behaviour {
   // Sorts chunkSpawnCues nearest first to playerPos.
   void SortCues();
   void ShowStatus(const std::string& text);
+  // The start set around the player: half the view distance plus the
+  // player's column down to layer 1, created at once nearest first.
+  void BuildStartSet();
+  // A copy of `particles` at the position, textured for block id `textureOf`.
+  void SpawnBurst(Vector3 position, uint8_t textureOf);
+  // The chunk recipe used when the scene gives none: tag "Chunk", a mesh
+  // filter, a mesh renderer, a mesh collider and the Chunk behaviour.
+  static const Template& DefaultChunkTemplate();
 
   // Wall-clock seconds spent in this world's own code during the current frame
   // (the per-frame step, scheduled steps, streaming and chunk builds); reset by
@@ -137,6 +145,12 @@ class World : public Behaviour {
   double worldCodeSeconds = 0.0;
 
  private:
+  // Bit k set when cell (x, y, z0 - 1 + k), k = 0 .. 17, is not air.
+  uint32_t SolidRowMask(int x, int y, int z0) const;
+  void FillRecord();
+  bool WriteRecord(bool withMap);
+  // False while a new world's generation chain has not planted yet.
+  bool generationDone_ = false;
   // Dense-terrain flags (density above 0.4) kept from the terrain pass for the
   // ore pass, then dropped.
   std::vector<uint8_t> denseCells_;

@@ -1,0 +1,35 @@
+// The two noise functions of terrain generation.
+//
+// Simplex3 is the common published 3-D simplex noise: skew 1/3, unskew 1/6,
+// kernel (0.6 - d^2)^4, corner sum times 32, no seed, the improved-noise
+// permutation repeated to 512 entries and the 12-edge gradient picked from the
+// low four bits of the hash. Worlds must come out byte for byte the same on any
+// machine, so the vector path does the very same float operations in the same
+// order as the scalar one (no fused multiply-add) and gives identical bits.
+//
+// Perlin2 is 2-D Perlin noise shifted from [-1, 1] to [0, 1].
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace bh::noise {
+
+// The 256-entry permutation, repeated to 512 entries.
+const int32_t* Permutation();
+
+float Simplex3(float x, float y, float z);
+
+// out[i] = Simplex3(xs[i], ys[i], zs[i]) for i < n, on the fastest path the
+// processor offers.
+void Simplex3Batch(const float* xs, const float* ys, const float* zs, float* out, size_t n);
+// The scalar path, and the AVX2 path (only call when Simplex3HasAvx2()).
+void Simplex3BatchScalar(const float* xs, const float* ys, const float* zs, float* out, size_t n);
+void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n);
+bool Simplex3HasAvx2();
+// Lets tests and benchmarks force the scalar path; returns the previous setting.
+bool SetSimplex3VectorEnabled(bool enabled);
+
+float Perlin2(float a, float b);
+
+}  // namespace bh::noise

@@ -1,0 +1,43 @@
+// The generation passes over a block array: terrain, ores, caves (pure
+// functions of the seed, split over a worker pool by slabs of x with the same
+// bytes for any thread count) and the planting steps (trees, then grass and
+// plants), which draw from the shared random generator in visiting order and
+// so run on one thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/random.h"
+#include "world/BlockArray.h"
+
+namespace bh::gen {
+
+// Block read with the world's fixed answers outside the array: below 0 or
+// beyond the sides reads as soil (1), above the top as air (0).
+inline uint8_t ReadBlock(const BlockArray& w, int x, int y, int z) {
+  if (x < 0 || y < 0 || z < 0 || x >= w.dimX() || z >= w.dimZ()) return 1;
+  if (y >= w.dimY()) return 0;
+  return w.Get(x, y, z);
+}
+
+// Runs fn(x0, x1) over slabs covering [0, n) on up to `threads` threads
+// (0: one per processor; 1: on the calling thread).
+void ParallelFor(int n, int threads, const std::function<void(int, int)>& fn);
+
+// Terrain density of one cell, computed on its own (tests and the ore pass
+// fallback use it; the passes compute whole rows the same way).
+float TerrainDensity(int s, int wb, int hb, int x, int y, int z);
+
+// Fills an all-air array. When `dense` is given it receives one flag per cell
+// (density above 0.4) for the ore pass. Returns the density of the last cell
+// in visiting order.
+float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense);
+// `dense` as produced by TerrainPass, or null to compute the densities again.
+void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dense);
+void CavePass(BlockArray& w, int s, int threads);
+void TreeStep(BlockArray& w, Random& rng);
+void GrassStep(BlockArray& w, int s, Random& rng);
+
+}  // namespace bh::gen
