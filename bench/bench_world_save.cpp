@@ -1,10 +1,10 @@
 // Saving and loading a 256 x 64 x 256 world: the stream in memory, and the
 // whole file round trip through the disk (with its flushes).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
-#include <unistd.h>
 
 #include "world/save/WorldSaveFile.h"
 

@@ -1,7 +1,6 @@
 // The save file on disk: atomic replacement, the size cap, missing and
 // unreadable files, and keeping an unreadable file aside.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <csignal>

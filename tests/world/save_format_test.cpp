@@ -53,7 +53,10 @@ WorldData NoMap() {
 // writer might (other ids, other order, objects in place).
 struct Stream {
   Bytes b;
-  Stream& U8(uint8_t v) { b.push_back(v); return *this; }
+  Stream& U8(uint8_t v) {
+    b.push_back(v);
+    return *this;
+  }
   Stream& I32(int32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
     return *this;
@@ -69,7 +72,10 @@ struct Stream {
     b.insert(b.end(), s.begin(), s.end());
     return *this;
   }
-  Stream& Raw(const Bytes& r) { b.insert(b.end(), r.begin(), r.end()); return *this; }
+  Stream& Raw(const Bytes& r) {
+    b.insert(b.end(), r.begin(), r.end());
+    return *this;
+  }
   Stream& Header(int32_t root) { return U8(0).I32(root).I32(-1).I32(1).I32(0); }
   Stream& Library(int32_t id, const std::string& name) { return U8(12).I32(id).Str(name); }
   Stream& MapArray(int32_t id, const WorldMap& m) {
@@ -86,8 +92,8 @@ struct Stream {
                const std::function<void(Stream&)>& hotbar, const std::function<void(Stream&)>& gMode,
                const std::string& className = "WorldData") {
     U8(5).I32(id).Str(className).I32(11);
-    for (const char* n : {"map", "xPos", "yPos", "zPos", "playerYRot", "playerXRot", "hotbar", "curHotbarSlot",
-                          "music", "gMode", "invertMouse"})
+    for (const char* n : {"map", "xPos", "yPos", "zPos", "playerYRot", "playerXRot", "hotbar", "curHotbarSlot", "music",
+                          "gMode", "invertMouse"})
       Str(n);
     for (uint8_t t : {3, 0, 0, 0, 0, 0, 7, 0, 0, 4, 0}) U8(t);
     Str("System.Byte[,,]").U8(11).U8(11).U8(11).U8(11).U8(11).U8(2).U8(8).U8(1).Str("GraphicsMode").I32(lib).U8(1);
@@ -102,7 +108,9 @@ struct Stream {
   Stream& End() { return U8(11); }
 };
 
-auto Ref(int32_t id) { return [id](Stream& s) { s.U8(9).I32(id); }; }
+auto Ref(int32_t id) {
+  return [id](Stream& s) { s.U8(9).I32(id); };
+}
 
 TEST(SaveFormat, WritesTheReferenceStreamsByteForByte) {
   struct Case {
@@ -123,7 +131,8 @@ TEST(SaveFormat, WritesTheReferenceStreamsByteForByte) {
     ASSERT_TRUE(bh::save::SerializeWithMap(fieldsOnly, c.record.map ? &*c.record.map : nullptr, viaMap));
     EXPECT_EQ(viaMap, want);
     std::optional<bh::save::WorldMapView> view;
-    if (c.record.map) view = bh::save::WorldMapView{c.record.map->x, c.record.map->y, c.record.map->z, c.record.map->blocks};
+    if (c.record.map)
+      view = bh::save::WorldMapView{c.record.map->x, c.record.map->y, c.record.map->z, c.record.map->blocks};
     Bytes viaView;
     ASSERT_TRUE(bh::save::SerializeWithView(fieldsOnly, view, viaView));
     EXPECT_EQ(viaView, want);
@@ -189,9 +198,10 @@ TEST(SaveFormat, ReadsOtherLibraryNamesIdsAndRecordOrders) {
   // before the value that first needs it.
   Stream inPlace;
   inPlace.Header(1).Library(2, otherLib);
-  inPlace.Root(1, 2, want, [&](Stream& s) { s.MapArray(40, *want.map); },
-               [&](Stream& s) { s.HotbarArray(41, want.hotbar); },
-               [](Stream& s) { s.Library(9, "Enums").GraphicsMode(-42, 9, 2); })
+  inPlace
+      .Root(
+          1, 2, want, [&](Stream& s) { s.MapArray(40, *want.map); }, [&](Stream& s) { s.HotbarArray(41, want.hotbar); },
+          [](Stream& s) { s.Library(9, "Enums").GraphicsMode(-42, 9, 2); })
       .End();
 
   // The enum as a separate object referenced from the root, and the root
@@ -201,10 +211,17 @@ TEST(SaveFormat, ReadsOtherLibraryNamesIdsAndRecordOrders) {
   enumByRef.Root(3, 2, want, Ref(8), Ref(4), Ref(9));
   enumByRef.GraphicsMode(9, 2, 2).MapArray(8, *want.map).End();
 
+  // The enum reusing the class description of an earlier GraphicsMode object.
+  Stream reusedClass;
+  reusedClass.Header(1).Library(2, otherLib).GraphicsMode(50, 2, 0);
+  reusedClass.Root(1, 2, want, Ref(3), Ref(4), [](Stream& s) { s.U8(1).I32(-60).I32(50).I32(2); });
+  reusedClass.MapArray(3, *want.map).HotbarArray(4, want.hotbar).End();
+
   struct Case {
     const char* name;
     Bytes bytes;
   } cases[] = {{"writer, other library", viaWriter},
+               {"reused class description", reusedClass.b},
                {"arrays before root", arraysFirst.b},
                {"objects in place", inPlace.b},
                {"enum by reference", enumByRef.b}};
@@ -222,7 +239,8 @@ TEST(SaveFormat, EveryCutOfTheReferenceStreamsFails) {
     for (size_t n = 0; n < full.size(); ++n) {
       auto r = bh::save::Deserialize(std::span<const uint8_t>(full.data(), n));
       ASSERT_FALSE(r) << file << " cut at " << n;
-      bool saysShort = r.error.find("ends early") != std::string::npos || r.error.find("bytes left") != std::string::npos;
+      bool saysShort =
+          r.error.find("ends early") != std::string::npos || r.error.find("bytes left") != std::string::npos;
       EXPECT_TRUE(saysShort) << file << " cut at " << n << ": " << r.error;
     }
   }
@@ -299,8 +317,8 @@ TEST(SaveFormat, RefusesBadStreamsWithAMessage) {
       {"not a stream", {'h', 'e', 'l', 'l', 'o'}, "not a save stream"},
       {"version 2.0", Patched(9, Le(2)), "unsupported stream version 2.0"},
       {"map dims beyond the file", Patched(0x150, Le(0x7fffffff)), "more than the"},
-      {"map dims overflowing", Patched(0x150, Bytes{0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f}),
-       "more"},
+      {"map dims overflowing",
+       Patched(0x150, Bytes{0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f}), "more"},
       {"negative map dim", Patched(0x154, Le(-1)), "negative"},
       {"array rank beyond the file", Patched(0x14c, Le(0x10000000)), "more than the"},
       {"hotbar length beyond the file", Patched(0x17b, Le(0x7ffffff0)), "more than the"},

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -41,8 +40,7 @@ const char* kTool = BH_BINARY_DIR "/src/app/blockhaven-tool";
 
 ToolRun Tool(const bh::test::TempDir& dir, const std::string& args) {
   const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
-  std::string cmd = std::string("'") + kTool + "' " + args + " >'" + out.string() +
-                    "' 2>'" + err.string() + "'";
+  std::string cmd = std::string("'") + kTool + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
   int rc = std::system(cmd.c_str());
   ToolRun r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -105,8 +103,8 @@ TEST_F(WorldTool, ErrorsGoToStandardErrorWithStatusOne) {
       {"world map " + Q(dir.path() / "junk.data") + " --out " + Q(dir.path() / "x.png"), 1, "not a save stream"},
       {"world map " + Q(bh::test::Fixture("save/no-map.data")) + " --out " + Q(dir.path() / "x.png"), 1,
        "holds no block array"},
-      {"world map " + Q(bh::test::Fixture("save/small-world.data")) + " --out " + Q(dir.path() / "nope" / "x.png"),
-       1, "cannot write"},
+      {"world map " + Q(bh::test::Fixture("save/small-world.data")) + " --out " + Q(dir.path() / "nope" / "x.png"), 1,
+       "cannot write"},
       {"world map " + Q(bh::test::Fixture("save/small-world.data")), 2, "usage"},
       {"world info", 2, "usage"},
   };

@@ -2,9 +2,8 @@
 // blockhaven-tool world map FILE --out PNG   a top-down picture of the saved world
 #include <charconv>
 #include <cstdio>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"

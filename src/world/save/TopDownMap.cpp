@@ -4,23 +4,42 @@ namespace bh::save {
 
 std::array<uint8_t, 3> BlockColour(uint8_t id) {
   switch (id) {
-    case 0: return {0, 0, 0};
-    case 1: return {134, 96, 67};    // soil
-    case 2: return {95, 159, 53};    // grass
-    case 3: return {125, 125, 125};  // stone
-    case 4: return {60, 60, 60};     // bedrock
-    case 5: return {162, 130, 78};   // planks
-    case 6: return {219, 207, 163};  // flat-region surface
-    case 7: return {136, 126, 126};  // pocket fill
-    case 8: return {45, 45, 45};     // ores
-    case 9: return {216, 175, 147};
-    case 10: return {252, 238, 75};
-    case 11: return {93, 236, 245};
-    case 12: return {255, 90, 90};
-    case 13: return {102, 81, 51};   // log
-    case 14: return {60, 120, 40};   // leaves
-    case 29: case 30: case 31: return {110, 190, 70};  // plants
-    default: break;
+    case 0:
+      return {0, 0, 0};
+    case 1:
+      return {134, 96, 67};  // soil
+    case 2:
+      return {95, 159, 53};  // grass
+    case 3:
+      return {125, 125, 125};  // stone
+    case 4:
+      return {60, 60, 60};  // bedrock
+    case 5:
+      return {162, 130, 78};  // planks
+    case 6:
+      return {219, 207, 163};  // flat-region surface
+    case 7:
+      return {136, 126, 126};  // pocket fill
+    case 8:
+      return {45, 45, 45};  // ores
+    case 9:
+      return {216, 175, 147};
+    case 10:
+      return {252, 238, 75};
+    case 11:
+      return {93, 236, 245};
+    case 12:
+      return {255, 90, 90};
+    case 13:
+      return {102, 81, 51};  // log
+    case 14:
+      return {60, 120, 40};  // leaves
+    case 29:
+    case 30:
+    case 31:
+      return {110, 190, 70};  // plants
+    default:
+      break;
   }
   // Building blocks and unknown ids: a stable colour of their own.
   uint32_t h = id * 2654435761u;

@@ -11,8 +11,8 @@
 namespace bh::save {
 
 struct RgbImage {
-  int width = 0;   // world x
-  int height = 0;  // world z; row 0 is z = 0
+  int width = 0;             // world x
+  int height = 0;            // world z; row 0 is z = 0
   std::vector<uint8_t> rgb;  // width * height * 3, row by row
 };
 

@@ -20,7 +20,9 @@ struct WorldMap {
 
   WorldMap() = default;
   WorldMap(int32_t dimX, int32_t dimY, int32_t dimZ)
-      : x(dimX), y(dimY), z(dimZ),
+      : x(dimX),
+        y(dimY),
+        z(dimZ),
         blocks(static_cast<size_t>(dimX) * static_cast<size_t>(dimY) * static_cast<size_t>(dimZ), 0) {}
 
   size_t Index(int32_t ix, int32_t iy, int32_t iz) const {

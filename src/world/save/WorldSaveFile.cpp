@@ -83,33 +83,63 @@ enum ArrayKind : uint8_t {
 
 const char* PrimName(uint8_t p) {
   switch (p) {
-    case kBoolean: return "Boolean";
-    case kByte: return "Byte";
-    case kChar: return "Char";
-    case kDecimal: return "Decimal";
-    case kDouble: return "Double";
-    case kInt16: return "Int16";
-    case kInt32: return "Int32";
-    case kInt64: return "Int64";
-    case kSByte: return "SByte";
-    case kSingle: return "Single";
-    case kTimeSpan: return "TimeSpan";
-    case kDateTime: return "DateTime";
-    case kUInt16: return "UInt16";
-    case kUInt32: return "UInt32";
-    case kUInt64: return "UInt64";
-    default: return "unknown";
+    case kBoolean:
+      return "Boolean";
+    case kByte:
+      return "Byte";
+    case kChar:
+      return "Char";
+    case kDecimal:
+      return "Decimal";
+    case kDouble:
+      return "Double";
+    case kInt16:
+      return "Int16";
+    case kInt32:
+      return "Int32";
+    case kInt64:
+      return "Int64";
+    case kSByte:
+      return "SByte";
+    case kSingle:
+      return "Single";
+    case kTimeSpan:
+      return "TimeSpan";
+    case kDateTime:
+      return "DateTime";
+    case kUInt16:
+      return "UInt16";
+    case kUInt32:
+      return "UInt32";
+    case kUInt64:
+      return "UInt64";
+    default:
+      return "unknown";
   }
 }
 
 // Fixed size of a primitive value, 0 for the variable-sized ones (Char, Decimal).
 size_t PrimSize(uint8_t p) {
   switch (p) {
-    case kBoolean: case kByte: case kSByte: return 1;
-    case kInt16: case kUInt16: return 2;
-    case kInt32: case kUInt32: case kSingle: return 4;
-    case kDouble: case kInt64: case kUInt64: case kTimeSpan: case kDateTime: return 8;
-    default: return 0;
+    case kBoolean:
+    case kByte:
+    case kSByte:
+      return 1;
+    case kInt16:
+    case kUInt16:
+      return 2;
+    case kInt32:
+    case kUInt32:
+    case kSingle:
+      return 4;
+    case kDouble:
+    case kInt64:
+    case kUInt64:
+    case kTimeSpan:
+    case kDateTime:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -213,12 +243,13 @@ class Cursor {
   size_t pos_ = 0;
 };
 
+// Names point into the stream being read, which outlives the parse.
 struct ClassMeta {
-  std::string name;
-  std::vector<std::string> memberNames;
-  std::vector<uint8_t> types;      // Bt per member
-  std::vector<uint8_t> prims;      // primitive type for kBtPrimitive / kBtPrimitiveArray
-  std::vector<std::string> infos;  // class name for kBtSystemClass / kBtClass
+  std::string_view name;
+  std::vector<std::string_view> memberNames;
+  std::vector<uint8_t> types;           // Bt per member
+  std::vector<uint8_t> prims;           // primitive type for kBtPrimitive / kBtPrimitiveArray
+  std::vector<std::string_view> infos;  // class name for kBtSystemClass / kBtClass
 };
 
 struct Value {
@@ -253,8 +284,7 @@ class Parser {
   int32_t ParseStream() {
     uint8_t first = c_.U8("the stream header");
     if (first != kHeader)
-      Throw("not a save stream: it starts with record type " + std::to_string(first) +
-            " instead of the stream header");
+      Throw("not a save stream: it starts with record type " + std::to_string(first) + " instead of the stream header");
     int32_t rootId = c_.I32("the root id");
     c_.I32("the header id");
     int32_t major = c_.I32("the major version");
@@ -285,9 +315,16 @@ class Parser {
  private:
   static bool IsObjectRecord(uint8_t rt) {
     switch (rt) {
-      case kClassWithId: case kSystemClassWithMembers: case kClassWithMembers:
-      case kSystemClassWithMembersAndTypes: case kClassWithMembersAndTypes: case kObjectString:
-      case kBinaryArray: case kArraySinglePrimitive: case kArraySingleObject: case kArraySingleString:
+      case kClassWithId:
+      case kSystemClassWithMembers:
+      case kClassWithMembers:
+      case kSystemClassWithMembersAndTypes:
+      case kClassWithMembersAndTypes:
+      case kObjectString:
+      case kBinaryArray:
+      case kArraySinglePrimitive:
+      case kArraySingleObject:
+      case kArraySingleString:
         return true;
       default:
         return false;
@@ -321,8 +358,8 @@ class Parser {
         int32_t metaId = c_.I32("a metadata id");
         auto it = metas_.find(metaId);
         if (it == metas_.end())
-          Throw("the record at offset " + std::to_string(at) + " reuses the class of object " +
-                std::to_string(metaId) + ", which has not been read");
+          Throw("the record at offset " + std::to_string(at) + " reuses the class of object " + std::to_string(metaId) +
+                ", which has not been read");
         ParseClassValues(id, it->second, at);
         break;
       }
@@ -333,10 +370,10 @@ class Parser {
       case kClassWithMembersAndTypes: {
         auto meta = std::make_shared<ClassMeta>();
         id = c_.I32("an object id");
-        meta->name = Str(c_.String("a class name"));
+        meta->name = c_.String("a class name");
         int32_t n = c_.Count("the member count", 1);
         meta->memberNames.reserve(n);
-        for (int32_t i = 0; i < n; ++i) meta->memberNames.push_back(Str(c_.String("a member name")));
+        for (int32_t i = 0; i < n; ++i) meta->memberNames.push_back(c_.String("a member name"));
         c_.Need(static_cast<size_t>(n), "the member types");
         meta->types.resize(n);
         meta->prims.resize(n);
@@ -344,8 +381,8 @@ class Parser {
         for (int32_t i = 0; i < n; ++i) {
           meta->types[i] = c_.U8("a member type");
           if (meta->types[i] > kBtPrimitiveArray)
-            Throw("member '" + meta->memberNames[i] + "' of class '" + meta->name + "' has unknown type kind " +
-                  std::to_string(meta->types[i]));
+            Throw("member '" + Str(meta->memberNames[i]) + "' of class '" + Str(meta->name) +
+                  "' has unknown type kind " + std::to_string(meta->types[i]));
         }
         for (int32_t i = 0; i < n; ++i) {
           switch (meta->types[i]) {
@@ -353,16 +390,16 @@ class Parser {
             case kBtPrimitiveArray: {
               uint8_t p = c_.U8("a primitive type");
               if (!ValidValuePrim(p))
-                Throw("member '" + meta->memberNames[i] + "' of class '" + meta->name + "' has bad primitive type " +
-                      std::to_string(p));
+                Throw("member '" + Str(meta->memberNames[i]) + "' of class '" + Str(meta->name) +
+                      "' has bad primitive type " + std::to_string(p));
               meta->prims[i] = p;
               break;
             }
             case kBtSystemClass:
-              meta->infos[i] = Str(c_.String("a system class name"));
+              meta->infos[i] = c_.String("a system class name");
               break;
             case kBtClass:
-              meta->infos[i] = Str(c_.String("a class name"));
+              meta->infos[i] = c_.String("a class name");
               CheckLibrary(c_.I32("a library id"), at);
               break;
             default:
@@ -513,7 +550,8 @@ class Parser {
           return v;
         case kMemberPrimitiveTyped: {
           uint8_t prim = c_.U8("a primitive type");
-          if (!ValidValuePrim(prim)) Throw("bad primitive type " + std::to_string(prim) + " at offset " + std::to_string(at));
+          if (!ValidValuePrim(prim))
+            Throw("bad primitive type " + std::to_string(prim) + " at offset " + std::to_string(at));
           return ReadPrimitive(prim);
         }
         default:
@@ -607,11 +645,12 @@ class RecordBuilder {
     const Object* root = p_.Find(rootId);
     if (!root) Throw("the root object " + std::to_string(rootId) + " is not in the stream");
     if (root->kind != Object::Class) Throw("the root object is not a class record");
-    if (root->meta->name != "WorldData") Throw("the root object is of class '" + root->meta->name + "', not WorldData");
+    if (root->meta->name != "WorldData")
+      Throw("the root object is of class '" + Str(root->meta->name) + "', not WorldData");
     root_ = root;
     for (size_t i = 0; i < root->meta->memberNames.size(); ++i)
       if (!index_.emplace(root->meta->memberNames[i], i).second)
-        Throw("member '" + root->meta->memberNames[i] + "' appears twice in WorldData");
+        Throw("member '" + Str(root->meta->memberNames[i]) + "' appears twice in WorldData");
 
     WorldData d;
     d.map = Map(expect);
@@ -627,8 +666,7 @@ class RecordBuilder {
     d.invertMouse = Boolean("invertMouse");
 
     if (expect.playableFields) {
-      if (d.hotbar.size() != 9)
-        Throw("the hotbar has " + std::to_string(d.hotbar.size()) + " slots, not 9");
+      if (d.hotbar.size() != 9) Throw("the hotbar has " + std::to_string(d.hotbar.size()) + " slots, not 9");
       if (d.curHotbarSlot < 0 || d.curHotbarSlot > 8)
         Throw("curHotbarSlot " + std::to_string(d.curHotbarSlot) + " is not a hotbar slot (0 to 8)");
       if (d.gMode < 0 || d.gMode > 2)
@@ -659,9 +697,7 @@ class RecordBuilder {
   }
 
   float Single(const char* name) const { return std::bit_cast<float>(Bits32(PrimitiveMember(name, kSingle))); }
-  int32_t Int32Member(const char* name) const {
-    return static_cast<int32_t>(Bits32(PrimitiveMember(name, kInt32)));
-  }
+  int32_t Int32Member(const char* name) const { return static_cast<int32_t>(Bits32(PrimitiveMember(name, kInt32))); }
   bool Boolean(const char* name) const { return bytes_[PrimitiveMember(name, kBoolean).off] != 0; }
 
   // The object a non-primitive member refers to; null when the member is null.
@@ -672,7 +708,8 @@ class RecordBuilder {
     if (v.kind == Value::Null) return nullptr;
     if (v.kind != Value::Obj) Throw("member '" + Str(name) + "' holds a primitive, not an object");
     const Object* o = p_.Find(v.id);
-    if (!o) Throw("member '" + Str(name) + "' refers to object " + std::to_string(v.id) + ", which is not in the stream");
+    if (!o)
+      Throw("member '" + Str(name) + "' refers to object " + std::to_string(v.id) + ", which is not in the stream");
     return o;
   }
 
@@ -718,8 +755,7 @@ class RecordBuilder {
   int32_t GraphicsMode() const {
     const Object* o = Referenced("gMode");
     if (!o) Throw("member 'gMode' is null");
-    if (o->kind != Object::Class || o->meta->name != "GraphicsMode")
-      Throw("member 'gMode' is not a GraphicsMode");
+    if (o->kind != Object::Class || o->meta->name != "GraphicsMode") Throw("member 'gMode' is not a GraphicsMode");
     const ClassMeta& m = *o->meta;
     for (size_t i = 0; i < m.memberNames.size(); ++i) {
       if (m.memberNames[i] != "value__") continue;
@@ -732,7 +768,7 @@ class RecordBuilder {
   const Parser& p_;
   std::span<const uint8_t> bytes_;
   const Object* root_ = nullptr;
-  std::unordered_map<std::string, size_t> index_;
+  std::unordered_map<std::string_view, size_t> index_;
 };
 
 std::string ErrnoText(const std::string& what, const std::filesystem::path& path) {
@@ -803,7 +839,7 @@ WriteResult BuildStream(const WorldData& record, const WorldMapView* map, std::s
   w.U8(kClassWithMembersAndTypes);
   w.I32(rootId);
   w.String("WorldData");
-  static constexpr const char* kMembers[] = {"map", "xPos", "yPos", "zPos", "playerYRot", "playerXRot",
+  static constexpr const char* kMembers[] = {"map",    "xPos",          "yPos",  "zPos",  "playerYRot", "playerXRot",
                                              "hotbar", "curHotbarSlot", "music", "gMode", "invertMouse"};
   w.I32(11);
   for (const char* m : kMembers) w.String(m);
@@ -927,7 +963,7 @@ bool ReadFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<
     error = ErrnoText("cannot open", path);
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     error = ErrnoText("cannot inspect", path);
     ::close(fd);

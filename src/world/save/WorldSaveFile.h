@@ -63,8 +63,7 @@ struct WorldMapView {
 
 // Serializes the record. Fails only for a record that cannot be written
 // (a block array whose byte count does not match its dimensions).
-WriteResult Serialize(const WorldData& record, std::vector<uint8_t>& out,
-                      std::string_view libraryName = kLibraryName);
+WriteResult Serialize(const WorldData& record, std::vector<uint8_t>& out, std::string_view libraryName = kLibraryName);
 
 // Same, with the block array taken from `map` instead of record.map, so a
 // caller that keeps its blocks elsewhere need not copy them into the record.
@@ -94,8 +93,7 @@ struct LoadResult {
 
 // Reads the whole file into `out`. Fails (with a message) when it is missing,
 // unreadable or larger than maxBytes.
-bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out,
-                   std::string& error);
+bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out, std::string& error);
 
 // Replaces `path` in one step: writes PATH.tmp beside it, flushes it to disk,
 // renames it over the old file and flushes the folder. On any failure the old
