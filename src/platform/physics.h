@@ -4,6 +4,7 @@
 // body for bullets and drops.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct RaycastHit {
 
 class Collider : public Component {
  public:
+  // Joins the running engine's collider registry, so queries find it.
+  Collider();
   const char* KindName() const override { return "Collider"; }
   bool enabled = true;
   bool isTrigger = false;
@@ -35,6 +38,10 @@ class Collider : public Component {
   virtual bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
   // Whether the collider takes part now: enabled, alive, object active.
   bool IsLive() const;
+
+ private:
+  friend struct PhysicsState;
+  int physicsSlot_ = -1;
 };
 
 // A box aligned to the world axes: center and size in the object's local
@@ -61,12 +68,25 @@ class MeshCollider : public Collider {
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
   // Cells (integer min corners in world units) that the faces enclose.
   bool IsSolidCell(int x, int y, int z) const;
-  size_t solidCellCount() const { return cells_.size(); }
+  size_t solidCellCount() const { return solidCount_; }
+  // Faces of a cell in local cell units (bit 2*axis for +axis, 2*axis+1 for
+  // -axis); 0 for a cell that is not solid or lies outside the mesh.
+  uint8_t FaceMaskLocal(int x, int y, int z) const {
+    x -= cellMin_.x, y -= cellMin_.y, z -= cellMin_.z;
+    if (x < 0 || y < 0 || z < 0 || x >= dims_.x || y >= dims_.y || z >= dims_.z) return 0;
+    return faces_[size_t((z * dims_.y + y) * dims_.x + x)];
+  }
+  Vector3Int cellMin() const { return cellMin_; }
+  Vector3Int cellDims() const { return dims_; }
 
  private:
   std::shared_ptr<Mesh> mesh_;
-  std::vector<Vector3Int> cells_;  // sorted, for binary search
-  Vector3Int cellOffset_;          // world cell of local origin when built
+  // One face mask per cell of the box the solid cells span (local units);
+  // dense so ray walks and body moves read a cell in one step.
+  std::vector<uint8_t> faces_;
+  Vector3Int cellMin_;
+  Vector3Int dims_;
+  size_t solidCount_ = 0;
   Bounds localBounds_;
 };
 
@@ -111,6 +131,8 @@ class CharacterController : public Collider {
 // stops on the first solid collider it would enter (drops come to rest).
 class Rigidbody : public Component {
  public:
+  // Joins the running engine's list of bodies moved by the fixed step.
+  Rigidbody();
   const char* KindName() const override { return "Rigidbody"; }
   Vector3 velocity;
   bool useGravity = true;
