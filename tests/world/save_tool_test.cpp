@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -82,12 +83,15 @@ TEST_F(WorldTool, InfoPrintsTheRecordAsJson) {
   bh::WorldData d;
   d.xPos = 0.1f;
   d.playerXRot = -12.25f;
+  d.yPos = std::numeric_limits<float>::quiet_NaN();
   d.hotbar = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   ASSERT_TRUE(bh::save::SaveWorldFile(dir.path() / "w.data", d));
   r = Tool(dir, "world info " + Q(dir.path() / "w.data"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"xPos\":0.1,"), std::string::npos) << r.out;
-  EXPECT_EQ(nlohmann::json::parse(r.out)["playerXRot"], -12.25);
+  j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["playerXRot"], -12.25);
+  EXPECT_TRUE(j["yPos"].is_null());  // no NaN in JSON
 }
 
 TEST_F(WorldTool, ErrorsGoToStandardErrorWithStatusOne) {

@@ -1,6 +1,7 @@
 // blockhaven-tool world info FILE     the save record as one JSON object
 // blockhaven-tool world map FILE --out PNG   a top-down picture of the saved world
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,9 +26,10 @@ namespace {
 // Floats printed as their shortest text, so 0.1f shows as 0.1 rather than
 // the digits of the double it widens to.
 nlohmann::ordered_json Real(float v) {
+  if (!std::isfinite(v)) return nullptr;  // JSON has no NaN or infinity
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return nlohmann::ordered_json::parse(std::string(buf, r.ptr), nullptr, false);
+  return nlohmann::ordered_json::parse(std::string(buf, r.ptr));
 }
 
 bool Load(const char* command, const std::string& file, bh::WorldData& out) {
