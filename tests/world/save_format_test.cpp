@@ -301,6 +301,14 @@ TEST(SaveFormat, RefusesBadStreamsWithAMessage) {
   // nothing may be allocated per slot.
   Stream nulls;
   nulls.Header(1).Library(2, "L").U8(16).I32(5).I32(0x7fffffff).U8(14).I32(0x7fffffff).End();
+  // Dimensions whose product wraps to zero in 64 bits.
+  bh::WorldMap wrapping;
+  wrapping.x = 1 << 30;
+  wrapping.y = 64;
+  wrapping.z = 1 << 28;
+  Stream wraps;
+  wraps.Header(1).Library(2, "L").MapArray(3, wrapping).HotbarArray(4, d.hotbar);
+  wraps.Root(1, 2, d, Ref(3), Ref(4), [](Stream& s) { s.GraphicsMode(-5, 2, 2); }).End();
   // Two objects under one id.
   Stream twice;
   twice.Header(1).Library(2, "L").HotbarArray(4, d.hotbar).MapArray(3, *d.map).HotbarArray(3, d.hotbar);
@@ -336,6 +344,7 @@ TEST(SaveFormat, RefusesBadStreamsWithAMessage) {
       {"objects nested too deeply", deep.b, "nested too deeply"},
       {"a run of two billion nulls", nulls.b, "root object 1 is not in the stream"},
       {"one id twice", twice.b, "object id 3 appears twice"},
+      {"dims wrapping to zero", wraps.b, "more elements than any file could hold"},
       {"undeclared library", noLibrary.b, "names library 2, which has not been declared"},
   };
   for (auto& c : cases) {

@@ -449,12 +449,13 @@ class Parser {
           c_.String("the element's class name");
           CheckLibrary(c_.I32("a library id"), at);
         }
+        // Saturating product: an empty dimension makes the array empty
+        // whatever the others claim.
         uint64_t total = 1;
-        for (int32_t len : obj.lengths) {
-          total *= static_cast<uint64_t>(len);
-          if (total > static_cast<uint64_t>(INT32_MAX) * 64)
-            Throw("the array at offset " + std::to_string(at) + " claims more elements than any file could hold");
-        }
+        for (int32_t len : obj.lengths)
+          if (__builtin_mul_overflow(total, static_cast<uint64_t>(len), &total)) total = UINT64_MAX;
+        if (total > static_cast<uint64_t>(INT32_MAX) * 64)
+          Throw("the array at offset " + std::to_string(at) + " claims more elements than any file could hold");
         if (bt == kBtPrimitive) {
           ParsePrimitiveElements(obj, prim, total, at);
         } else {
@@ -736,7 +737,10 @@ class RecordBuilder {
     m.x = o->lengths[0];
     m.y = o->lengths[1];
     m.z = o->lengths[2];
-    // Sizes were checked against the stream when it was parsed.
+    // The parser checked the bytes against the stream; this keeps a block
+    // array that disagrees with its dimensions from ever reaching the world.
+    if (uint64_t(uint32_t(m.x)) * uint32_t(m.y) * uint32_t(m.z) != o->dataLen)
+      Throw("the block array's bytes do not match its dimensions");
     m.blocks.assign(bytes_.begin() + static_cast<ptrdiff_t>(o->dataOff),
                     bytes_.begin() + static_cast<ptrdiff_t>(o->dataOff + o->dataLen));
     return m;
