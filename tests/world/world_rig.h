@@ -20,7 +20,7 @@ namespace bh::test {
 struct WorldRigOptions {
   int width = 2;             // chunks along x and z
   int height = 2;            // chunks along y
-  Vector3 playerAt{8, 20, -8};
+  Vector3 playerAt{8, 20, 8};
   bool withParticles = true;
   std::function<void(World&)> configure;  // more scene values, before start-up
 };
