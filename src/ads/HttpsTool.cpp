@@ -50,7 +50,9 @@ Routine HttpsTool::Run(bool post, std::string url, std::string postData, TextAct
   }
   ReleaseOnExit guard{post ? web->PostForm(url, postData) : web->Get(url)};
   std::shared_ptr<WebRequest> request = guard.request;
-  co_await WaitUntil{[request] { return request->isDone; }};
+  // A named awaiter: g++ 12 destroys a temporary one twice inside co_await.
+  WaitUntil done{[request] { return request->isDone; }};
+  co_await done;
   if (request->error.empty())
     RunHandler(onSuccess, request->body);
   else

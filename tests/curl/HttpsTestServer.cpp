@@ -1,0 +1,118 @@
+#include "HttpsTestServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace bh::test {
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+bool RunToEnd(const std::vector<std::string>& args) {
+  pid_t pid = Spawn(args);
+  if (pid < 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+HttpsTestServer::~HttpsTestServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+bool HttpsTestServer::Start(const std::filesystem::path& folder, std::string* whyNot, double lifetimeSeconds) {
+  std::string cert = (folder / "cert.pem").string();
+  std::string key = (folder / "key.pem").string();
+  std::string portFile = (folder / "port").string();
+  if (!RunToEnd({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                 "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                 "subjectAltName=IP:127.0.0.1"})) {
+    *whyNot = "openssl could not make a test certificate";
+    return false;
+  }
+  std::string script = std::string(BH_SOURCE_DIR) + "/tests/curl/https_server.py";
+  pid_ = Spawn({"python3", script, cert, key, portFile, std::to_string(lifetimeSeconds)});
+  if (pid_ < 0) {
+    *whyNot = "python3 could not be started";
+    return false;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(portFile);
+    if (in >> port_ && port_ > 0) {
+      caFile_ = cert;
+      return true;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      *whyNot = "the python HTTPS server exited at start";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  *whyNot = "the python HTTPS server did not report its port";
+  return false;
+}
+
+std::string HttpsTestServer::Url(const std::string& pathAndQuery) const {
+  return "https://" + HostPort() + pathAndQuery;
+}
+
+int ClosedLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  int port = ntohs(addr.sin_port);
+  close(fd);
+  return port;
+}
+
+bool PumpUntil(Engine& engine, const std::function<bool()>& pred, double wallSeconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (pred()) return true;
+    engine.Step(0.02f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return pred();
+}
+
+}  // namespace bh::test
