@@ -194,8 +194,14 @@ void PhysicsState::Regrid(Collider* c) {
 }
 
 void PhysicsState::Sweep() {
-  // Dead colliders leave; chunk colliders that moved are filed again.
-  for (int slot = 0; slot < int(entries.size()); ++slot) {
+  // A slice of the registry a step: dead colliders leave (queries already
+  // skip them), and chunk colliders that moved are filed again. Chunks do
+  // not move in play, so a world of 2,000 is gone through every few steps
+  // and a small world every step.
+  int n = int(entries.size());
+  int budget = std::min(n, kSweepPerStep);
+  for (int k = 0; k < budget; ++k) {
+    int slot = moveCursor++ % n;
     Entry& e = entries[slot];
     if (!e.used) continue;
     if (e.life.expired()) {
@@ -205,16 +211,19 @@ void PhysicsState::Sweep() {
       freeSlots.push_back(slot);
       continue;
     }
-    if (e.inGrid) {
-      Bounds b = e.collider->bounds();
-      if (b.center != e.gridBounds.center || b.extents != e.gridBounds.extents) {
-        GridRemove(slot);
-        GridInsert(slot);
-      }
+    if (!e.inGrid) continue;
+    Bounds b = e.collider->bounds();
+    if (b.center != e.gridBounds.center || b.extents != e.gridBounds.extents) {
+      GridRemove(slot);
+      GridInsert(slot);
     }
   }
+  if (moveCursor >= n) moveCursor = 0;
   bodies.erase(std::remove_if(bodies.begin(), bodies.end(), [](const BodyEntry& b) { return b.life.expired(); }),
                bodies.end());
+  controllers.erase(std::remove_if(controllers.begin(), controllers.end(),
+                                   [](const auto& c) { return c.second.expired(); }),
+                    controllers.end());
 }
 
 uint32_t PhysicsState::NextStamp() {
@@ -330,6 +339,10 @@ Collider::Collider() {
   if (Engine::HasCurrent()) PhysicsState::Of(Engine::Current()).Add(this);
 }
 
+CharacterController::CharacterController() {
+  if (Engine::HasCurrent()) PhysicsState::Of(Engine::Current()).controllers.push_back({this, life()});
+}
+
 Rigidbody::Rigidbody() {
   if (Engine::HasCurrent()) PhysicsState::Of(Engine::Current()).bodies.push_back({this, life()});
 }
@@ -375,18 +388,27 @@ void MeshCollider::SetMesh(std::shared_ptr<Mesh> mesh) {
       int ia = t[i], ib = t[i + 1], ic = t[i + 2];
       if (ia < 0 || ib < 0 || ic < 0 || size_t(ia) >= v.size() || size_t(ib) >= v.size() || size_t(ic) >= v.size())
         continue;
-      Vector3 a = v[ia], b = v[ib], c = v[ic];
-      Vector3 n = Vector3::Cross(b - a, c - a);
-      int axis = -1;
-      for (int k = 0; k < 3; ++k)
-        if (std::fabs(n[k]) > 1e-4f && std::fabs(n[(k + 1) % 3]) < 1e-4f && std::fabs(n[(k + 2) % 3]) < 1e-4f) axis = k;
-      if (axis < 0) continue;  // not a cube face: no part of a cell
-      float sign = n[axis] > 0 ? 1.0f : -1.0f;
+      const Vector3 a = v[ia], b = v[ib], c = v[ic];
+      const Vector3 n = Vector3::Cross(b - a, c - a);
+      const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
       // The triangle's middle lies inside its face; half a unit against the
       // normal lies inside the solid cell.
-      Vector3 mid = (a + b + c) / 3.0f;
-      mid[axis] -= sign * 0.5f;
-      found.push_back({{FloorI(mid.x), FloorI(mid.y), FloorI(mid.z)}, uint8_t(1u << (axis * 2 + (sign > 0 ? 0 : 1)))});
+      Vector3 mid = (a + b + c) * (1.0f / 3.0f);
+      uint8_t bit;
+      constexpr float kFlat = 1e-4f;
+      if (ax > kFlat && ay < kFlat && az < kFlat) {
+        bit = n.x > 0 ? 1 : 2;
+        mid.x -= n.x > 0 ? 0.5f : -0.5f;
+      } else if (ay > kFlat && ax < kFlat && az < kFlat) {
+        bit = n.y > 0 ? 4 : 8;
+        mid.y -= n.y > 0 ? 0.5f : -0.5f;
+      } else if (az > kFlat && ax < kFlat && ay < kFlat) {
+        bit = n.z > 0 ? 16 : 32;
+        mid.z -= n.z > 0 ? 0.5f : -0.5f;
+      } else {
+        continue;  // not a cube face: no part of a cell
+      }
+      found.push_back({{FloorI(mid.x), FloorI(mid.y), FloorI(mid.z)}, bit});
     }
   }
   if (!found.empty()) {

@@ -106,6 +106,8 @@ struct ControllerColliderHit {
 // behaviours through OnControllerHit.
 class CharacterController : public Collider {
  public:
+  // Joins the running engine's list of bodies that trigger volumes notice.
+  CharacterController();
   const char* KindName() const override { return "CharacterController"; }
   float height = 2.0f;
   float radius = 0.5f;

@@ -28,6 +28,7 @@ struct PhysicsState {
   // Chunk colliders are filed in grid cells of this edge; a world of two
   // thousand chunks then costs a query a handful of cells.
   static constexpr float kGridCell = 16.0f;
+  static constexpr int kSweepPerStep = 512;
 
   struct Entry {
     Collider* collider = nullptr;
@@ -75,7 +76,9 @@ struct PhysicsState {
   bool haveExtent = false;
   Vector3Int extentMin, extentMax;  // grid cells ever filled
   std::vector<BodyEntry> bodies;
+  std::vector<std::pair<CharacterController*, std::weak_ptr<const int>>> controllers;
   std::vector<Pair> pairs;  // overlapping at the last step
+  int moveCursor = 0;       // next entry the moved-chunk check looks at
 
  private:
   void GridRemove(int slot);

@@ -193,8 +193,8 @@ void PhysicsState::MoveBodies(float dt) {
 void PhysicsState::UpdateTriggers() {
   // The moving side: every collider of an object with a body or a rigid body.
   std::vector<Collider*> movers;
-  for (const Entry& e : entries)
-    if (e.used && !e.life.expired() && dynamic_cast<CharacterController*>(e.collider)) movers.push_back(e.collider);
+  for (auto& [cc, life] : controllers)
+    if (!life.expired()) movers.push_back(cc);
   for (const BodyEntry& be : bodies) {
     if (be.life.expired()) continue;
     for (auto* c : be.body->gameObject().GetComponents<Collider>())
