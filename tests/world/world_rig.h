@@ -64,6 +64,9 @@ class WorldRig {
     occlusion = &fx.AddComponent<CameraEffect>();
     sun = &fx.AddComponent<Light>();
     music = &fx.AddComponent<AudioSource>();
+    music->clip = std::make_shared<AudioClip>();
+    music->clip->name = "music";
+    music->clip->lengthOverride = 600.0f;
 
     GameObject& screen = engine.CreateObject("LoadingScreen");
     info = &screen.AddComponent<Text>();
