@@ -278,16 +278,7 @@ class Walker : public Behaviour {
   void FixedUpdate() override { gameObject().GetComponent<CharacterController>()->Move({0.1f, 0, 0}); }
 };
 
-bool PhysicsReportsOverlaps(Engine& e) {
-  auto& probe = e.CreateObject("probe");
-  probe.AddComponent<BoxCollider>();
-  bool found = !Physics::OverlapBox(Bounds({0, 0, 0}, {1, 1, 1})).empty();
-  e.DestroyImmediate(probe);
-  return found;
-}
-
 TEST_F(OutcomeTest, WalkingIntoTheDoorAndIntoADeadZoneThroughPhysics) {
-  if (!PhysicsReportsOverlaps(engine)) GTEST_SKIP() << "the physics step does not report overlaps in this build";
   Open("LV1", [](Engine& e) {
     auto& panel = e.CreateObject("panel");
     auto& rect = panel.AddComponent<RectTransform>();
