@@ -1,0 +1,308 @@
+// The "World" scene: the block sandbox. Creation order matters: the pause
+// menu and the player's block interaction exist before the world wakes,
+// because the world's start-up writes the saved hotbar and options into them.
+#include "ads/AdsMgr.h"
+#include "content/scenes/Scenes.h"
+#include "content/scenes/LoadingProgressBar.h"
+#include "content/scenes/Ui.h"
+#include "content/assets/GameAssets.h"
+#include "platform/physics.h"
+#include "player/AddReticule.h"
+#include "player/DestroyWithDelay.h"
+#include "player/FixBug.h"
+#include "player/PauseMenu.h"
+#include "player/PlayerController.h"
+#include "player/PlayerIO.h"
+#include "player/SoundManager.h"
+#include "player/UIScaleCorrection.h"
+#include "world/Chunk.h"
+#include "world/World.h"
+#include "world/WorldStatsDisplay.h"
+
+namespace bh::content {
+
+namespace {
+
+// The block ids the inventory offers: every cube a player may place (bedrock
+// and the ores are not placeable) and the plants.
+const std::vector<int>& PlaceableBlocks() {
+  static const std::vector<int> ids = {1,  2,  3,  5,  6,  7,  13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+  return ids;
+}
+
+const char* kHelpLine =
+    "WASD and mouse: move and look   Space: jump   Shift: run   Left click: dig   Right click: place   "
+    "Middle click: pick   Wheel or 1-9: choose a slot   E: inventory   Escape: pause";
+
+Template ChunkTemplate() {
+  Template t;
+  t.name = "Chunk";
+  t.tag = "Chunk";
+  t.build = [](GameObject& o) {
+    o.AddComponent<MeshFilter>();
+    o.AddComponent<MeshRenderer>();
+    o.AddComponent<MeshCollider>();
+    o.AddComponent<Chunk>();  // face colours: the chunk's own defaults
+  };
+  return t;
+}
+
+Template ParticleTemplate() {
+  Template t;
+  t.name = "BlockParticles";
+  t.build = [](GameObject& o) {
+    auto& ps = o.AddComponent<ParticleSystem>();
+    ps.burstCount = 24;
+    ps.duration = 0.05f;
+    ps.startLifetime = 0.8f;
+    ps.startSpeed = 2.5f;
+    ps.startSize = 0.12f;
+    auto& r = o.AddComponent<Renderer>();
+    r.material = std::make_shared<Material>(*assets::Assets().particleMat);
+    // The burst removes itself once its particles have died.
+    o.AddComponent<DestroyWithDelay>().delay = ps.duration + ps.startLifetime;
+  };
+  return t;
+}
+
+GameObject& MakeReticle(Engine& e, const std::string& name, bool trigger) {
+  GameObject& r = e.CreateObject(name);
+  r.transform().localScale = {1.02f, 1.02f, 1.02f};
+  BuildPrimitive(*r.AddComponent<MeshFilter>().mesh, PrimitiveShape::Cube);
+  auto& mr = r.AddComponent<MeshRenderer>();
+  mr.material = assets::Assets().reticleMat;
+  mr.castShadows = false;
+  if (trigger) {
+    auto& box = r.AddComponent<BoxCollider>();
+    box.isTrigger = true;
+    box.size = {0.96f, 0.96f, 0.96f};
+    r.AddComponent<AddReticule>();
+    mr.enabled = false;  // the place marker is an invisible probe
+  }
+  r.SetActive(false);
+  return r;
+}
+
+}  // namespace
+
+void BuildSandboxScene(Engine& e) {
+  const auto& a = assets::Assets();
+  e.BeginConstruction();
+
+  // ---- sound and ads ------------------------------------------------------
+  GameObject& sounds = e.CreateObject("SoundManager");
+  sounds.AddComponent<SoundManager>().clips = a.clips;
+  GameObject& ads = e.CreateObject("SDKManager");
+  ads.AddComponent<AdsMgr>();
+
+  // ---- HUD canvas -----------------------------------------------------------
+  GameObject& hud = MakeCanvas(e, "HUD", 0);
+  hud.AddComponent<UIScaleCorrection>();
+  MakePanel(e, hud, "Crosshair H", Anchor::Centre(), {0, 0}, {22, 3}, {1, 1, 1, 0.85f});
+  MakePanel(e, hud, "Crosshair V", Anchor::Centre(), {0, 0}, {3, 22}, {1, 1, 1, 0.85f});
+  Text& fps = MakeLabel(e, hud, "FPS", "", Anchor::TopLeft(), {12, -8}, {240, 36}, 22, {1, 1, 1, 0.9f},
+                        TextAnchor::UpperLeft);
+
+  // Hotbar: nine slots along the bottom, a frame that follows the selection.
+  GameObject& hotbar = MakePanel(e, hud, "Hotbar", Anchor::Bottom(), {0, 12}, {9 * 64 + 8, 72}, {0, 0, 0, 0.45f});
+  std::vector<Ref<Image>> slotIcons;
+  std::vector<float> slotX;
+  for (int i = 0; i < 9; ++i) {
+    float x = -4 * 64 + i * 64.0f;
+    slotX.push_back(x);
+    GameObject& slot = MakeChild(e, hotbar, "Slot" + std::to_string(i + 1), Anchor::Centre(), {x, 0}, {52, 52});
+    auto& img = slot.AddComponent<Image>();
+    img.sprite = a.blockIcons[0];
+    slotIcons.emplace_back(&img);
+  }
+  GameObject& frame = MakePanel(e, hotbar, "Selection", Anchor::Centre(), {slotX[0], 0}, {62, 62}, {1, 1, 1, 0.35f});
+
+  // ---- loading screen -------------------------------------------------------
+  GameObject& loadingCanvas = MakeCanvas(e, "LoadingCanvas", 10);
+  GameObject& loading = MakePanel(e, loadingCanvas, "LoadingScreen", Anchor::Fill(), {0, 0}, {0, 0},
+                                  {0.18f, 0.13f, 0.09f, 1});
+  MakeLabel(e, loading, "Title", "Blockhaven", Anchor::Centre(), {0, 160}, {800, 90}, 64, {1, 0.9f, 0.55f, 1});
+  Text& statusShadow = MakeLabel(e, loading, "StatusShadow", "", Anchor::Centre(), {3, -3}, {800, 50}, 34,
+                                 {0, 0, 0, 0.8f});
+  Text& status = MakeLabel(e, loading, "Status", "", Anchor::Centre(), {0, 0}, {800, 50}, 34);
+  GameObject& barBack = MakePanel(e, loading, "ProgressBack", Anchor::Centre(), {0, -70}, {600, 18}, {0, 0, 0, 0.6f});
+  GameObject& barFill = MakePanel(e, barBack, "ProgressFill", {{0, 0}, {0, 1}, {0, 0.5f}}, {0, 0}, {0, 0},
+                                  {0.45f, 0.8f, 0.35f, 1});
+  auto& bar = loading.AddComponent<LoadingProgressBar>();
+  bar.status = &status;
+  bar.fill = &barFill.transform();
+
+  // ---- inventory panel (hidden; E opens it) -------------------------------------
+  GameObject& inventory = MakePanel(e, hud, "Inventory", Anchor::Centre(), {0, 30}, {760, 470}, {0.1f, 0.1f, 0.14f, 0.92f});
+  MakeLabel(e, inventory, "Title", "Inventory", Anchor::Top(), {0, -10}, {400, 48}, 34);
+
+  // ---- pause menu (created before the world wakes) --------------------------------
+  GameObject& menuCanvas = MakeCanvas(e, "PauseCanvas", 5);
+  GameObject& menuRoot = MakePanel(e, menuCanvas, "PauseMenu", Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.55f});
+  GameObject& mainPanel = MakeChild(e, menuRoot, "Main", Anchor::Centre(), {0, 40}, {520, 420});
+  GameObject& optionsPanel = MakeChild(e, menuRoot, "Options", Anchor::Centre(), {0, 40}, {520, 420});
+  GameObject& newWorldPanel = MakeChild(e, menuRoot, "NewWorld", Anchor::Centre(), {0, 40}, {620, 300});
+  MakeLabel(e, menuRoot, "Help", kHelpLine, Anchor::Bottom(), {0, 110}, {1500, 40}, 20, {1, 1, 1, 0.85f});
+
+  GameObject& menuHolder = e.CreateObject("PauseMenuControl");
+  auto& pause = menuHolder.AddComponent<PauseMenu>();
+  pause.menuObj = &menuRoot;
+  pause.mainObj = &mainPanel;
+  pause.optionsObj = &optionsPanel;
+  pause.newLvlObj = &newWorldPanel;
+  Ref<PauseMenu> pm(&pause);
+
+  MakeLabel(e, mainPanel, "Paused", "Paused", Anchor::Top(), {0, 0}, {400, 60}, 44);
+  MakeButton(e, mainPanel, "Resume", "Resume", Anchor::Top(), {0, -80}, {380, 60}, [pm] {
+    if (pm) pm->UnPauseGame();
+  });
+  MakeButton(e, mainPanel, "OptionsButton", "Options", Anchor::Top(), {0, -150}, {380, 60}, [pm] {
+    if (pm) pm->ViewOptions();
+  });
+  MakeButton(e, mainPanel, "NewWorldButton", "New World", Anchor::Top(), {0, -220}, {380, 60},
+             [nw = Ref<GameObject>(&newWorldPanel), mp = Ref<GameObject>(&mainPanel)] {
+               if (nw) nw->SetActive(true);
+               if (mp) mp->SetActive(false);
+             });
+  MakeButton(e, mainPanel, "Quit", "Quit to Title", Anchor::Top(), {0, -290}, {380, 60}, [pm] {
+    if (pm) pm->QuitToTitle();
+  });
+
+  Button& musicBtn = MakeButton(e, optionsPanel, "Music", "Music: ON", Anchor::Top(), {0, -10}, {420, 60}, [pm] {
+    if (pm) pm->ToggleMusic();
+  });
+  Button& gfxBtn = MakeButton(e, optionsPanel, "Graphics", "Graphics: Fancy", Anchor::Top(), {0, -80}, {420, 60}, [pm] {
+    if (pm) pm->ChangeGraphicsMode();
+  });
+  Button& invBtn = MakeButton(e, optionsPanel, "InvertMouse", "Invert Mouse Y: OFF", Anchor::Top(), {0, -150},
+                              {420, 60}, [pm] {
+                                if (pm) pm->ToggleInvertMouse();
+                              });
+  MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -240}, {420, 60}, [pm] {
+    if (pm) pm->CloseOptions();
+  });
+  pause.musicTexts = {ButtonLabel(musicBtn)};
+  pause.graphicsTexts = {ButtonLabel(gfxBtn)};
+  pause.invMouseTexts = {ButtonLabel(invBtn)};
+
+  MakeLabel(e, newWorldPanel, "Question", "Start a new world? This one will be lost.", Anchor::Top(), {0, -10},
+            {600, 60}, 30);
+  MakeButton(e, newWorldPanel, "Confirm", "Yes, new world", Anchor::Top(), {-150, -120}, {280, 60}, [] {
+    if (World* w = World::currentWorld.get()) w->GenerateNewWorld();
+  });
+  MakeButton(e, newWorldPanel, "Cancel", "Cancel", Anchor::Top(), {150, -120}, {280, 60},
+             [nw = Ref<GameObject>(&newWorldPanel), mp = Ref<GameObject>(&mainPanel)] {
+               if (nw) nw->SetActive(false);
+               if (mp) mp->SetActive(true);
+             });
+
+  // ---- the player (tag "Player"), before the world --------------------------------
+  GameObject& player = e.CreateObject("Player");
+  player.tag = "Player";
+  player.transform().localPosition = {128.5f, 60.0f, 128.5f};
+  auto& body = player.AddComponent<CharacterController>();
+  body.height = 1.8f;
+  body.radius = 0.4f;
+  body.center = {0, 0.4f, 0};  // feet 0.5 below the object's position
+  GameObject& camObj = e.CreateObject("Main Camera");
+  camObj.tag = "MainCamera";
+  camObj.transform().SetParent(&player.transform(), false);
+  camObj.transform().localPosition = {0, 1.1f, 0};
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.fieldOfView = 70.0f;
+  cam.nearClipPlane = 0.1f;
+  cam.farClipPlane = 400.0f;
+  auto effect = [&](const char* name) -> CameraEffect& {
+    auto& fx = camObj.AddComponent<CameraEffect>();
+    fx.effectName = name;
+    fx.enabled = false;
+    return fx;
+  };
+  CameraEffect& bloom = effect("bloom");
+  CameraEffect& blur = effect("motionBlur");
+  CameraEffect& occlusion = effect("ambientOcclusion");
+
+  auto& motor = player.AddComponent<PlayerController>();
+  motor.cam = &camObj.transform();
+  motor.SetEnabled(false);  // the world enables it once the player stands on the ground
+
+  auto& io = player.AddComponent<PlayerIO>();
+  io.retDel = &MakeReticle(e, "retDel", false);
+  io.retAdd = &MakeReticle(e, "retAdd", true);
+  io.blockSounds = assets::DefaultBlockSoundStems();
+  io.hotbarBlocks = {5, 13, 14, 15, 5, 23, 24, 1, 2};
+  io.indicatorXPositions = slotX;
+  io.indicator = &frame.transform();
+  io.spritesByBlockID = a.blockIcons;
+  io.hotbarBlockSprites = slotIcons;
+  io.inventory = &inventory;
+  Ref<PlayerIO> ioRef(&io);
+
+  // One button per placeable block, in rows of ten.
+  const auto& ids = PlaceableBlocks();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    int id = ids[i];
+    float x = -315.0f + float(i % 10) * 70.0f;
+    float y = 140.0f - float(i / 10) * 80.0f;
+    GameObject& cell = MakePanel(e, inventory, "Block" + std::to_string(id), Anchor::Centre(), {x, y}, {60, 60},
+                                 {1, 1, 1, 0.12f});
+    GameObject& icon = MakeChild(e, cell, "Icon", Anchor::Fill(), {0, 0}, {-8, -8});
+    icon.AddComponent<Image>().sprite = a.blockIcons[id - 1];
+    cell.AddComponent<Button>().onClick = [ioRef, id] {
+      if (ioRef) ioRef->SetHotbarBlock(id);
+    };
+  }
+  MakeButton(e, inventory, "Close", "Close", Anchor::Bottom(), {0, 14}, {220, 56}, [ioRef] {
+    if (ioRef) ioRef->CloseInventory();
+  });
+  inventory.AddComponent<FixBug>();
+  inventory.SetActive(false);
+
+  // ---- sun and music ---------------------------------------------------------
+  GameObject& sunObj = e.CreateObject("Sun");
+  sunObj.transform().SetLocalEulerAngles({50, 160, 0});
+  auto& sun = sunObj.AddComponent<Light>();
+  sun.intensity = 1.0f;
+  GameObject& musicObj = e.CreateObject("Music");
+  auto& music = musicObj.AddComponent<AudioSource>();
+  music.clip = a.music;
+  music.loop = true;
+  music.volume = 0.35f;
+  pause._music = &music;
+
+  // ---- the world, last ----------------------------------------------------------
+  GameObject& worldObj = e.CreateObject("World");
+  auto& world = worldObj.AddComponent<World>();
+  world.worldWidth = 16;
+  world.worldHeight = 4;
+  world.viewDistance = 6.0f;
+  world.chunk = ChunkTemplate();
+  world.player = &player;
+  world.particles = ParticleTemplate();
+  world.particleTextures = a.particleTextures;
+  world.fastChunkMat = a.fastChunkMat;
+  world.standardChunkMat = a.standardChunkMat;
+  world.epicImageEffectsChunkMat = a.epicImageEffectsChunkMat;
+  world.bloomEffect = &bloom;
+  world.motionBlurEffect = &blur;
+  world.occlusionEffect = &occlusion;
+  world.sun = &sun;
+  world.loadingWorldInfo = &status;
+  world.loadingWorldInfoShadow = &statusShadow;
+  world.loadingScreen = &loadingCanvas;
+  world.music = &music;
+
+  GameObject& stats = e.CreateObject("Stats");
+  stats.AddComponent<WorldStatsDisplay>().statsText = &fps;
+
+  // Menus start hidden; the pause menu shows them.
+  menuRoot.SetActive(false);
+  mainPanel.SetActive(false);
+  optionsPanel.SetActive(false);
+  newWorldPanel.SetActive(false);
+
+  e.EndConstruction();
+}
+
+}  // namespace bh::content
