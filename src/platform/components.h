@@ -40,6 +40,7 @@ struct Material {
   MaterialKind kind = MaterialKind::Opaque;
   bool receivesShadows = false;
   bool fog = false;
+  bool wireframe = false;  // drawn as the outline of its faces (the dig reticle)
 };
 
 class Mesh {

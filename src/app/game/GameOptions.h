@@ -1,0 +1,33 @@
+// The game's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bh::game {
+
+struct ScreenshotRequest {
+  double time = 0;
+  std::string path;
+};
+
+struct GameOptions {
+  std::string scene;  // empty: the first of the build list
+  std::string dataDir;
+  std::string host = "none";
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool headless = false;
+  std::string script;
+  std::vector<ScreenshotRequest> screenshots;
+  double quitAfter = -1;
+  bool help = false;
+};
+
+const char* Usage();
+
+// False with `error` set for an unknown option or a bad value.
+bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& out, std::string& error);
+
+}  // namespace bh::game

@@ -1,0 +1,164 @@
+// blockhaven: the desktop game. Opens the window (or an offscreen context),
+// picks the real services (SQLite store, OpenAL, the chosen host bridge),
+// loads the first scene and runs the frame loop until the game quits.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game/GameOptions.h"
+#include "content/BuildList.h"
+#include "platform/engine.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/UiEventSystem.h"
+#include "platform/headless/memory_prefs.h"
+#include "platform/openal/OpenAlAudio.h"
+#include "platform/sdl/GameLoop.h"
+#include "platform/sdl/SdlWindow.h"
+#if BH_HAVE_SQLITE
+#include "platform/sqlite/SqlitePreferenceStore.h"
+#endif
+#if BH_HAVE_SETTINGS
+#include "platform/settings/Settings.h"
+#endif
+#if BH_HAVE_HOSTBRIDGE
+#include "platform/hostbridge/HostBridgeFactory.h"
+#endif
+
+namespace {
+
+std::filesystem::path DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "blockhaven";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "blockhaven";
+  return std::filesystem::current_path() / "blockhaven-data";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace bh;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  game::GameOptions opts;
+  std::string error;
+  std::vector<std::string> own = args;
+#if BH_HAVE_SETTINGS
+  // Settings options (--set, --host, ...) first; the rest are the game's.
+  Log scratchLog;
+  Settings scratch;
+  own = scratch.ApplyCommandLine(args, scratchLog);
+  for (const LogLine& l : scratchLog.lines()) std::cerr << "blockhaven: " << l.text << "\n";
+  if (!scratchLog.lines().empty()) return 2;
+  own.insert(own.begin(), {"--host", scratch.Get(setting::kHostBackend, "none")});
+#endif
+  if (!game::ParseGameOptions(own, opts, error)) {
+    std::cerr << "blockhaven: " << error << "\n" << game::Usage();
+    return 2;
+  }
+  if (opts.help) {
+    std::cout << game::Usage();
+    return 0;
+  }
+
+  Engine engine;
+  engine.log.sink = [](const LogLine& l) {
+    std::fprintf(stderr, "%s%s\n", l.level == LogLevel::Error ? "[error] " : "", l.text.c_str());
+  };
+
+  std::filesystem::path dataDir = opts.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opts.dataDir);
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec) engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + ec.message());
+  engine.SetDataPath(dataDir);
+
+#if BH_HAVE_SETTINGS
+  InstallSettings(engine, dataDir, args, nullptr);
+#endif
+#if BH_HAVE_SQLITE
+  if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
+    engine.SetPreferenceStore(store);
+  } else {
+    engine.log.Error("preferences: the store in " + dataDir.string() + " cannot be opened; progress is kept for this run only");
+  }
+#else
+  engine.log.Info("preferences: kept in memory for this run");
+#endif
+#if BH_HAVE_HOSTBRIDGE
+  InstallHostBridge(engine, CreateHostBridge(opts.host, Settings::Of(engine), engine.log));
+#else
+  if (opts.host != "none") engine.log.Info("host bridge: '" + opts.host + "' is not in this build; running without a host");
+#endif
+
+  std::vector<SceneEntry> scenes = content::GameBuildList();
+  engine.SetBuildList(scenes);
+  std::string first = opts.scene.empty() ? scenes.front().name : opts.scene;
+  if (engine.SceneIndexOf(first) < 0) {
+    std::string names;
+    for (auto& s : scenes) names += (names.empty() ? "" : ", ") + s.name;
+    std::cerr << "blockhaven: no scene named '" << first << "' (scenes: " << names << ")\n";
+    return 2;
+  }
+
+  sdl::WindowOptions wo;
+  wo.width = opts.width;
+  wo.height = opts.height;
+  wo.fullscreen = opts.fullscreen;
+  wo.headless = opts.headless;
+  auto window = sdl::SdlWindow::Create(wo, engine.log, error);
+  if (!window) {
+    std::cerr << "blockhaven: " << error << "\n";
+    return 1;
+  }
+  engine.screen.width = opts.width;
+  engine.screen.height = opts.height;
+
+  // Clicks first, so what a button changes is drawn in the same frame.
+  gl::UiEventSystem uiEvents;
+  engine.AddFrameListener(&uiEvents);
+  std::unique_ptr<gl::GlRenderer> renderer;
+  if (window->hasGl()) {
+    renderer = std::make_unique<gl::GlRenderer>(engine.log);
+    if (renderer->ok()) {
+      engine.AddFrameListener(renderer.get());
+    } else {
+      engine.log.Error("renderer: not available, nothing is drawn");
+      renderer.reset();
+    }
+  }
+  // Headless runs are for machines and scripts: no sound.
+  std::unique_ptr<openal::OpenAlAudio> audio;
+  if (!opts.headless) audio = openal::OpenAlAudio::OpenDefault(engine.log);
+  if (audio) engine.AddFrameListener(audio.get());
+
+  sdl::InputScript script;
+  sdl::LoopOptions loop;
+  if (!opts.script.empty()) {
+    if (!sdl::InputScript::Load(opts.script, engine.log, script)) return 1;
+    loop.script = &script;
+  }
+  for (auto& s : opts.screenshots) loop.screenshots.push_back({s.time, s.path, false});
+  loop.quitAfter = opts.quitAfter;
+  loop.fixedStep = opts.headless;
+  loop.takeScreenshot = [&](const std::string& path) {
+    if (!renderer) {
+      engine.log.Error("screenshot: nothing is drawn on this machine, " + path + " not written");
+      return false;
+    }
+    return renderer->SaveScreenshot(path);
+  };
+
+  sdl::GameLoop gameLoop(engine, window.get());
+  uiEvents.useTouches = !gameLoop.mapper().emulateTouchWithMouse;
+  engine.log.Info("Blockhaven: scene " + first + (opts.headless ? " (headless)" : "") + ", data in " + dataDir.string());
+  engine.LoadSceneNow(first);
+  int code = gameLoop.Run(loop);
+  engine.log.Info("Blockhaven: quit after " + std::to_string(engine.time()) + " s");
+  // The engine goes first so nothing draws or plays into freed backends.
+  if (renderer) engine.RemoveFrameListener(renderer.get());
+  if (audio) engine.RemoveFrameListener(audio.get());
+  engine.RemoveFrameListener(&uiEvents);
+  return code;
+}

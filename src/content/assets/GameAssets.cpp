@@ -1,0 +1,61 @@
+#include "content/assets/GameAssets.h"
+
+namespace bh::assets {
+
+namespace {
+
+std::shared_ptr<Material> ChunkMaterial(const std::string& name, const std::shared_ptr<Texture>& atlas, MaterialKind kind,
+                                        bool insane) {
+  auto m = std::make_shared<Material>();
+  m->name = name;
+  m->mainTexture = atlas;
+  m->kind = kind;
+  m->receivesShadows = insane;
+  m->fog = insane;
+  return m;
+}
+
+GameAssets Make() {
+  GameAssets a;
+  a.atlas = MakeBlockAtlas();
+  a.particleTextures = MakeParticleTextures(*a.atlas);
+  a.blockIcons = MakeBlockIcons(*a.atlas);
+  a.fastChunkMat = ChunkMaterial("fastChunkMat", a.atlas, MaterialKind::Opaque, false);
+  a.standardChunkMat = ChunkMaterial("standardChunkMat", a.atlas, MaterialKind::Cutout, false);
+  a.epicImageEffectsChunkMat = ChunkMaterial("epicImageEffectsChunkMat", a.atlas, MaterialKind::Cutout, true);
+  a.particleMat = std::make_shared<Material>();
+  a.particleMat->name = "particles";
+  a.particleMat->kind = MaterialKind::Cutout;
+  a.particleMat->mainTexture = a.particleTextures.front();
+  a.reticleMat = std::make_shared<Material>();
+  a.reticleMat->name = "retDel";
+  a.reticleMat->kind = MaterialKind::Unlit;
+  a.reticleMat->color = Color{0.05f, 0.05f, 0.05f, 1.0f};
+  a.reticleMat->wireframe = true;
+  a.clips = MakeSoundClips();
+  a.music = MakeMusicLoop();
+  auto white = std::make_shared<Texture>();
+  white->name = "white";
+  white->width = white->height = 4;
+  white->pixels.assign(16, Color32{255, 255, 255, 255});
+  white->version = 1;
+  a.whiteSprite = std::make_shared<Sprite>();
+  a.whiteSprite->name = "white";
+  a.whiteSprite->texture = white;
+  return a;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> GameAssets::FindClip(const std::string& name) const {
+  for (auto& c : clips)
+    if (c->name == name) return c;
+  return music && music->name == name ? music : nullptr;
+}
+
+const GameAssets& Assets() {
+  static const GameAssets assets = Make();
+  return assets;
+}
+
+}  // namespace bh::assets

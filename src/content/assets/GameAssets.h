@@ -1,0 +1,36 @@
+// Everything generated at start-up, made once and shared by every scene: the
+// block atlas, particle textures, hotbar icons, the chunk materials of the
+// three graphics modes and the sounds.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/assets/BlockAtlas.h"
+#include "content/assets/SoundBank.h"
+
+namespace bh::assets {
+
+struct GameAssets {
+  std::shared_ptr<Texture> atlas;
+  std::vector<std::shared_ptr<Texture>> particleTextures;  // entry id - 1
+  std::vector<std::shared_ptr<Sprite>> blockIcons;          // entry id - 1
+  // Chunk materials: Fast draws leaves opaque; Fancy cuts out leaves and
+  // plants; Insane also takes fog and the sun's shadow.
+  std::shared_ptr<Material> fastChunkMat;
+  std::shared_ptr<Material> standardChunkMat;
+  std::shared_ptr<Material> epicImageEffectsChunkMat;
+  std::shared_ptr<Material> particleMat;   // cut-out, texture set per burst
+  std::shared_ptr<Material> reticleMat;    // wireframe outline of the dig target
+  std::vector<std::shared_ptr<AudioClip>> clips;
+  std::shared_ptr<AudioClip> music;
+  std::shared_ptr<Sprite> whiteSprite;     // plain panels and buttons
+
+  std::shared_ptr<AudioClip> FindClip(const std::string& name) const;
+};
+
+// Made on first use; the same object for the rest of the run.
+const GameAssets& Assets();
+
+}  // namespace bh::assets

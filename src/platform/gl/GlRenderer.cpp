@@ -1,0 +1,531 @@
+#include "platform/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/components.h"
+#include "platform/gl/GlShaders.h"
+#include "platform/gl/PngWriter.h"
+#include "platform/gl/UiTree.h"
+
+namespace bh::gl {
+
+namespace {
+
+uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+void SetMat(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
+
+uint32_t Mix(uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352dU;
+  h ^= h >> 15;
+  h *= 0x846ca68bU;
+  h ^= h >> 16;
+  return h;
+}
+float Rand01(uint32_t& s) {
+  s = Mix(s + 0x9e3779b9U);
+  return float(s & 0xffffff) / float(0x1000000);
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(Log& log) : log_(log) {
+  ok_ = world_.Build("world", shaders::kWorldVS, shaders::kWorldFS, log) &&
+        shadow_.Build("shadow", shaders::kShadowVS, shaders::kShadowFS, log) &&
+        ui_.Build("ui", shaders::kUiVS, shaders::kUiFS, log);
+  textures_ = std::make_unique<GlTextureCache>();
+  font_ = std::make_unique<GlFont>(log);
+  glGenVertexArrays(1, &dynVao_);
+  glGenBuffers(1, &dynVbo_);
+  glBindVertexArray(dynVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  SetupVertexLayout();
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
+  glBindVertexArray(0);
+  if (ok_) {
+    world_.Use();
+    glUniform1i(world_.Uniform("uTex"), 0);
+    glUniform1i(world_.Uniform("uShadowMap"), 1);
+    shadow_.Use();
+    glUniform1i(shadow_.Uniform("uTex"), 0);
+    ui_.Use();
+    glUniform1i(ui_.Uniform("uTex"), 0);
+    log_.Info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  }
+}
+
+GlRenderer::~GlRenderer() {
+  glDeleteVertexArrays(1, &dynVao_);
+  glDeleteBuffers(1, &dynVbo_);
+  glDeleteVertexArrays(1, &uiVao_);
+  glDeleteBuffers(1, &uiVbo_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+}
+
+void GlRenderer::Collect(Engine& engine) {
+  items_.clear();
+  for (GameObject* o : engine.AllActiveObjects()) {
+    if (o->destroyRequested()) continue;
+    auto* mf = o->GetComponent<MeshFilter>();
+    if (!mf || !mf->mesh || mf->mesh->vertices.empty()) continue;
+    auto* r = o->GetComponent<Renderer>();
+    if (!r || !r->enabled || !r->material) continue;
+    GpuMesh* g = meshes_.Get(mf->mesh);
+    if (!g || g->indexCount == 0) continue;
+    Item it;
+    Transform& t = o->transform();
+    it.model = Mat4::TRS(t.position(), t.rotation(), t.lossyScale());
+    it.gpu = g;
+    it.mesh = mf->mesh.get();
+    it.material = r->material.get();
+    it.renderer = r;
+    Bounds b = mf->mesh->bounds;
+    if (b.extents == Vector3{} && mf->mesh->vertices.size() > 1) {
+      // Bounds never computed: take them from the vertices.
+      Bounds fresh = Bounds::FromMinMax(mf->mesh->vertices[0], mf->mesh->vertices[0]);
+      for (const Vector3& v : mf->mesh->vertices) fresh.Encapsulate(v);
+      b = fresh;
+    }
+    TransformBounds(it.model, b, it.center, it.extents);
+    it.sortKey = 0;
+    items_.push_back(it);
+  }
+}
+
+GlRenderer::LightInfo GlRenderer::FindLight(Engine& engine) const {
+  LightInfo info;
+  for (Light* l : engine.FindObjectsOfType<Light>()) {
+    if (!l->directional) continue;
+    info.present = true;
+    info.rotation = l->transform().rotation();
+    info.toLight = -(info.rotation * Vector3::forward()).normalized();
+    info.color = Vector3{l->color.r, l->color.g, l->color.b} * l->intensity;
+    info.shadows = l->shadows;
+    break;
+  }
+  return info;
+}
+
+void GlRenderer::EnsureShadowMap() {
+  if (shadowFbo_ && shadowTexSize_ == shadowMapSize) return;
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  shadowTexSize_ = shadowMapSize;
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowTexSize_, shadowTexSize_, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    log_.Error("renderer: shadow map framebuffer incomplete; sun shadows are off");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
+  EnsureShadowMap();
+  const float half = shadowDistance * 0.5f, depth = shadowDistance * 4.0f;
+  Vector3 fwd = -light.toLight;
+  // Snap the focus to whole shadow texels so the edges do not crawl as the view moves.
+  Mat4 rotOnly = Mat4::View({0, 0, 0}, light.rotation);
+  Vector3 ls = rotOnly.MulPoint(focus);
+  float texel = 2.0f * half / float(shadowTexSize_);
+  ls.x = std::floor(ls.x / texel) * texel;
+  ls.y = std::floor(ls.y / texel) * texel;
+  Vector3 snapped = light.rotation * ls;
+  Mat4 view = Mat4::View(snapped - fwd * (depth * 0.5f), light.rotation);
+  lightViewProj_ = Mat4::Ortho(half, half, 0.0f, depth) * view;
+  Frustum fr(lightViewProj_);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowTexSize_, shadowTexSize_);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  shadow_.Use();
+  SetMat(shadow_.Uniform("uLightViewProj"), lightViewProj_);
+  glActiveTexture(GL_TEXTURE0);
+  for (const Item& it : items_) {
+    if (!it.renderer->castShadows || it.material->wireframe || it.material->kind == MaterialKind::Transparent) continue;
+    if (!fr.Intersects(it.center, it.extents)) continue;
+    SetMat(shadow_.Uniform("uModel"), it.model);
+    bool cut = it.material->kind == MaterialKind::Cutout;
+    glUniform1i(shadow_.Uniform("uCutout"), cut ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, textures_->Get(it.material->mainTexture));
+    glBindVertexArray(it.gpu->vao);
+    glDrawElements(GL_TRIANGLES, it.gpu->indexCount, it.gpu->indexType, nullptr);
+    ++stats_.shadowDraws;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width_, height_);
+  shadowReady_ = true;
+  stats_.shadowPass = true;
+}
+
+void GlRenderer::SetMaterial(const Material& m, bool lambert, const LightInfo& light, bool receive) {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textures_->Get(m.mainTexture));
+  glUniform4f(world_.Uniform("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+  glUniform1i(world_.Uniform("uCutout"), m.kind == MaterialKind::Cutout ? 1 : 0);
+  glUniform1i(world_.Uniform("uOpaque"), m.kind == MaterialKind::Opaque ? 1 : 0);
+  bool lit = light.present && m.kind != MaterialKind::Unlit && !m.wireframe;
+  glUniform1i(world_.Uniform("uLit"), lit ? 1 : 0);
+  glUniform1i(world_.Uniform("uLambert"), lambert ? 1 : 0);
+  int shadowMode = 0;
+  if (lit && receive && m.receivesShadows && shadowReady_)
+    shadowMode = light.shadows == LightShadows::Soft ? 2 : light.shadows == LightShadows::Hard ? 1 : 0;
+  glUniform1i(world_.Uniform("uShadow"), shadowMode);
+  const RenderSettings& rs = GetRenderSettings();
+  glUniform1i(world_.Uniform("uFog"), rs.fog && m.fog ? 1 : 0);
+}
+
+void GlRenderer::DrawItem(const Item& it, bool lines) {
+  SetMat(world_.Uniform("uModel"), it.model);
+  glFrontFace(it.model.Det3() < 0 ? GL_CCW : GL_CW);  // a mirrored object turns its winding over
+  glBindVertexArray(it.gpu->vao);
+  if (lines) {
+    meshes_.EnsureLines(*it.gpu, *it.mesh);
+    glBindVertexArray(it.gpu->vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, it.gpu->lineIbo);
+    glDrawElements(GL_LINES, it.gpu->lineCount, GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, it.gpu->ibo);
+  } else {
+    glDrawElements(GL_TRIANGLES, it.gpu->indexCount, it.gpu->indexType, nullptr);
+  }
+  ++stats_.drawCalls;
+  ++stats_.meshesDrawn;
+}
+
+void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const LightInfo& light) {
+  Transform& ct = cam.transform();
+  float aspect = height_ > 0 ? float(width_) / float(height_) : 1.0f;
+  float n = std::max(cam.nearClipPlane, 0.001f), f = std::max(cam.farClipPlane, n + 0.01f);
+  Mat4 proj = cam.orthographic ? Mat4::Ortho(cam.orthographicSize * aspect, cam.orthographicSize, n, f)
+                               : Mat4::Perspective(cam.fieldOfView, aspect, n, f);
+  cameraPos_ = ct.position();
+  viewProj_ = proj * Mat4::View(cameraPos_, ct.rotation());
+  Frustum fr(viewProj_);
+
+  visible_.clear();
+  bool wantShadows = false;
+  for (const Item& it : items_) {
+    if (!fr.Intersects(it.center, it.extents)) {
+      ++stats_.meshesCulled;
+      continue;
+    }
+    visible_.push_back(&it);
+    wantShadows = wantShadows || (it.material->receivesShadows && it.renderer->receiveShadows);
+  }
+  if (first && light.present && light.shadows != LightShadows::None && wantShadows)
+    ShadowPass(light, cameraPos_ + ct.forward() * (shadowDistance * 0.35f));
+
+  glViewport(0, 0, width_, height_);
+  if (first) {
+    const Color& bg = cam.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+
+  world_.Use();
+  SetMat(world_.Uniform("uViewProj"), viewProj_);
+  SetMat(world_.Uniform("uLightViewProj"), lightViewProj_);
+  glUniform3f(world_.Uniform("uCameraPos"), cameraPos_.x, cameraPos_.y, cameraPos_.z);
+  glUniform3f(world_.Uniform("uLightDir"), light.toLight.x, light.toLight.y, light.toLight.z);
+  glUniform3f(world_.Uniform("uLightColor"), light.color.x, light.color.y, light.color.z);
+  const RenderSettings& rs = GetRenderSettings();
+  glUniform3f(world_.Uniform("uAmbient"), rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+  glUniform3f(world_.Uniform("uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  glUniform1f(world_.Uniform("uFogDensity"), rs.fogDensity);
+  glUniform2f(world_.Uniform("uShadowTexel"), 1.0f / float(std::max(shadowTexSize_, 1)), 1.0f / float(std::max(shadowTexSize_, 1)));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowTex_ : 0);
+
+  // Opaque and cut-out first, grouped by material; transparent last, far to near.
+  std::vector<const Item*> solid, blended;
+  for (const Item* it : visible_) (it->material->kind == MaterialKind::Transparent ? blended : solid).push_back(it);
+  std::stable_sort(solid.begin(), solid.end(), [](const Item* a, const Item* b) { return a->material < b->material; });
+  const Material* current = nullptr;
+  bool currentLambert = false, currentReceive = false;
+  for (const Item* it : solid) {
+    bool receive = it->renderer->receiveShadows;
+    if (it->material != current || it->gpu->lambert != currentLambert || receive != currentReceive) {
+      SetMaterial(*it->material, it->gpu->lambert, light, receive);
+      current = it->material;
+      currentLambert = it->gpu->lambert;
+      currentReceive = receive;
+    }
+    DrawItem(*it, it->material->wireframe);
+  }
+  glFrontFace(GL_CW);
+
+  DrawSpritesAndParticles(engine, cam);
+
+  if (!blended.empty()) {
+    for (const Item* it : blended) const_cast<Item*>(it)->sortKey = (it->center - cameraPos_).sqrMagnitude();
+    std::stable_sort(blended.begin(), blended.end(), [](const Item* a, const Item* b) { return a->sortKey > b->sortKey; });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    world_.Use();
+    for (const Item* it : blended) {
+      SetMaterial(*it->material, it->gpu->lambert, light, it->renderer->receiveShadows);
+      DrawItem(*it, it->material->wireframe);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CW);
+  }
+}
+
+void GlRenderer::DrawDynamic(const std::vector<Vertex>& verts, GLuint texture, bool blend) {
+  if (verts.empty()) return;
+  glBindVertexArray(dynVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (blend) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+  if (blend) glDisable(GL_BLEND);
+  ++stats_.drawCalls;
+}
+
+void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
+  Transform& ct = cam.transform();
+  Vector3 right = ct.right(), up = ct.up();
+  Mat4 identity;
+  world_.Use();
+  SetMat(world_.Uniform("uModel"), identity);
+  glUniform1i(world_.Uniform("uLit"), 0);
+  glUniform1i(world_.Uniform("uShadow"), 0);
+  glUniform1i(world_.Uniform("uFog"), 0);
+  glUniform1i(world_.Uniform("uOpaque"), 0);
+  glDisable(GL_CULL_FACE);
+  auto quad = [&](Vector3 c, Vector3 ax, Vector3 ay, float u0, float v0, float u1, float v1, Color col) {
+    uint8_t r = ToByte(col.r), g = ToByte(col.g), b = ToByte(col.b), a = ToByte(col.a);
+    Vector3 p00 = c - ax - ay, p10 = c + ax - ay, p11 = c + ax + ay, p01 = c - ax + ay;
+    Vertex v[6] = {{p00.x, p00.y, p00.z, u0, v0, r, g, b, a, 0, 0, -1}, {p01.x, p01.y, p01.z, u0, v1, r, g, b, a, 0, 0, -1},
+                   {p11.x, p11.y, p11.z, u1, v1, r, g, b, a, 0, 0, -1}, {p00.x, p00.y, p00.z, u0, v0, r, g, b, a, 0, 0, -1},
+                   {p11.x, p11.y, p11.z, u1, v1, r, g, b, a, 0, 0, -1}, {p10.x, p10.y, p10.z, u1, v0, r, g, b, a, 0, 0, -1}};
+    dyn_.insert(dyn_.end(), v, v + 6);
+  };
+
+  // Particle bursts: every particle of a burst leaves at once in a direction
+  // drawn from the burst's own seed, falls with gravity and dies at the end of
+  // its lifetime; the system itself stops being alive when they all have.
+  glUniform1i(world_.Uniform("uCutout"), 1);
+  glUniform4f(world_.Uniform("uColor"), 1, 1, 1, 1);
+  for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
+    if (!ps->isPlaying() || ps->gameObject().destroyRequested()) continue;
+    Vector3 origin = ps->transform().position();
+    uint32_t seed = Mix(uint32_t(std::lround(origin.x * 16)) * 73856093u ^ uint32_t(std::lround(origin.y * 16)) * 19349663u ^
+                        uint32_t(std::lround(origin.z * 16)) * 83492791u ^ uint32_t(ps->burstCount));
+    float life = std::max(ps->startLifetime, 1e-3f);
+    dyn_.clear();
+    for (int i = 0; i < ps->burstCount; ++i) {
+      uint32_t s = seed + uint32_t(i) * 2654435761u;
+      Vector3 dir{Rand01(s) * 2 - 1, Rand01(s) * 0.8f + 0.4f, Rand01(s) * 2 - 1};
+      float speed = ps->startSpeed * (0.5f + 0.5f * Rand01(s));
+      float t = ps->elapsed();
+      if (ps->loop) t = std::fmod(t + life * float(i) / float(std::max(ps->burstCount, 1)), life);
+      if (t >= life) continue;
+      Vector3 v = dir.normalized() * speed;
+      Vector3 p = origin + v * t + Vector3{0, -9.81f * ps->gravityModifier, 0} * (0.5f * t * t);
+      float size = ps->startSize * (t > life * 0.8f ? (life - t) / (life * 0.2f) : 1.0f);
+      float u0 = Rand01(s) < 0.5f ? 0.0f : 0.5f, v0 = Rand01(s) < 0.5f ? 0.0f : 0.5f;
+      quad(p, right * size, up * size, u0, v0, u0 + 0.5f, v0 + 0.5f, Color::white());
+      ++stats_.particlesDrawn;
+    }
+    GLuint tex = textures_->white();
+    if (auto* r = ps->gameObject().GetComponent<Renderer>(); r && r->material) tex = textures_->Get(r->material->mainTexture);
+    DrawDynamic(dyn_, tex, false);
+  }
+
+  // Sprites in the world, lying in their object's x-y plane.
+  std::vector<SpriteRenderer*> sprites;
+  for (SpriteRenderer* s : engine.FindObjectsOfType<SpriteRenderer>())
+    if (s->enabled && s->sprite && s->sprite->texture) sprites.push_back(s);
+  std::stable_sort(sprites.begin(), sprites.end(), [&](SpriteRenderer* a, SpriteRenderer* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return (a->transform().position() - cameraPos_).sqrMagnitude() > (b->transform().position() - cameraPos_).sqrMagnitude();
+  });
+  glUniform1i(world_.Uniform("uCutout"), 0);
+  glDepthMask(GL_FALSE);
+  for (SpriteRenderer* s : sprites) {
+    const Sprite& sp = *s->sprite;
+    const Texture& tex = *sp.texture;
+    Rect r = sp.rect.width > 0 && sp.rect.height > 0 ? sp.rect : Rect{0, 0, float(tex.width), float(tex.height)};
+    float tw = float(std::max(tex.width, 1)), th = float(std::max(tex.height, 1));
+    Transform& t = s->transform();
+    Vector3 sc = t.lossyScale();
+    float ppu = sp.pixelsPerUnit > 0 ? sp.pixelsPerUnit : 100.0f;
+    Vector3 ax = t.rotation() * Vector3{r.width / ppu * 0.5f * sc.x, 0, 0};
+    Vector3 ay = t.rotation() * Vector3{0, r.height / ppu * 0.5f * sc.y, 0};
+    dyn_.clear();
+    quad(t.position(), ax, ay, r.x / tw, r.y / th, (r.x + r.width) / tw, (r.y + r.height) / th, s->color);
+    DrawDynamic(dyn_, textures_->Get(sp.texture), true);
+  }
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawUi(Engine& engine) {
+  uiVerts_.clear();
+  struct Batch {
+    GLuint tex;
+    bool glyphs;
+    size_t first, count;
+  };
+  std::vector<Batch> batches;
+  auto push = [&](GLuint tex, bool glyphs, size_t before) {
+    size_t count = uiVerts_.size() - before;
+    if (count == 0) return;
+    if (!batches.empty() && batches.back().tex == tex && batches.back().glyphs == glyphs) {
+      batches.back().count += count;
+    } else {
+      batches.push_back({tex, glyphs, before, count});
+    }
+    stats_.uiQuads += int(count / 6);
+  };
+  VisitUi(engine, [&](GameObject& o) {
+    auto* rt = o.GetComponent<RectTransform>();
+    if (!rt) return;
+    if (auto* img = o.GetComponent<Image>(); img && img->enabled && img->color.a > 0) {
+      Rect r = rt->ScreenRect();
+      float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+      GLuint tex = textures_->white();
+      if (img->sprite && img->sprite->texture) {
+        const Texture& t = *img->sprite->texture;
+        tex = textures_->Get(img->sprite->texture);
+        const Rect& sr = img->sprite->rect;
+        if (sr.width > 0 && sr.height > 0 && t.width > 0 && t.height > 0) {
+          u0 = sr.x / float(t.width);
+          v0 = sr.y / float(t.height);
+          u1 = (sr.x + sr.width) / float(t.width);
+          v1 = (sr.y + sr.height) / float(t.height);
+        }
+      }
+      uint8_t cr = ToByte(img->color.r), cg = ToByte(img->color.g), cb = ToByte(img->color.b), ca = ToByte(img->color.a);
+      float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+      size_t before = uiVerts_.size();
+      UiVertex q[6] = {{x0, y0, u0, v0, cr, cg, cb, ca}, {x0, y1, u0, v1, cr, cg, cb, ca}, {x1, y1, u1, v1, cr, cg, cb, ca},
+                       {x0, y0, u0, v0, cr, cg, cb, ca}, {x1, y1, u1, v1, cr, cg, cb, ca}, {x1, y0, u1, v0, cr, cg, cb, ca}};
+      uiVerts_.insert(uiVerts_.end(), q, q + 6);
+      push(tex, false, before);
+    }
+    if (auto* text = o.GetComponent<Text>(); text && text->enabled && !text->text.empty() && text->color.a > 0) {
+      float scale = 1.0f;
+      if (auto* scaler = o.GetComponentInParent<CanvasScaler>()) scale = scaler->scaleFactor;
+      size_t before = uiVerts_.size();
+      font_->Layout(text->text, float(text->fontSize) * scale, rt->ScreenRect(), text->alignment, text->color, uiVerts_);
+      push(font_->texture(), true, before);
+    }
+  });
+  if (uiVerts_.empty()) return;
+  font_->Flush();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  ui_.Use();
+  SetMat(ui_.Uniform("uProj"), Mat4::Pixels(float(std::max(width_, 1)), float(std::max(height_, 1))));
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(), GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  for (const Batch& b : batches) {
+    glBindTexture(GL_TEXTURE_2D, b.tex);
+    glUniform1i(ui_.Uniform("uGlyphs"), b.glyphs ? 1 : 0);
+    glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+    ++stats_.drawCalls;
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::Render(Engine& engine) {
+  if (!ok_) return;
+  stats_ = FrameStats{};
+  width_ = std::max(engine.screen.width, 1);
+  height_ = std::max(engine.screen.height, 1);
+  shadowReady_ = false;
+  Collect(engine);
+  LightInfo light = FindLight(engine);
+
+  std::vector<Camera*> cams;
+  for (Camera* c : engine.FindObjectsOfType<Camera>())
+    if (!c->gameObject().destroyRequested()) cams.push_back(c);
+  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  glViewport(0, 0, width_, height_);
+  if (cams.empty()) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (size_t i = 0; i < cams.size(); ++i) DrawCamera(engine, *cams[i], i == 0, light);
+  DrawUi(engine);
+  glBindVertexArray(0);
+  if (++frames_ % 120 == 0) {
+    meshes_.CollectGarbage();
+    textures_->CollectGarbage();
+  }
+}
+
+std::vector<Color32> GlRenderer::ReadPixels(int& w, int& h) const {
+  w = width_;
+  h = height_;
+  std::vector<Color32> px(size_t(w) * size_t(h));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
+bool GlRenderer::SaveScreenshot(const std::string& path) const {
+  int w = 0, h = 0;
+  std::vector<Color32> px = ReadPixels(w, h);
+  for (auto& p : px) p.a = 255;  // the picture, not the framebuffer's alpha
+  std::string error;
+  if (!WritePng(path, w, h, px, error)) {
+    log_.Error("screenshot: " + error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace bh::gl

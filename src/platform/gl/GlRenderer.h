@@ -1,0 +1,105 @@
+// Draws the engine's scene state each frame with OpenGL 3.3 core (shaders kept
+// to what OpenGL ES 3.0 also runs): meshes with their materials (opaque,
+// cut-out, transparent, unlit, wireframe), the sun's shadow map where a
+// light asks for shadows, fog, world-space sprites, particle bursts, then the
+// interface canvases on top. Needs a current GL context when made and used.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/gl/GlFont.h"
+#include "platform/gl/GlMath.h"
+#include "platform/gl/GlMeshCache.h"
+#include "platform/gl/GlProgram.h"
+#include "platform/gl/GlTextureCache.h"
+
+namespace bh::gl {
+
+struct FrameStats {
+  int drawCalls = 0;
+  int meshesDrawn = 0;
+  int meshesCulled = 0;
+  int shadowDraws = 0;
+  int particlesDrawn = 0;
+  int uiQuads = 0;
+  bool shadowPass = false;
+};
+
+class GlRenderer : public FrameListener {
+ public:
+  explicit GlRenderer(Log& log);
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  bool ok() const { return ok_; }
+  void OnFrameEnd(Engine& engine) override { Render(engine); }
+  void Render(Engine& engine);
+
+  // The frame just drawn, bottom row first, as the engine's textures are.
+  std::vector<Color32> ReadPixels(int& width, int& height) const;
+  // Writes the frame just drawn as a PNG; false (and a log line) on failure.
+  bool SaveScreenshot(const std::string& path) const;
+
+  const FrameStats& stats() const { return stats_; }
+  GlMeshCache& meshCache() { return meshes_; }
+
+  int shadowMapSize = 2048;
+  float shadowDistance = 60.0f;  // metres around the view that cast and take sun shadows
+
+ private:
+  struct Item {
+    Mat4 model;
+    GpuMesh* gpu;
+    Mesh* mesh;
+    Material* material;
+    Renderer* renderer;
+    Vector3 center, extents;
+    float sortKey;
+  };
+  struct LightInfo {
+    bool present = false;
+    Vector3 toLight{0, 1, 0};
+    Vector3 color{1, 1, 1};
+    LightShadows shadows = LightShadows::None;
+    Quaternion rotation;
+  };
+  void Collect(Engine& engine);
+  LightInfo FindLight(Engine& engine) const;
+  void ShadowPass(const LightInfo& light, Vector3 focus);
+  void DrawCamera(Engine& engine, Camera& cam, bool first, const LightInfo& light);
+  void DrawItem(const Item& it, bool lines);
+  void SetMaterial(const Material& m, bool lambert, const LightInfo& light, bool receive);
+  void DrawSpritesAndParticles(Engine& engine, const Camera& cam);
+  void DrawDynamic(const std::vector<Vertex>& verts, GLuint texture, bool blend);
+  void DrawUi(Engine& engine);
+  void EnsureShadowMap();
+
+  Log& log_;
+  bool ok_ = false;
+  GlProgram world_, shadow_, ui_;
+  GlMeshCache meshes_;
+  std::unique_ptr<GlTextureCache> textures_;
+  std::unique_ptr<GlFont> font_;
+  GLuint dynVao_ = 0, dynVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowTexSize_ = 0;
+  Mat4 lightViewProj_;
+  bool shadowReady_ = false;
+  Mat4 viewProj_;
+  Vector3 cameraPos_;
+  std::vector<Item> items_;
+  std::vector<const Item*> visible_;
+  std::vector<Vertex> dyn_;
+  std::vector<UiVertex> uiVerts_;
+  FrameStats stats_;
+  long frames_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace bh::gl

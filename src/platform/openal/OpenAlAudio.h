@@ -1,0 +1,63 @@
+// Plays the engine's audio sources through OpenAL Soft: each source's main
+// voice (play, pause, stop, looping music) follows its volume, pitch and mute
+// every frame; every one-shot gets its own voice so overlapping requests never
+// cut each other off. Clips become OpenAL buffers on first use.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/engine.h"
+
+
+namespace bh::openal {
+
+class OpenAlAudio : public FrameListener {
+ public:
+  // The default output device; null (and a log line) where there is none.
+  static std::unique_ptr<OpenAlAudio> OpenDefault(Log& log);
+  // OpenAL Soft's loopback device, mixing stereo floats into memory at `rate`.
+  static std::unique_ptr<OpenAlAudio> OpenLoopback(Log& log, int rate);
+  ~OpenAlAudio() override;
+  OpenAlAudio(const OpenAlAudio&) = delete;
+  OpenAlAudio& operator=(const OpenAlAudio&) = delete;
+
+  void OnFrameEnd(Engine& engine) override { Update(engine); }
+  void Update(Engine& engine);
+  // Loopback only: mixes `frames` stereo frames into out (2 floats a frame).
+  bool Render(float* out, int frames);
+
+  int playingVoices() const;
+  size_t bufferCount() const { return buffers_.size(); }
+
+ private:
+  OpenAlAudio(Log& log) : log_(log) {}
+  struct Voices {
+    std::weak_ptr<const int> life;
+    unsigned main = 0;
+    std::vector<unsigned> oneShots;
+  };
+  unsigned Buffer(const std::shared_ptr<AudioClip>& clip);
+  unsigned NewVoice();
+  void FreeVoice(unsigned v);
+  void StopAll(Voices& v);
+  void Apply(AudioSource& src, Voices& v);
+
+  Log& log_;
+  void* device_ = nullptr;   // ALCdevice*, kept opaque so callers need no OpenAL headers
+  void* context_ = nullptr;  // ALCcontext*
+  bool loopback_ = false;
+  void* renderFn_ = nullptr;
+  struct BufferEntry {
+    std::weak_ptr<AudioClip> owner;
+    unsigned id = 0;
+  };
+  std::unordered_map<const AudioClip*, BufferEntry> buffers_;
+  std::unordered_map<const AudioSource*, Voices> voices_;
+  std::vector<unsigned> pool_;
+  long frames_ = 0;
+};
+
+}  // namespace bh::openal

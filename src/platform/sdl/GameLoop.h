@@ -1,0 +1,59 @@
+// Drives the engine from the desktop: polls SDL, feeds input (device events
+// and the input script), steps the engine with the frame's duration (at most
+// 0.1 s, or a fixed 1/60 s for headless runs), takes the screenshots that are
+// due and presents the frame.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/sdl/InputMapper.h"
+#include "platform/sdl/InputScript.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace bh::sdl {
+
+struct Screenshot {
+  double time = 0;  // game seconds
+  std::string path;
+  bool taken = false;
+};
+
+struct LoopOptions {
+  double quitAfter = -1;   // game seconds; negative runs until quit
+  bool fixedStep = false;  // 1/60 s a frame whatever the clock says
+  std::vector<Screenshot> screenshots;
+  // Reads back the frame just drawn and writes it; false on failure.
+  std::function<bool(const std::string& path)> takeScreenshot;
+  InputScript* script = nullptr;
+};
+
+class GameLoop {
+ public:
+  static constexpr float kMaxFrameSeconds = 0.1f;
+  GameLoop(Engine& engine, SdlWindow* window);
+
+  // Runs until the game quits; calls OnApplicationQuit and commits the store.
+  // Returns the process exit code (1 when a screenshot could not be written).
+  int Run(LoopOptions& options);
+  // One frame of dt seconds (clamped); false once the game wants to end.
+  bool Frame(float dt, LoopOptions& options);
+
+  InputMapper& mapper() { return mapper_; }
+  SdlInput& sdlInput() { return sdlInput_; }
+
+ private:
+  void PollEvents();
+  void UpdateScreen();
+  Engine& engine_;
+  SdlWindow* window_;
+  InputMapper mapper_;
+  SdlInput sdlInput_;
+  bool quit_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace bh::sdl
