@@ -122,9 +122,10 @@ TEST_F(PlayerControllerTest, HoldingJumpGivesOneJumpAndReleasingReArmsIt) {
   Frames(1);  // one grounded step without the button re-arms a factor of 1
   in().SetButton("Jump", true);
   EXPECT_EQ(countTakeOffs(5), 1);
-  // The first airborne step starts the fall at the take-off height.
+  // The first airborne step starts the fall where the take-off step left the
+  // body, not at the top of the jump.
   EXPECT_TRUE(rig.motor->m_Falling);
-  EXPECT_NEAR(rig.motor->m_FallStartLevel, ground, 0.05f);
+  EXPECT_NEAR(rig.motor->m_FallStartLevel, ground + (8.0f - 20.0f * SandboxRig::kDt) * SandboxRig::kDt, 1e-3f);
 }
 
 TEST_F(PlayerControllerTest, JumpRisesToTheHeightOfTheJumpSpeed) {
