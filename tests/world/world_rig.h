@@ -23,6 +23,7 @@ struct WorldRigOptions {
   Vector3 playerAt{8, 20, 8};
   bool withParticles = true;
   std::function<void(World&)> configure;  // more scene values, before start-up
+  std::filesystem::path dataDir;           // empty: the rig's own temporary folder
 };
 
 inline WorldRigOptions Sized(int width, int height) {
@@ -40,7 +41,7 @@ inline WorldRigOptions PlayerAt(Vector3 at, int width = 2, int height = 2) {
 class WorldRig {
  public:
   explicit WorldRig(WorldRigOptions o = {}) {
-    engine.SetDataPath(dir.path());
+    engine.SetDataPath(o.dataDir.empty() ? dir.path() : o.dataDir);
     engine.BeginConstruction();
     GameObject& menuObj = engine.CreateObject("PauseMenu");
     pauseMenu = &menuObj.AddComponent<PauseMenu>();
