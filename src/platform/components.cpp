@@ -169,10 +169,11 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop() {
+  // Particles already out live on; the system dies one lifetime after the
+  // stop. The loop setting stays as the scene gave it, so a replay loops.
+  if (!emitting_) return;
   emitting_ = false;
-  // Particles already out live on; the system dies when they do.
-  if (!loop) elapsed_ = std::max(elapsed_, duration);
-  loop = false;
+  emitEnd_ = elapsed_;
 }
 
 void ParticleSystem::Update() { Simulate(gameObject().engine().deltaTime()); }
@@ -180,11 +181,14 @@ void ParticleSystem::Update() { Simulate(gameObject().engine().deltaTime()); }
 void ParticleSystem::Simulate(float dt) {
   if (!playing_) return;
   elapsed_ += dt;
-  if (!loop && elapsed_ >= duration) emitting_ = false;
-  if (!loop && elapsed_ >= duration + startLifetime) playing_ = false;
+  if (emitting_ && !loop && elapsed_ >= duration) {
+    emitting_ = false;
+    emitEnd_ = duration;
+  }
+  if (!emitting_ && elapsed_ >= emitEnd_ + startLifetime) playing_ = false;
 }
 
-bool ParticleSystem::IsAlive() const { return playing_ && (loop || emitting_ || elapsed_ < duration + startLifetime); }
+bool ParticleSystem::IsAlive() const { return playing_ && (emitting_ || elapsed_ < emitEnd_ + startLifetime); }
 
 // ---- AudioSource ---------------------------------------------------------------
 

@@ -168,6 +168,7 @@ class ParticleSystem : public Behaviour {
   bool emitting_ = false;
   bool started_ = false;
   float elapsed_ = 0;
+  float emitEnd_ = 0;  // when emission ended (duration reached or Stop)
 };
 
 // ---- audio -----------------------------------------------------------------
