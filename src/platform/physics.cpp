@@ -118,7 +118,11 @@ int FloorI(float v) { return static_cast<int>(std::floor(v)); }
 // ---- the registry ---------------------------------------------------------------
 
 PhysicsState& PhysicsState::Of(Engine& engine) {
-  if (!engine.physicsState) engine.physicsState = std::make_shared<PhysicsState>();
+  if (!engine.physicsState) {
+    auto state = std::make_shared<PhysicsState>();
+    engine.AddFrameListener(state.get());
+    engine.physicsState = state;
+  }
   return *static_cast<PhysicsState*>(engine.physicsState.get());
 }
 

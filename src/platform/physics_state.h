@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/physics.h"
 
 namespace bh {
@@ -24,7 +25,7 @@ struct Obstacle {
   float capRadius;
 };
 
-struct PhysicsState {
+struct PhysicsState : FrameListener {
   // Chunk colliders are filed in grid cells of this edge; a world of two
   // thousand chunks then costs a query a handful of cells.
   static constexpr float kGridCell = 16.0f;
@@ -66,6 +67,9 @@ struct PhysicsState {
   void GatherObstacles(const Bounds& region, const GameObject* self, std::vector<Obstacle>& out);
   void MoveBodies(float dt);
   void UpdateTriggers();
+  // Before the end of the frame takes destroyed objects away: pairs with a
+  // side about to go are ended now, while both can still be handed over.
+  void OnFrameEnd(Engine& engine) override;
 
   std::vector<Entry> entries;
   std::vector<uint32_t> stamps;  // per entry: last query that took it

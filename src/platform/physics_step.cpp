@@ -217,7 +217,9 @@ void PhysicsState::UpdateTriggers() {
       if (std::find(now.begin(), now.end(), p) == now.end()) now.push_back(p);
     }
   }
-  auto previous = std::exchange(pairs, now);
+  // Handlers below work from local lists; the stored pairs are already the
+  // new ones, whatever a handler does.
+  std::vector<Pair> previous = std::exchange(pairs, now);
   for (const Pair& p : previous) {
     if (std::find(now.begin(), now.end(), p) != now.end()) continue;
     // A side that is already gone cannot be handed over; the other side
@@ -235,6 +237,22 @@ void PhysicsState::UpdateTriggers() {
     // volume knows it is occupied from the step it was entered.
     Tell(p.a, p.aLife, p.b, p.bLife, TriggerCall::Stay);
     Tell(p.b, p.bLife, p.a, p.aLife, TriggerCall::Stay);
+  }
+}
+
+void PhysicsState::OnFrameEnd(Engine&) {
+  if (pairs.empty()) return;
+  auto going = [](Collider* c, const std::weak_ptr<const int>& life) {
+    return !life.expired() && (c->destroyRequested() || c->gameObject().destroyRequested());
+  };
+  std::vector<Pair> ending;
+  std::vector<Pair> keep;
+  for (const Pair& p : pairs) (going(p.a, p.aLife) || going(p.b, p.bLife) ? ending : keep).push_back(p);
+  if (ending.empty()) return;
+  pairs = std::move(keep);
+  for (const Pair& p : ending) {
+    Tell(p.a, p.aLife, p.b, p.bLife, TriggerCall::Exit);
+    Tell(p.b, p.bLife, p.a, p.aLife, TriggerCall::Exit);
   }
 }
 

@@ -51,6 +51,15 @@ class Recorder : public Behaviour {
   void OnControllerHit(const ControllerColliderHit& h) override { hits.push_back(h); }
 };
 
+// Destroys its own object in Update once armed, after that frame's steps.
+class SelfDestroyer : public Behaviour {
+ public:
+  bool armed = false;
+  void Update() override {
+    if (armed) gameObject().engine().Destroy(gameObject());
+  }
+};
+
 class PhysicsTest : public ::testing::Test {
  protected:
   MeshCollider& Chunk(Vector3Int chunkPos, const std::set<Block>& localBlocks) {
@@ -371,6 +380,17 @@ TEST_F(PhysicsTest, TriggerReportsEnterStayEveryStepAndExitToBothSides) {
   engine.Step(0.02f);
   engine.Step(0.02f);
   EXPECT_EQ(zoneLog, (std::vector<std::string>{"Enter Drop", "Stay Drop", "Exit Drop"}));
+  // Destroyed in Update, after the frame's steps: it leaves at the end of
+  // that frame, before it is taken away.
+  zoneLog.clear();
+  GameObject& late = makeDrop("Late");
+  auto& killer = late.AddComponent<SelfDestroyer>();
+  engine.Step(0.02f);
+  killer.armed = true;
+  engine.Step(0.02f);
+  EXPECT_EQ(zoneLog, (std::vector<std::string>{"Enter Late", "Stay Late", "Stay Late", "Exit Late"}));
+  engine.Step(0.02f);
+  EXPECT_EQ(zoneLog.size(), 4u);
   zoneLog.clear();
   GameObject& gone = makeDrop("Gone");
   engine.Step(0.02f);
