@@ -2,7 +2,7 @@
 // menu and the player's block interaction exist before the world wakes,
 // because the world's start-up writes the saved hotbar and options into them.
 #include "ads/AdsMgr.h"
-#include "content/scenes/Scenes.h"
+#include "content/scenes/SandboxScene.h"
 #include "content/scenes/LoadingProgressBar.h"
 #include "content/scenes/Ui.h"
 #include "content/assets/GameAssets.h"
@@ -85,6 +85,11 @@ GameObject& MakeReticle(Engine& e, const std::string& name, bool trigger) {
 }
 
 }  // namespace
+
+SandboxSceneOptions& SandboxOptions() {
+  static SandboxSceneOptions options;
+  return options;
+}
 
 void BuildSandboxScene(Engine& e) {
   const auto& a = assets::Assets();
@@ -200,7 +205,10 @@ void BuildSandboxScene(Engine& e) {
   // ---- the player (tag "Player"), before the world --------------------------------
   GameObject& player = e.CreateObject("Player");
   player.tag = "Player";
-  player.transform().localPosition = {128.5f, 60.0f, 128.5f};
+  // Start above the middle of the world; the world sets the player down on
+  // the ground once the start chunks exist.
+  const float mid = float(SandboxOptions().worldWidth * 16) * 0.5f + 0.5f;
+  player.transform().localPosition = {mid, float(SandboxOptions().worldHeight * 16) - 2.0f, mid};
   auto& body = player.AddComponent<CharacterController>();
   body.height = 1.8f;
   body.radius = 0.4f;
@@ -274,9 +282,9 @@ void BuildSandboxScene(Engine& e) {
   // ---- the world, last ----------------------------------------------------------
   GameObject& worldObj = e.CreateObject("World");
   auto& world = worldObj.AddComponent<World>();
-  world.worldWidth = 16;
-  world.worldHeight = 4;
-  world.viewDistance = 6.0f;
+  world.worldWidth = SandboxOptions().worldWidth;
+  world.worldHeight = SandboxOptions().worldHeight;
+  world.viewDistance = SandboxOptions().viewDistance;
   world.chunk = ChunkTemplate();
   world.player = &player;
   world.particles = ParticleTemplate();
