@@ -94,14 +94,18 @@ struct DigScene {
   }
 };
 
-// Dig the top block, then place it back: two refreshes of the whole column.
+// Dig the top block, then place it back: two refreshes of the whole column,
+// four frames in all (press and release for each).
 void BM_DigAndPlaceColumn(benchmark::State& state) {
   DigScene scene(static_cast<int>(state.range(0)));
+  int64_t digs = 0;
   for (auto _ : state) {
     scene.Frame(0);
+    digs += scene.world->GetBlock(8, scene.top, 8) == 0;
     scene.Frame(1);
   }
-  benchmark::DoNotOptimize(scene.world->GetBlock(8, scene.top, 8));
+  // Every dig must have landed, or the figure measures an idle frame.
+  state.counters["digs_per_iter"] = benchmark::Counter(double(digs) / double(state.iterations()));
   state.SetLabel(std::to_string(state.range(0)) + " chunks high");
 }
 BENCHMARK(BM_DigAndPlaceColumn)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
