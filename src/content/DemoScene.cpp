@@ -36,12 +36,14 @@ Template BurstTemplate() {
 
 void BuildDemoScene(Engine& engine) {
   const auto& a = assets::Assets();
+  // Shade under the sun's shadow keeps some light, as daylight does.
+  GetRenderSettings().ambientLight = {0.55f, 0.55f, 0.6f, 1};
   engine.BeginConstruction();
 
   GameObject& cam = engine.CreateObject("Main Camera");
   cam.tag = "MainCamera";
-  cam.transform().localPosition = {8, 10, -10};
-  cam.transform().SetLocalEulerAngles({35, 0, 0});
+  cam.transform().localPosition = {8, 12, -13};
+  cam.transform().SetLocalEulerAngles({34, 0, 0});
   cam.AddComponent<Camera>().farClipPlane = 200;
   for (const char* effect : {"bloom", "motionBlur", "ambientOcclusion"}) {
     auto& e = cam.AddComponent<CameraEffect>();
@@ -66,7 +68,8 @@ void BuildDemoScene(Engine& engine) {
   ret.AddComponent<MeshRenderer>().material = a.reticleMat;
 
   GameObject& sign = engine.CreateObject("Sign");
-  sign.transform().localPosition = {2.5f, 4.2f, 1.5f};
+  sign.transform().localPosition = {2.5f, 4.5f, 1.5f};
+  sign.transform().localScale = {1.5f, 1.5f, 1.5f};
   auto& sr = sign.AddComponent<SpriteRenderer>();
   sr.sprite = a.blockIcons[29];
 

@@ -38,7 +38,8 @@ void Face(Mesh& m, Vector3 start, Vector3 e1, Vector3 e2, Kind kind, Vector2 til
 Color Minus(Color c, Color d) { return {c.r - d.r, c.g - d.g, c.b - d.b, 1}; }
 }  // namespace
 
-DemoTerrain::DemoTerrain() {
+DemoTerrain::DemoTerrain(bool demoLayout) {
+  if (!demoLayout) return;
   for (int x = 0; x < kSize; ++x)
     for (int z = 0; z < kSize; ++z) {
       Set(x, 0, z, 3);

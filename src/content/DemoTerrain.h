@@ -13,7 +13,9 @@ namespace bh::content {
 class DemoTerrain {
  public:
   static constexpr int kSize = 16;
-  DemoTerrain();  // the demo layout: grass over soil and stone, a tree, plants, an overhang
+  // The demo layout (grass over soil and stone, a tree, plants, a pillar and
+  // a roof), or an empty patch to fill by hand.
+  explicit DemoTerrain(bool demoLayout = true);
 
   uint8_t Get(int x, int y, int z) const;
   void Set(int x, int y, int z, uint8_t id);

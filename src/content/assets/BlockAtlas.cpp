@@ -217,12 +217,13 @@ std::shared_ptr<Texture> MakeBlockAtlas() {
     auto t = paint(6, 6);
     t.Fill([&](int x, int y) { return Vary(Rgb(102, 81, 50), (Hash(x, y / 3, 13) - 0.5f) * 0.5f); });
   }
-  {  // 14 leaves: holes are transparent; their colour is a dark green so the
-     // opaque material of the fast mode shows a solid, darker canopy.
+  {  // 14 leaves: holes are nearly transparent, so cut-out materials see
+     // through them while the opaque material of the fast mode (which skips
+     // only texels with no coverage at all) shows a solid, darker canopy.
     auto t = paint(7, 6);
     t.Fill([&](int x, int y) {
       float h = Hash(x, y, 14);
-      if (h < 0.3f) return Rgb(24, 60, 18, 0);
+      if (h < 0.3f) return Rgb(24, 60, 18, 40);
       return Vary(Rgb(58, 140, 40), (h - 0.65f) * 0.6f);
     });
   }

@@ -15,6 +15,12 @@ float LoadingProgressBar::ProgressFor(const std::string& text) {
 
 void LoadingProgressBar::Update() {
   if (!status || !fill) return;
+  if (status->text != shown_) {
+    // One line per step, so a run without a screen still tells how the
+    // world started (generated or loaded).
+    shown_ = status->text;
+    if (!shown_.empty()) GameLog().Info("World start: " + shown_);
+  }
   float target = ProgressFor(status->text);
   // Ease towards the target so the bar moves rather than jumps.
   progress += (target - progress) * Mathf::Clamp01(Time::deltaTime() * 6.0f);

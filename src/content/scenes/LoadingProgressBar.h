@@ -19,6 +19,9 @@ class LoadingProgressBar : public Behaviour {
   void Update() override;
   // Share of the start that is done once the line shows `text`.
   static float ProgressFor(const std::string& text);
+
+ private:
+  std::string shown_;
 };
 
 }  // namespace bh::content

@@ -101,9 +101,12 @@ void BuildSandboxScene(Engine& e) {
   GameObject& ads = e.CreateObject("SDKManager");
   ads.AddComponent<AdsMgr>();
 
-  // ---- HUD canvas -----------------------------------------------------------
-  GameObject& hud = MakeCanvas(e, "HUD", 0);
-  hud.AddComponent<UIScaleCorrection>();
+  // ---- one canvas for everything, scaled with the screen's shorter side ----------
+  // Children draw in order: the HUD, the inventory, the pause menu, and the
+  // loading screen over all of them.
+  GameObject& canvas = MakeCanvas(e, "Canvas", 0);
+  canvas.AddComponent<UIScaleCorrection>();
+  GameObject& hud = MakeChild(e, canvas, "HUD", Anchor::Fill(), {0, 0}, {0, 0});
   MakePanel(e, hud, "Crosshair H", Anchor::Centre(), {0, 0}, {22, 3}, {1, 1, 1, 0.85f});
   MakePanel(e, hud, "Crosshair V", Anchor::Centre(), {0, 0}, {3, 22}, {1, 1, 1, 0.85f});
   Text& fps = MakeLabel(e, hud, "FPS", "", Anchor::TopLeft(), {12, -8}, {240, 36}, 22, {1, 1, 1, 0.9f},
@@ -123,9 +126,15 @@ void BuildSandboxScene(Engine& e) {
   }
   GameObject& frame = MakePanel(e, hotbar, "Selection", Anchor::Centre(), {slotX[0], 0}, {62, 62}, {1, 1, 1, 0.35f});
 
+  // ---- inventory panel (hidden; E opens it) -------------------------------------
+  GameObject& inventory = MakePanel(e, canvas, "Inventory", Anchor::Centre(), {0, 30}, {760, 470}, {0.1f, 0.1f, 0.14f, 0.92f});
+  MakeLabel(e, inventory, "Title", "Inventory", Anchor::Top(), {0, -10}, {400, 48}, 34);
+
+  // ---- pause menu (created before the world wakes) --------------------------------
+  GameObject& menuRoot = MakePanel(e, canvas, "PauseMenu", Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.55f});
+
   // ---- loading screen -------------------------------------------------------
-  GameObject& loadingCanvas = MakeCanvas(e, "LoadingCanvas", 10);
-  GameObject& loading = MakePanel(e, loadingCanvas, "LoadingScreen", Anchor::Fill(), {0, 0}, {0, 0},
+  GameObject& loading = MakePanel(e, canvas, "LoadingScreen", Anchor::Fill(), {0, 0}, {0, 0},
                                   {0.18f, 0.13f, 0.09f, 1});
   MakeLabel(e, loading, "Title", "Blockhaven", Anchor::Centre(), {0, 160}, {800, 90}, 64, {1, 0.9f, 0.55f, 1});
   Text& statusShadow = MakeLabel(e, loading, "StatusShadow", "", Anchor::Centre(), {3, -3}, {800, 50}, 34,
@@ -138,13 +147,7 @@ void BuildSandboxScene(Engine& e) {
   bar.status = &status;
   bar.fill = &barFill.transform();
 
-  // ---- inventory panel (hidden; E opens it) -------------------------------------
-  GameObject& inventory = MakePanel(e, hud, "Inventory", Anchor::Centre(), {0, 30}, {760, 470}, {0.1f, 0.1f, 0.14f, 0.92f});
-  MakeLabel(e, inventory, "Title", "Inventory", Anchor::Top(), {0, -10}, {400, 48}, 34);
 
-  // ---- pause menu (created before the world wakes) --------------------------------
-  GameObject& menuCanvas = MakeCanvas(e, "PauseCanvas", 5);
-  GameObject& menuRoot = MakePanel(e, menuCanvas, "PauseMenu", Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.55f});
   GameObject& mainPanel = MakeChild(e, menuRoot, "Main", Anchor::Centre(), {0, 40}, {520, 420});
   GameObject& optionsPanel = MakeChild(e, menuRoot, "Options", Anchor::Centre(), {0, 40}, {520, 420});
   GameObject& newWorldPanel = MakeChild(e, menuRoot, "NewWorld", Anchor::Centre(), {0, 40}, {620, 300});
@@ -298,7 +301,7 @@ void BuildSandboxScene(Engine& e) {
   world.sun = &sun;
   world.loadingWorldInfo = &status;
   world.loadingWorldInfoShadow = &statusShadow;
-  world.loadingScreen = &loadingCanvas;
+  world.loadingScreen = &loading;
   world.music = &music;
 
   GameObject& stats = e.CreateObject("Stats");

@@ -64,7 +64,12 @@ float ShadowAt(vec3 p) {
 void main() {
   vec4 c = texture(uTex, vUv) * vColor * uColor;
   if (uCutout == 1 && c.a < 0.5) discard;
-  if (uOpaque == 1) c.a = 1.0;
+  // Opaque materials still skip texels with no coverage at all (the ground
+  // around a plant); partly covered texels, like the holes of leaves, draw solid.
+  if (uOpaque == 1) {
+    if (c.a < 0.004) discard;
+    c.a = 1.0;
+  }
   vec3 rgb = c.rgb;
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
