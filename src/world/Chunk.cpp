@@ -1,5 +1,6 @@
 #include "world/Chunk.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/physics.h"
@@ -117,6 +118,8 @@ bool Chunk::BlockRequiresCollider(int x, int y, int z) const {
 
 void Chunk::Regenerate() {
   if (!initialized || !world) return;
+  // Mesh builds count as world time in the per-frame tally.
+  const auto started = std::chrono::steady_clock::now();
   CopyBlocks();
   CreateMeshTarget();
   for (int y = 0; y < size; ++y)
@@ -126,6 +129,7 @@ void Chunk::Regenerate() {
         if (id != 0) DrawBlock(x, y, z, id);
       }
   CloseMeshTarget();
+  world->worldCodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void Chunk::CreateMeshTarget() {
