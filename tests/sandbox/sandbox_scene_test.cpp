@@ -43,7 +43,7 @@ class SandboxSceneTest : public ::testing::Test {
 TEST_F(SandboxSceneTest, WorldStartsAndSetsThePlayerOnTheGround) {
   World& w = StartWorld();
   EXPECT_FALSE(w.worldIsFromSaveFile);
-  EXPECT_EQ(engine.Find("LoadingCanvas"), nullptr) << "the loading screen stays up";
+  EXPECT_EQ(engine.Find("LoadingScreen"), nullptr) << "the loading screen stays up";
   auto* motor = Player().GetComponent<PlayerController>();
   ASSERT_NE(motor, nullptr);
   EXPECT_TRUE(motor->enabled());
