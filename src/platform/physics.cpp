@@ -113,6 +113,8 @@ bool RayCapsule(Vector3 o, Vector3 d, Vector3 c, float hs, float r, float maxDis
 
 int FloorI(float v) { return static_cast<int>(std::floor(v)); }
 
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 }  // namespace
 
 // ---- the registry ---------------------------------------------------------------
@@ -617,6 +619,9 @@ bool CapsulePenetration(Vector3 c, float hs, float r, const Obstacle& ob, Vector
 
 int CharacterController::Move(Vector3 motion) {
   collisionFlags_ = CollisionNone;
+  // A broken motion (NaN or infinite) would throw the body out of the world;
+  // it is refused and the body stays where it is.
+  if (!Finite(motion) || !Finite(transform().position())) return collisionFlags_;
   Engine& engine = gameObject().engine();
   PhysicsState& state = PhysicsState::Of(engine);
   const Vector3 start = transform().position();
@@ -697,7 +702,7 @@ int CharacterController::Move(Vector3 motion) {
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers) {
   if (!Engine::HasCurrent()) return false;
   Vector3 d = direction.normalized();
-  if (d.sqrMagnitude() < 0.5f || !(maxDistance >= 0)) return false;
+  if (d.sqrMagnitude() < 0.5f || !(maxDistance >= 0) || !Finite(origin)) return false;
   RaycastHit best;
   if (!PhysicsState::Of(Engine::Current()).Raycast(origin, d, maxDistance, hitTriggers, best)) return false;
   hit = best;

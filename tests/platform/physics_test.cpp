@@ -329,6 +329,33 @@ TEST_F(PhysicsTest, BodySlidesAlongAWallAndStopsUnderACeiling) {
   EXPECT_NEAR(jumper.transform().position().y + 1.0f, 4.0f, 2e-3f);
 }
 
+TEST_F(PhysicsTest, BodyCaughtInsideANewBlockLeavesThroughItsNearestOpenFace) {
+  // A block appears around the body's legs on a floor (top at y = 1): the
+  // body leaves upward through the block's top, the only near face there is.
+  std::set<Block> cells = Slab(0, 15, 0, 1, 16);
+  cells.insert({8, 1, 9});  // world (8, 1, 8)..(9, 2, 9)
+  Chunk({0, 0, 0}, cells);
+  CharacterController& body = Body({8.5f, 1.2f, 8.5f});
+  int flags = body.Move({0, -0.01f, 0});
+  EXPECT_TRUE(flags & CollidedBelow);
+  EXPECT_NEAR(Feet(body), 2.0f, 2e-3f);
+  EXPECT_NEAR(body.transform().position().x, 8.5f, 1e-4f);
+  // Broken input leaves the body where it is.
+  Vector3 before = body.transform().position();
+  EXPECT_EQ(body.Move({std::nanf(""), 0, 0}), CollisionNone);
+  EXPECT_EQ(body.transform().position(), before);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({std::nanf(""), 5, 5}, Vector3::down(), hit));
+  EXPECT_FALSE(Physics::Raycast({8.5f, 5, 8.5f}, Vector3::zero(), hit));
+  // Boxes overlapping a query box, triggers on request.
+  Box("Zone", {3, 3, 3}, {1, 1, 1}, true);
+  Box("Crate", {3, 4.2f, 3}, {1, 1, 1});
+  Bounds q({3, 3.5f, 3}, {0.5f, 0.5f, 0.5f});
+  EXPECT_EQ(Physics::OverlapBox(q).size(), 2u);
+  ASSERT_EQ(Physics::OverlapBox(q, false).size(), 1u);
+  EXPECT_EQ(Physics::OverlapBox(q, false)[0]->gameObject().name, "Crate");
+}
+
 // ---- triggers and rigid bodies ------------------------------------------------------
 
 TEST_F(PhysicsTest, TriggerReportsEnterStayEveryStepAndExitToBothSides) {
