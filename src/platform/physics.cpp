@@ -356,8 +356,9 @@ Rigidbody::Rigidbody() {
 Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
 
 bool Collider::IsLive() const {
-  return enabled && !IsDestroyed() && !destroyRequested() && !gameObject().IsDestroyed() &&
-         !gameObject().destroyRequested() && gameObject().activeInHierarchy();
+  // An object asked to be destroyed still collides until the end of the
+  // frame, as everything else about it still works until then.
+  return enabled && !IsDestroyed() && !gameObject().IsDestroyed() && gameObject().activeInHierarchy();
 }
 
 Bounds BoxCollider::bounds() const { return Bounds(transform().position() + center, size); }

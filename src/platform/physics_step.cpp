@@ -127,6 +127,11 @@ bool ShapesOverlap(const Shape& a, const Shape& b) {
 
 bool Receives(const GameObject& o) { return !o.IsDestroyed() && !o.destroyRequested() && o.activeInHierarchy(); }
 
+// A collider on its way out has left every trigger it was in.
+bool InTriggers(const Collider& c) {
+  return c.IsLive() && !c.destroyRequested() && !c.gameObject().destroyRequested();
+}
+
 enum class TriggerCall { Enter, Stay, Exit };
 
 // Tells the behaviours on `self`'s object about `other`. Receivers are taken
@@ -202,10 +207,10 @@ void PhysicsState::UpdateTriggers() {
   }
   std::vector<Pair> now;
   for (Collider* m : movers) {
-    if (!m->IsLive()) continue;
+    if (!InTriggers(*m)) continue;
     Shape ms = ShapeOf(*m);
     for (Collider* o : Candidates(m->bounds())) {
-      if (o == m || &o->gameObject() == &m->gameObject()) continue;
+      if (o == m || &o->gameObject() == &m->gameObject() || !InTriggers(*o)) continue;
       if (!m->isTrigger && !o->isTrigger) continue;
       if (!ShapesOverlap(ms, ShapeOf(*o))) continue;
       // The trigger first; between two triggers, a fixed order so the same
