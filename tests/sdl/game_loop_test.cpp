@@ -2,6 +2,8 @@
 // and interface buttons the same way device input does.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include "content/BuildList.h"
 #include "content/DemoControl.h"
 #include "gl/GlTestContext.h"
@@ -69,6 +71,8 @@ TEST_F(LoopTest, LongFramesAreClampedToATenthOfASecond) {
 
 TEST(PointerLockTest, TheGamesLockWishReachesSdlAndIsReleased) {
   BH_REQUIRE_GL(window);
+  if (std::string(SDL_GetCurrentVideoDriver()) == "offscreen")
+    GTEST_SKIP() << "the offscreen video driver has no pointer to lock (run under Xvfb)";
   Engine engine;
   GameLoop loop(engine, window);
   LoopOptions o;
