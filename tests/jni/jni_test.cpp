@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "AdsTestSupport.h"
+#include "platform/hostbridge/HostBridgeFactory.h"
 #include "platform/jni/JniHostBridge.h"
 
 #ifdef BH_SANITIZED
@@ -195,6 +196,18 @@ TEST_F(JniTest, NoActivityOrNoClassLeavesTheManagerWithoutAHost) {
   for (auto& l : engine.log.lines())
     logged |= l.text.rfind("Host bridge: Java class com/blockhaven/test/NoSuchBridge not found", 0) == 0;
   EXPECT_TRUE(logged);
+}
+
+TEST_F(JniTest, FactoryUsesTheRunningVmAndTheClassSetting) {
+  Settings s;
+  s.Set(setting::kHostJavaClass, kBridgeClass);
+  auto made = CreateHostBridge("jni", s, engine.log);
+  EXPECT_STREQ(made->BackendName(), "jni");
+  auto cls = made->FindHostClass();
+  ASSERT_NE(cls, nullptr);
+  auto activity = cls->CurrentActivity();
+  ASSERT_NE(activity, nullptr);
+  EXPECT_EQ(activity->CallText("getChannel", {}), "渠道🎮-test");
 }
 
 TEST(JavaStrings, RoundTripEveryPlane) {
