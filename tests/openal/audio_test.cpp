@@ -1,0 +1,142 @@
+// Audio sources played through OpenAL Soft's loopback device, which mixes
+// into memory so what was heard can be measured.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/assets/SoundBank.h"
+#include "platform/openal/OpenAlAudio.h"
+
+namespace bh::openal {
+namespace {
+
+constexpr int kRate = 22050;
+
+std::shared_ptr<AudioClip> Tone(float seconds, float hz = 440.0f) {
+  auto c = std::make_shared<AudioClip>();
+  c->name = "tone";
+  c->frequency = kRate;
+  int n = int(seconds * kRate);
+  for (int i = 0; i < n; ++i) c->samples.push_back(int16_t(12000 * std::sin(6.2831853f * hz * float(i) / kRate)));
+  return c;
+}
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    audio = OpenAlAudio::OpenLoopback(engine.log, kRate);
+    if (!audio) GTEST_SKIP() << "OpenAL Soft's loopback device is not available";
+    engine.AddFrameListener(audio.get());
+  }
+  void TearDown() override {
+    if (audio) engine.RemoveFrameListener(audio.get());
+  }
+  AudioSource& Source(std::shared_ptr<AudioClip> clip, float volume = 1, float pitch = 1) {
+    auto& s = engine.CreateObject("src").AddComponent<AudioSource>();
+    s.clip = std::move(clip);
+    s.volume = volume;
+    s.pitch = pitch;
+    return s;
+  }
+  // Mixes `seconds` of output; the RMS of the left channel.
+  float Listen(float seconds) {
+    int frames = int(seconds * kRate);
+    std::vector<float> buf(size_t(frames) * 2);
+    audio->Render(buf.data(), frames);
+    double sum = 0;
+    for (int i = 0; i < frames; ++i) sum += double(buf[size_t(i) * 2]) * buf[size_t(i) * 2];
+    return float(std::sqrt(sum / std::max(frames, 1)));
+  }
+  // Seconds of output until it falls silent (10 ms steps).
+  float HeardFor(float limit) {
+    float t = 0;
+    while (t < limit && Listen(0.01f) > 1e-3f) t += 0.01f;
+    return t;
+  }
+  Engine engine;
+  std::unique_ptr<OpenAlAudio> audio;
+};
+
+TEST_F(AudioTest, APlayedClipIsHeardAtTheRequestedVolume) {
+  auto clip = Tone(1.0f);
+  AudioSource& loud = Source(clip, 1.0f);
+  engine.Step(0.01f);
+  EXPECT_LT(Listen(0.05f), 1e-4f);  // nothing asked yet
+  loud.Play();
+  engine.Step(0.01f);
+  Listen(0.02f);
+  float full = Listen(0.2f);
+  EXPECT_GT(full, 0.05f);
+  loud.Stop();
+  engine.Step(0.01f);
+  EXPECT_LT(Listen(0.05f), 1e-4f);
+  AudioSource& quiet = Source(clip, 0.5f);
+  quiet.Play();
+  engine.Step(0.01f);
+  Listen(0.02f);
+  EXPECT_NEAR(Listen(0.2f) / full, 0.5f, 0.03f);
+}
+
+TEST_F(AudioTest, PitchTwoHalvesTheLengthOfAClip) {
+  auto clip = Tone(0.4f);
+  Source(clip, 1, 1).Play();
+  engine.Step(0.01f);
+  float normal = HeardFor(2);
+  Source(clip, 1, 2).Play();
+  engine.Step(0.01f);
+  float fast = HeardFor(2);
+  EXPECT_NEAR(normal, 0.4f, 0.03f);
+  EXPECT_NEAR(fast / normal, 0.5f, 0.06f);
+}
+
+TEST_F(AudioTest, OneShotsOverlapAndPauseAndStopSilenceThem) {
+  auto clip = Tone(1.0f);
+  AudioSource& s = Source(clip);
+  s.PlayOneShot(clip);
+  engine.Step(0.01f);
+  Listen(0.02f);
+  float one = Listen(0.1f);
+  AudioSource& t = Source(clip);
+  t.PlayOneShot(clip);
+  t.PlayOneShot(clip);
+  engine.Step(0.01f);
+  EXPECT_EQ(audio->playingVoices(), 3);
+  EXPECT_GT(Listen(0.1f), one * 1.5f);
+  s.Pause();
+  t.Pause();
+  engine.Step(0.01f);
+  EXPECT_LT(Listen(0.05f), 1e-4f);
+  s.UnPause();
+  engine.Step(0.01f);
+  EXPECT_GT(Listen(0.05f), one * 0.5f);
+  s.Stop();
+  t.Stop();
+  engine.Step(0.01f);
+  EXPECT_EQ(audio->playingVoices(), 0);
+  EXPECT_LT(Listen(0.05f), 1e-4f);
+}
+
+TEST_F(AudioTest, MusicLoopsUntilMutedAndGoesWithItsObject) {
+  AudioSource& music = Source(assets::MakeMusicLoop(), 0.8f);
+  music.loop = true;
+  music.Play();
+  engine.Step(0.01f);
+  Listen(music.clip->Length() + 0.5f);
+  EXPECT_GT(Listen(0.3f), 1e-3f);  // past the end of the clip and still playing
+  music.mute = true;
+  engine.Step(0.01f);
+  Listen(0.02f);
+  EXPECT_LT(Listen(0.1f), 1e-4f);
+  music.mute = false;
+  engine.Step(0.01f);
+  Listen(0.02f);
+  EXPECT_GT(Listen(0.3f), 1e-3f);
+  engine.Destroy(music.gameObject());
+  engine.Step(0.01f);
+  engine.Step(0.01f);
+  EXPECT_EQ(audio->playingVoices(), 0);
+  EXPECT_LT(Listen(0.1f), 1e-4f);
+}
+
+}  // namespace
+}  // namespace bh::openal
