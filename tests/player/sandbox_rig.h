@@ -2,8 +2,9 @@
 // chunks (bedrock at y = 0, stone up to 15, grass at 16, so the ground's top
 // is at y = 17), the player with its body, motor, block interaction and a
 // camera, the pause menu, the sound manager, the two reticles and the
-// inventory panel. The world's own generation chain is cancelled so each test
-// shapes the blocks it needs; chunks are made for every visible position.
+// inventory panel. Unless a generated world is asked for, the world's own
+// generation chain is cancelled so each test shapes the blocks it needs, and
+// chunks are made for every visible position.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ class SandboxRig {
   static constexpr float kDt = 0.02f;  // one physics step per frame
   static constexpr float kGroundTop = 17.0f;
 
-  explicit SandboxRig(bool flatWorld = true) {
+  enum class Terrain { Flat, Generated };
+  explicit SandboxRig(Terrain terrain = Terrain::Flat) {
     engine.SetDataPath(data.path());
     engine.fixedDeltaTime = kDt;
     engine.BeginConstruction();
@@ -43,9 +45,10 @@ class SandboxRig {
     BuildPlayer();
     BuildWorld();
     engine.EndConstruction();
+    if (terrain == Terrain::Generated) return;  // the world's own start-up chain runs
     // The tests shape their own blocks; no timed generation.
     world->CancelInvoke();
-    if (flatWorld) FillFlat();
+    FillFlat();
   }
 
   // ---- scene parts ----------------------------------------------------------
