@@ -321,3 +321,37 @@ TEST_F(PlayerControllerTest, PointerIsFreeWhileAMenuIsOpenAndLockedOtherwise) {
 
 }  // namespace
 }  // namespace bh
+
+namespace bh {
+namespace {
+
+// Level ground tagged "Slide" has no downhill; the body still slides, along
+// the surface, at the slide speed and without input control.
+TEST(PlayerControllerSlideTest, TaggedLevelGroundSlidesAlongTheSurface) {
+  for (bool slideOnTagged : {false, true}) {
+    SandboxRig rig;
+    GameObject& ice = rig.engine.CreateObject("Ice");
+    ice.tag = "Slide";
+    auto& box = ice.AddComponent<BoxCollider>();
+    box.size = {8, 1, 8};
+    ice.transform().SetPosition({24.0f, 17.5f, 24.0f});  // top at 18
+    rig.motor->m_SlideOnTaggedObjects = slideOnTagged;
+    rig.Start({24.0f, 18.0f, 24.0f});
+    rig.engine.RunFor(0.3, SandboxRig::kDt);
+    ASSERT_TRUE(rig.motor->m_Grounded);
+    rig.engine.input.SetAxis("Vertical", 1.0f);
+    rig.engine.Step(SandboxRig::kDt);
+    Vector3 v = rig.motor->m_MoveDirection;
+    if (slideOnTagged) {
+      EXPECT_FALSE(rig.motor->m_PlayerControl);
+      EXPECT_NEAR(Vector3(v.x, 0, v.z).magnitude(), 12.0f, 1e-3f);
+      EXPECT_NEAR(v.y, -20.0f * SandboxRig::kDt, 1e-4f) << "along the surface, then gravity";
+    } else {
+      EXPECT_TRUE(rig.motor->m_PlayerControl);
+      EXPECT_NEAR(v.z, 6.0f, 1e-3f);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bh
