@@ -97,6 +97,9 @@ TEST_F(SwitchHttpsTest, RefusedConnectionIsLogged) {
 }
 
 TEST_F(SwitchHttpsTest, DestroyingTheManagerWhileARequestWaitsRunsNeitherHandler) {
+  // Long enough that the waiting request cannot time out during the test.
+  settings->Set(setting::kWebTimeout, "30");
+  web = InstallCurlWebClient(engine, CurlOptionsFrom(*settings));
   Fetch("hang");
   test::PumpUntil(engine, [&] { return OAControl::ins().GetOpenIdItem("18426") != nullptr; }, 15);
   ASSERT_EQ(web->activeCount(), 1u);

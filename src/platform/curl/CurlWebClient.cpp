@@ -169,6 +169,8 @@ CurlWebClient::Options CurlOptionsFrom(const Settings& settings) {
 
 std::shared_ptr<CurlWebClient> InstallCurlWebClient(Engine& engine, CurlWebClient::Options options) {
   auto client = std::make_shared<CurlWebClient>(std::move(options));
+  // A client installed earlier stops being polled before it is released.
+  if (auto* old = dynamic_cast<FrameListener*>(engine.GetService<WebClient>())) engine.RemoveFrameListener(old);
   engine.SetService<WebClient>(client);
   engine.AddFrameListener(client.get());
   return client;
