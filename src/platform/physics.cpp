@@ -113,6 +113,16 @@ bool RayCapsule(Vector3 o, Vector3 d, Vector3 c, float hs, float r, float maxDis
 
 int FloorI(float v) { return static_cast<int>(std::floor(v)); }
 
+// Grid cell of a coordinate; held inside the range the grid keys can carry,
+// so a huge or infinite query box cannot overflow the conversion.
+int GridCoord(float v) {
+  constexpr float kLimit = float(1 << 19);
+  float c = std::floor(v / PhysicsState::kGridCell);
+  if (!(c > -kLimit)) return -(1 << 19);
+  if (c > kLimit) return 1 << 19;
+  return static_cast<int>(c);
+}
+
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
@@ -171,8 +181,8 @@ void PhysicsState::GridInsert(int slot) {
   Entry& e = entries[slot];
   Bounds b = e.collider->bounds();
   e.gridBounds = b;
-  e.g0 = {FloorI(b.min().x / kGridCell), FloorI(b.min().y / kGridCell), FloorI(b.min().z / kGridCell)};
-  e.g1 = {FloorI(b.max().x / kGridCell), FloorI(b.max().y / kGridCell), FloorI(b.max().z / kGridCell)};
+  e.g0 = {GridCoord(b.min().x), GridCoord(b.min().y), GridCoord(b.min().z)};
+  e.g1 = {GridCoord(b.max().x), GridCoord(b.max().y), GridCoord(b.max().z)};
   for (int x = e.g0.x; x <= e.g1.x; ++x)
     for (int y = e.g0.y; y <= e.g1.y; ++y)
       for (int z = e.g0.z; z <= e.g1.z; ++z) grid[Key(x, y, z)].push_back(slot);
@@ -253,8 +263,8 @@ std::vector<Collider*> PhysicsState::Candidates(const Bounds& box) {
   };
   for (int slot : loose) take(slot);
   if (haveExtent) {
-    Vector3Int a{FloorI(box.min().x / kGridCell), FloorI(box.min().y / kGridCell), FloorI(box.min().z / kGridCell)};
-    Vector3Int b{FloorI(box.max().x / kGridCell), FloorI(box.max().y / kGridCell), FloorI(box.max().z / kGridCell)};
+    Vector3Int a{GridCoord(box.min().x), GridCoord(box.min().y), GridCoord(box.min().z)};
+    Vector3Int b{GridCoord(box.max().x), GridCoord(box.max().y), GridCoord(box.max().z)};
     a = {std::max(a.x, extentMin.x), std::max(a.y, extentMin.y), std::max(a.z, extentMin.z)};
     b = {std::min(b.x, extentMax.x), std::min(b.y, extentMax.y), std::min(b.z, extentMax.z)};
     for (int x = a.x; x <= b.x; ++x)
@@ -311,7 +321,7 @@ bool PhysicsState::Raycast(Vector3 origin, Vector3 dir, float maxDistance, bool 
   for (int a = 0; a < 3; ++a) {
     int lo = a == 0 ? extentMin.x : a == 1 ? extentMin.y : extentMin.z;
     int hi = a == 0 ? extentMax.x : a == 1 ? extentMax.y : extentMax.z;
-    cell[a] = std::clamp(FloorI(p[a] / kGridCell), lo, hi);
+    cell[a] = std::clamp(GridCoord(p[a]), lo, hi);
     if (std::fabs(dir[a]) < kEps) {
       step[a] = 0;
       tMax[a] = tDelta[a] = Mathf::Infinity;

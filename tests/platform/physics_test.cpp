@@ -354,6 +354,8 @@ TEST_F(PhysicsTest, BodyCaughtInsideANewBlockLeavesThroughItsNearestOpenFace) {
   EXPECT_EQ(Physics::OverlapBox(q).size(), 2u);
   ASSERT_EQ(Physics::OverlapBox(q, false).size(), 1u);
   EXPECT_EQ(Physics::OverlapBox(q, false)[0]->gameObject().name, "Crate");
+  // A box as big as floats go finds everything: chunk, body and both boxes.
+  EXPECT_EQ(Physics::OverlapBox(Bounds({0, 0, 0}, {3e38f, 3e38f, 3e38f})).size(), 4u);
 }
 
 // ---- triggers and rigid bodies ------------------------------------------------------
