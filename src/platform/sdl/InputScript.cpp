@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace bh::sdl {
 
@@ -34,7 +35,16 @@ InputScript InputScript::Parse(const std::string& text, Log& log) {
       } else if (e.kind == "button") {
         ok = static_cast<bool>(ls >> e.name >> e.action) && DownUp(e.action, down);
       } else if (e.kind == "axis") {
-        ok = static_cast<bool>(ls >> e.name >> e.action);
+        // Axis names may hold spaces ("Mouse Y"): the last word is the value.
+        std::vector<std::string> words;
+        for (std::string w; ls >> w;) words.push_back(w);
+        ok = words.size() >= 2;
+        if (ok) {
+          e.action = words.back();
+          words.pop_back();
+          e.name = words.front();
+          for (size_t i = 1; i < words.size(); ++i) e.name += " " + words[i];
+        }
         if (ok && e.action != "off") {
           std::istringstream vs(e.action);
           ok = static_cast<bool>(vs >> e.value);
