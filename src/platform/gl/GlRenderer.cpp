@@ -215,7 +215,7 @@ void GlRenderer::DrawItem(const Item& it, bool lines) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, it.gpu->lineIbo);
     glDrawElements(GL_LINES, it.gpu->lineCount, GL_UNSIGNED_INT, nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, it.gpu->ibo);
-  } else {
+  } else if (!skipDrawCalls) {
     glDrawElements(GL_TRIANGLES, it.gpu->indexCount, it.gpu->indexType, nullptr);
   }
   ++stats_.drawCalls;

@@ -50,6 +50,9 @@ class GlRenderer : public FrameListener {
   GlMeshCache& meshCache() { return meshes_; }
 
   int shadowMapSize = 2048;
+  // Benchmarks only: everything but the draw calls themselves, to time the
+  // renderer's own share of a frame apart from the driver's.
+  bool skipDrawCalls = false;
   float shadowDistance = 60.0f;  // metres around the view that cast and take sun shadows
 
  private:
