@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Writes screenshots of the game without a display: the demo scene in its
+# three graphics modes, and any further scenes named on the command line.
+#   tools/screenshots.sh [OUTDIR] [SCENE ...]      (./dev screenshots runs it)
+# Needs a built game (build/src/app/blockhaven, or $BLOCKHAVEN).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+GAME=${BLOCKHAVEN:-$ROOT/build/src/app/blockhaven}
+OUT=${1:-$ROOT/build/screenshots}
+shift || true
+[ -x "$GAME" ] || { echo "screenshots: $GAME is not built (./dev build)" >&2; exit 1; }
+mkdir -p "$OUT"
+DATA=$(mktemp -d)
+SCRIPT=$(mktemp)
+trap 'rm -rf "$DATA" "$SCRIPT"' EXIT
+
+# The demo's mode button (bottom left) cycles Fancy -> Insane -> Fast.
+cat > "$SCRIPT" <<'SCRIPT_END'
+0.6 click 140 52
+1.1 click 140 52
+SCRIPT_END
+"$GAME" --headless --scene Demo --data-dir "$DATA" --script "$SCRIPT" --quit-after 1.6 \
+  --screenshot "0.5:$OUT/demo-fancy.png" --screenshot "1.0:$OUT/demo-insane.png" \
+  --screenshot "1.5:$OUT/demo-fast.png"
+
+for scene in "$@"; do
+  "$GAME" --headless --scene "$scene" --data-dir "$DATA" --quit-after 3.1 --screenshot "3:$OUT/$scene.png"
+done
+echo "screenshots: written to $OUT"
+ls -1 "$OUT"
