@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -37,6 +38,25 @@ struct PermTable {
 };
 constexpr PermTable kTable;
 
+// perm[j + perm[k]] for j, k in 0 .. 256: two of the three hash lookups in
+// one. Bytes keep it small enough for the caches; the vector path reads it
+// with 32-bit gathers, so it is padded by three bytes.
+struct PairTable {
+  uint8_t v[257 * 257 + 3];
+  constexpr PairTable() : v() {
+    for (int j = 0; j < 257; ++j)
+      for (int k = 0; k < 257; ++k) v[j * 257 + k] = static_cast<uint8_t>(kTable.v[j + kTable.v[k]]);
+  }
+};
+constexpr PairTable kPairs;
+
+inline int RefFloor(float v) { return static_cast<int>(std::floor(v)); }
+
+inline int FastFloor(float v) {
+  int i = static_cast<int>(v);
+  return v < static_cast<float>(i) ? i - 1 : i;
+}
+
 constexpr float F3 = 1.0f / 3.0f;
 constexpr float G3 = 1.0f / 6.0f;
 constexpr float G3x2 = 2.0f * G3;
@@ -49,12 +69,51 @@ inline float Grad(int32_t hash, float x, float y, float z) {
   return ((h & 1) ? -u : u) + ((h & 2) ? -v : v);
 }
 
-inline float Corner(float x, float y, float z, int32_t hash) {
+inline float CornerReference(float x, float y, float z, int32_t hash) {
   float t = 0.6f - x * x - y * y - z * z;
   if (t < 0.0f) return 0.0f;
   t *= t;
   return t * t * Grad(hash, x, y, z);
 }
+
+// Gradient by table: which offset is u and which is v, and their signs as
+// factors. Multiplying by -1 is exactly a negation, so this matches Grad bit
+// for bit without branching on random hash bits.
+constexpr uint8_t kGradU[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr uint8_t kGradV[16] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 0, 2};
+constexpr float kSignU[16] = {1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1};
+constexpr float kSignV[16] = {1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1};
+
+inline float Corner(float x, float y, float z, int32_t hash) {
+  const float t = 0.6f - x * x - y * y - z * z;
+  const int h = hash & 15;
+  const float c[3] = {x, y, z};
+  const float g = c[kGradU[h]] * kSignU[h] + c[kGradV[h]] * kSignV[h];
+  const float t2 = t * t;
+  const float n = t2 * t2 * g;
+  return t < 0.0f ? 0.0f : n;
+}
+
+// Corner offsets of the simplex by the three comparisons a = x0 >= y0,
+// b = y0 >= z0, c = x0 >= z0 (index a + 2b + 4c): the decision tree's
+// answers, and for the two impossible combinations what the vector path's
+// mask formulas give.
+struct Offsets {
+  int i1, j1, k1, i2, j2, k2;
+  float fi1, fj1, fk1, fi2, fj2, fk2;
+};
+struct OffsetTable {
+  Offsets v[8];
+  constexpr OffsetTable() : v() {
+    for (int idx = 0; idx < 8; ++idx) {
+      const int a = idx & 1, b = (idx >> 1) & 1, c = (idx >> 2) & 1;
+      const int i1 = a & c, j1 = (1 - a) & b, k1 = (1 - b) & (1 - i1);
+      const int i2 = a | (b & c), j2 = (a & b) | (1 - a), k2 = (a & (1 - b)) | ((1 - a) & (1 - (b & c)));
+      v[idx] = {i1, j1, k1, i2, j2, k2, float(i1), float(j1), float(k1), float(i2), float(j2), float(k2)};
+    }
+  }
+};
+constexpr OffsetTable kOffsets;
 
 std::atomic<bool> gVectorEnabled{true};
 
@@ -62,12 +121,12 @@ std::atomic<bool> gVectorEnabled{true};
 
 const int32_t* Permutation() { return kTable.v; }
 
-float Simplex3(float x, float y, float z) {
+float Simplex3Reference(float x, float y, float z) {
   const int32_t* perm = kTable.v;
   float s = (x + y + z) * F3;
-  int i = static_cast<int>(std::floor(x + s));
-  int j = static_cast<int>(std::floor(y + s));
-  int k = static_cast<int>(std::floor(z + s));
+  int i = RefFloor(x + s);
+  int j = RefFloor(y + s);
+  int k = RefFloor(z + s);
   float t = static_cast<float>(i + j + k) * G3;
   float x0 = x - (static_cast<float>(i) - t);
   float y0 = y - (static_cast<float>(j) - t);
@@ -108,6 +167,44 @@ float Simplex3(float x, float y, float z) {
   int32_t h2 = perm[ii + i2 + perm[jj + j2 + perm[kk + k2]]];
   int32_t h3 = perm[ii + 1 + perm[jj + 1 + perm[kk + 1]]];
 
+  float n0 = CornerReference(x0, y0, z0, h0);
+  float n1 = CornerReference(x1, y1, z1, h1);
+  float n2 = CornerReference(x2, y2, z2, h2);
+  float n3 = CornerReference(x3, y3, z3, h3);
+  return 32.0f * (n0 + n1 + n2 + n3);
+}
+
+
+float Simplex3(float x, float y, float z) {
+  const int32_t* perm = kTable.v;
+  float s = (x + y + z) * F3;
+  int i = FastFloor(x + s);
+  int j = FastFloor(y + s);
+  int k = FastFloor(z + s);
+  float t = static_cast<float>(i + j + k) * G3;
+  float x0 = x - (static_cast<float>(i) - t);
+  float y0 = y - (static_cast<float>(j) - t);
+  float z0 = z - (static_cast<float>(k) - t);
+
+  const Offsets& o = kOffsets.v[int(x0 >= y0) + 2 * int(y0 >= z0) + 4 * int(x0 >= z0)];
+  const int i1 = o.i1, j1 = o.j1, k1 = o.k1, i2 = o.i2, j2 = o.j2, k2 = o.k2;
+  float x1 = x0 - o.fi1 + G3;
+  float y1 = y0 - o.fj1 + G3;
+  float z1 = z0 - o.fk1 + G3;
+  float x2 = x0 - o.fi2 + G3x2;
+  float y2 = y0 - o.fj2 + G3x2;
+  float z2 = z0 - o.fk2 + G3x2;
+  float x3 = x0 - 1.0f + G3x3;
+  float y3 = y0 - 1.0f + G3x3;
+  float z3 = z0 - 1.0f + G3x3;
+
+  int ii = i & 255, jj = j & 255, kk = k & 255;
+  const uint8_t* pairs = kPairs.v;
+  int32_t h0 = perm[ii + pairs[jj * 257 + kk]];
+  int32_t h1 = perm[ii + i1 + pairs[(jj + j1) * 257 + kk + k1]];
+  int32_t h2 = perm[ii + i2 + pairs[(jj + j2) * 257 + kk + k2]];
+  int32_t h3 = perm[ii + 1 + pairs[(jj + 1) * 257 + kk + 1]];
+
   float n0 = Corner(x0, y0, z0, h0);
   float n1 = Corner(x1, y1, z1, h1);
   float n2 = Corner(x2, y2, z2, h2);
@@ -147,8 +244,9 @@ __attribute__((target("avx2"))) inline __m256 CornerAvx2(__m256 x, __m256 y, __m
 }
 
 __attribute__((target("avx2"))) inline __m256i Hash(const int* perm, __m256i i, __m256i j, __m256i k) {
-  __m256i a = _mm256_i32gather_epi32(perm, k, 4);
-  __m256i b = _mm256_i32gather_epi32(perm, _mm256_add_epi32(j, a), 4);
+  const __m256i pairIndex = _mm256_add_epi32(_mm256_mullo_epi32(j, _mm256_set1_epi32(257)), k);
+  const __m256i b = _mm256_and_si256(
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(kPairs.v), pairIndex, 1), _mm256_set1_epi32(255));
   return _mm256_i32gather_epi32(perm, _mm256_add_epi32(i, b), 4);
 }
 

@@ -19,6 +19,9 @@ namespace bh::noise {
 const int32_t* Permutation();
 
 float Simplex3(float x, float y, float z);
+// The textbook form with its decision tree and three chained lookups; the
+// fast paths above must agree with it bit for bit.
+float Simplex3Reference(float x, float y, float z);
 
 // out[i] = Simplex3(xs[i], ys[i], zs[i]) for i < n, on the fastest path the
 // processor offers.

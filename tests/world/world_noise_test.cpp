@@ -64,8 +64,7 @@ TEST(WorldNoise, SimplexStaysInItsRangeAndVaries) {
   EXPECT_GT(hi, 0.8f);
 }
 
-TEST(WorldNoise, VectorPathGivesTheSameBits) {
-  if (!Simplex3HasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+TEST(WorldNoise, FastPathsGiveTheSameBits) {
   Random rng;
   rng.InitState(11);
   const size_t n = 1 << 16;
@@ -90,8 +89,14 @@ TEST(WorldNoise, VectorPathGivesTheSameBits) {
         zs[i] = float(rng.Range(0, 1 << 20)) / 64.0f;
     }
   }
+  // The fast scalar form against the textbook one, then the vector path.
+  for (size_t i = 0; i < n; ++i) {
+    const float fast = Simplex3(xs[i], ys[i], zs[i]), ref = Simplex3Reference(xs[i], ys[i], zs[i]);
+    ASSERT_EQ(std::memcmp(&fast, &ref, sizeof(float)), 0) << xs[i] << "," << ys[i] << "," << zs[i];
+  }
   // An odd length also runs the tail.
   Simplex3BatchScalar(xs.data(), ys.data(), zs.data(), a.data(), n - 3);
+  if (!Simplex3HasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
   Simplex3BatchAvx2(xs.data(), ys.data(), zs.data(), b.data(), n - 3);
   size_t mismatches = 0;
   for (size_t i = 0; i < n - 3; ++i)
