@@ -3,6 +3,9 @@
 // is no display).
 #include <benchmark/benchmark.h>
 
+// Built only with the desktop backends.
+#if defined(BH_HAVE_GL)
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -114,3 +117,5 @@ void BM_UploadRebuiltChunkMesh(benchmark::State& state) {
 BENCHMARK(BM_UploadRebuiltChunkMesh)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+#endif  // BH_HAVE_GL
