@@ -82,15 +82,30 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
-// co_await WaitUntil{pred}: resume in the first frame in which pred() holds.
-struct WaitUntil {
-  std::function<bool()> pred;
-  bool await_ready() const { return pred(); }
-  void await_suspend(Routine::Handle h) const {
-    h.promise().wait.kind = RoutineWait::Kind::Predicate;
-    h.promise().wait.ready = pred;
-  }
-  void await_resume() const noexcept {}
+// Resume in the first frame in which pred() holds:
+//   WaitUntil ready{[...] { return ...; }};
+//   co_await ready;
+// Only a named WaitUntil can be awaited: g++ 12 destroys temporaries with a
+// destructor inside a co_await expression twice, and a predicate that
+// captures a shared pointer or a string would be freed twice.
+class WaitUntil {
+ public:
+  template <class F>
+  explicit WaitUntil(F pred) : pred_(std::move(pred)) {}
+  struct Awaiter {
+    WaitUntil* self;
+    bool await_ready() const { return self->pred_(); }
+    void await_suspend(Routine::Handle h) const {
+      h.promise().wait.kind = RoutineWait::Kind::Predicate;
+      h.promise().wait.ready = self->pred_;
+    }
+    void await_resume() const noexcept {}
+  };
+  Awaiter operator co_await() & { return Awaiter{this}; }
+  Awaiter operator co_await() && = delete;
+
+ private:
+  std::function<bool()> pred_;
 };
 
 // A background operation with a finished flag (scene loads, web requests).

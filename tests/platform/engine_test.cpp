@@ -143,6 +143,18 @@ Routine Counting(int* counter, std::shared_ptr<AsyncOperation> op) {
   ++*counter;
 }
 
+// The predicate owns a shared pointer: it must be freed exactly once whether
+// the wait suspends or not (the sanitizer build checks).
+Routine Gated(int* counter, std::shared_ptr<int> gate) {
+  auto owned = std::make_shared<std::string>("kept alive by the predicate");
+  WaitUntil open{[gate, owned] { return *gate > 0 && !owned->empty(); }};
+  co_await open;
+  ++*counter;
+  WaitUntil already{[owned] { return true; }};
+  co_await already;
+  ++*counter;
+}
+
 Routine Child(int* counter) {
   co_await Seconds{0.5};
   *counter += 10;
@@ -170,6 +182,15 @@ TEST_F(EngineTest, RoutinesWaitForFramesSecondsAndOperations) {
   op->isDone = true;
   engine.Step(0.1f);
   EXPECT_EQ(counter, 4);
+
+  int gated = 0;
+  auto gate = std::make_shared<int>(0);
+  t.StartRoutine(Gated(&gated, gate));
+  engine.Step(0.1f);
+  EXPECT_EQ(gated, 0);
+  *gate = 1;
+  engine.Step(0.1f);
+  EXPECT_EQ(gated, 2);
 
   int nested = 0;
   t.StartRoutine(Parent(&nested));
