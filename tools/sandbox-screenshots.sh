@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Screenshots of the sandbox: the world in each graphics mode and the pause
+# menu, from one scripted headless run on a fresh data folder.
+#   tools/sandbox-screenshots.sh [OUTDIR]
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+GAME=${BLOCKHAVEN:-$ROOT/build/src/app/blockhaven}
+OUT=${1:-$ROOT/docs/screenshots}
+[ -x "$GAME" ] || { echo "sandbox-screenshots: $GAME is not built (./dev build)" >&2; exit 1; }
+mkdir -p "$OUT"
+DATA=$(mktemp -d)
+SCRIPT=$(mktemp)
+trap 'rm -rf "$DATA" "$SCRIPT"' EXIT
+
+# Pause-menu buttons on the default 1280 x 720 window (see the sandbox scene):
+# Resume 640 461, Options 640 410; in the options panel Graphics 640 461, Back 640 346.
+cat > "$SCRIPT" <<'SCRIPT_END'
+7.6 axis Mouse Y -0.25
+7.7 axis Mouse Y off
+8.5 key Escape down
+8.55 key Escape up
+9.2 click 640 410
+9.6 click 640 461
+10.0 click 640 346
+10.4 click 640 461
+12.0 key Escape down
+12.05 key Escape up
+12.4 click 640 410
+12.8 click 640 461
+13.2 click 640 346
+13.6 click 640 461
+SCRIPT_END
+"$GAME" --headless --scene World --data-dir "$DATA" --script "$SCRIPT" --quit-after 15.6 \
+  --screenshot "8.2:$OUT/sandbox-fancy.png" --screenshot "9.0:$OUT/sandbox-pause-menu.png" \
+  --screenshot "11.8:$OUT/sandbox-insane.png" --screenshot "15.4:$OUT/sandbox-fast.png" > "$DATA/run.log" 2>&1 ||
+  { cat "$DATA/run.log" >&2; exit 1; }
+echo "sandbox-screenshots: written to $OUT"
