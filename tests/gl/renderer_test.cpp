@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "content/BuildList.h"
 #include "content/DemoControl.h"
@@ -211,6 +212,44 @@ TEST_F(RenderTest, InterfaceDrawsImagesAndTextInTheirRectsAndHidesHiddenPanels) 
   panel.SetActive(true);
   Frame();
   EXPECT_GT(CountIn({0, 0, float(w), float(h)}, isGreen), w * h / 2);
+}
+
+TEST_F(RenderTest, TextWrapsInsideItsRectAndDrawsChineseWhereAFontHasIt) {
+  Cam({0, 0, -10});
+  GameObject& canvas = engine.CreateObject("Canvas");
+  canvas.AddComponent<Canvas>();
+  auto label = [&](const std::string& s, Vector2 pos) -> Text& {
+    GameObject& o = engine.CreateObject("Label");
+    o.transform().SetParent(&canvas.transform(), false);
+    auto& rt = o.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+    rt.anchoredPosition = pos;
+    rt.sizeDelta = {120, 100};
+    auto& t = o.AddComponent<Text>();
+    t.text = s;
+    t.fontSize = 16;
+    t.alignment = TextAnchor::UpperLeft;
+    return t;
+  };
+  label("the quick brown fox jumps over the lazy dog", {10, 10});
+  Text& chinese = label("显示插屏", {160, 10});
+  chinese.color = {1, 1, 0, 0.5f};  // half transparent yellow
+  Frame();
+  auto lit = [](const Color32& c) { return c.r > 60; };
+  Rect box{10, 10, 120, 100};
+  int inside = CountIn(box, lit);
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(CountIn({0, 0, 150, float(h)}, lit), inside);  // nothing spills to the right
+  int rowsLit = 0;
+  for (int y = 10; y < 110; ++y) rowsLit += CountIn({10, float(y), 120, 1}, lit) > 0 ? 1 : 0;
+  EXPECT_GT(rowsLit, 3 * 12);  // several lines, not one
+  bool haveCjk = std::ifstream("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf").good() ||
+                 std::ifstream("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc").good();
+  if (!haveCjk) GTEST_SKIP() << "no font with Chinese glyphs installed (fonts-droid-fallback)";
+  int cjk = CountIn({160, 10, 120, 100}, [](const Color32& c) { return c.r > 30 && c.b < 20; });
+  EXPECT_GT(cjk, 60);
+  // Alpha 0.5 over black: at most half brightness.
+  EXPECT_EQ(CountIn({160, 10, 120, 100}, [](const Color32& c) { return c.r > 140; }), 0);
 }
 
 TEST_F(RenderTest, MeshesUploadOnceAndAgainOnlyWhenRebuilt) {

@@ -54,13 +54,12 @@ GlFont::GlFont(Log& log) : log_(log) {
   for (const char* path : kFontFiles) {
     std::ifstream f(path, std::ios::binary);
     if (!f) continue;
-    auto* face = new Face();
+    auto face = std::make_unique<Face>();
     face->data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (face->data.empty() || !stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0))) {
-      delete face;
+    if (face->data.empty() ||
+        !stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0)))
       continue;
-    }
-    fonts_.push_back(face);
+    fonts_.push_back(std::move(face));
   }
   if (fonts_.empty()) log_.Error("renderer: no interface font found (install fonts-dejavu-core); text is not drawn");
   atlas_.assign(size_t(kAtlasSize) * kAtlasSize, 0);
@@ -74,20 +73,17 @@ GlFont::GlFont(Log& log) : log_(log) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-GlFont::~GlFont() {
-  for (Face* f : fonts_) delete f;
-  glDeleteTextures(1, &texture_);
-}
+GlFont::~GlFont() { glDeleteTextures(1, &texture_); }
 
 const GlFont::Glyph& GlFont::GetGlyph(uint32_t cp, int px) {
   uint64_t key = (uint64_t(cp) << 16) | uint64_t(px & 0xffff);
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
   Glyph g;
-  Face* face = fonts_.front();
-  for (Face* f : fonts_)
+  Face* face = fonts_.front().get();
+  for (auto& f : fonts_)
     if (stbtt_FindGlyphIndex(&f->info, int(cp))) {
-      face = f;
+      face = f.get();
       break;
     }
   float scale = stbtt_ScaleForPixelHeight(&face->info, float(px));

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,7 +47,7 @@ class GlFont {
     int x = 0, y = 0, w = 0, h = 0;         // in the atlas
   };
   const Glyph& GetGlyph(uint32_t codepoint, int pixelSize);
-  std::vector<Face*> fonts_;
+  std::vector<std::unique_ptr<Face>> fonts_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   std::vector<uint8_t> atlas_;
   int penX_ = 1, penY_ = 1, rowH_ = 0;
