@@ -32,16 +32,17 @@ RunResult RunGame(const std::string& args) {
 
 TEST(GameExecutableTest, HeadlessRunQuitsCleanlyWithItsLog) {
   test::TempDir dir;
+    // The first scene of the build list, whichever that is.
   RunResult r = RunGame("--headless --quit-after 2 --data-dir '" + dir.path().string() + "'");
   EXPECT_EQ(r.code, 0) << r.output;
-  EXPECT_NE(r.output.find("Blockhaven: scene Demo (headless)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" (headless), data in " + dir.path().string()), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Blockhaven: quit after 2.0"), std::string::npos) << r.output;
 }
 
 TEST(GameExecutableTest, ScreenshotIsAPngOfTheWindowSize) {
   test::TempDir dir;
   std::string png = (dir.path() / "shot.png").string();
-  RunResult r = RunGame("--headless --width 320 --height 200 --quit-after 1 --screenshot 0.5:'" + png +
+  RunResult r = RunGame("--headless --scene Demo --width 320 --height 200 --quit-after 1 --screenshot 0.5:'" + png +
                         "' --data-dir '" + dir.path().string() + "'");
   if (r.output.find("running without drawing") != std::string::npos)
     GTEST_SKIP() << "no offscreen GL on this machine";
@@ -72,7 +73,8 @@ TEST(GameExecutableTest, BadOptionsAndScenesAreRefusedWithUsage) {
   test::TempDir dir;
   RunResult scene = RunGame("--headless --scene Nowhere --data-dir '" + dir.path().string() + "'");
   EXPECT_EQ(scene.code, 2);
-  EXPECT_NE(scene.output.find("no scene named 'Nowhere' (scenes: Demo"), std::string::npos) << scene.output;
+  EXPECT_NE(scene.output.find("no scene named 'Nowhere' (scenes: "), std::string::npos) << scene.output;
+  EXPECT_NE(scene.output.find("Demo)"), std::string::npos) << scene.output;
   RunResult help = RunGame("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.output.find("--screenshot T:FILE"), std::string::npos);
