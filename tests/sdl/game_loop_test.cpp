@@ -53,6 +53,32 @@ TEST_F(LoopTest, PressesThatDoNotStartAndEndOnTheButtonDoNotClick) {
   EXPECT_EQ(demo->clicks, 0);
 }
 
+TEST_F(LoopTest, AButtonsOwnImagesPassThePressOnAndAPanelOverItBlocksIt) {
+  auto cover = [&](Transform* parent, int order) {
+    GameObject& o = engine.CreateObject("cover");
+    if (parent) {
+      o.transform().SetParent(parent, false);
+    } else {
+      o.AddComponent<Canvas>().sortingOrder = order;
+    }
+    auto& rt = o.AddComponent<RectTransform>();
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 1};
+    rt.sizeDelta = {0, 0};
+    o.AddComponent<Image>();
+    return &o;
+  };
+  cover(&engine.Find("ModeButton")->transform(), 0);  // an icon filling the button
+  Run("0.1 click 140 52\n", 0.3);
+  EXPECT_EQ(demo->clicks, 1);
+  GameObject* panel = cover(nullptr, 10);  // a full-screen panel on top
+  Run("0.4 click 140 52\n", 0.6);
+  EXPECT_EQ(demo->clicks, 1);
+  panel->GetComponent<Image>()->raycastTarget = false;
+  Run("0.7 click 140 52\n", 0.9);
+  EXPECT_EQ(demo->clicks, 2);
+}
+
 TEST_F(LoopTest, TouchesTapButtonsOnTouchScreens) {
   ui.useTouches = true;
   ui.useMouse = false;

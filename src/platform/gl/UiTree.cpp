@@ -29,18 +29,18 @@ void VisitUi(const Engine& engine, const std::function<void(GameObject&)>& visit
 }
 
 Button* ButtonAt(const Engine& engine, Vector2 point) {
+  // The topmost widget under the point takes the press: a button, or a
+  // raycast-target image, whose press goes to the nearest button above it
+  // (a button's own background or icon), or to nothing.
   Button* hit = nullptr;
   VisitUi(engine, [&](GameObject& o) {
-    auto* b = o.GetComponent<Button>();
     auto* rt = o.GetComponent<RectTransform>();
-    if (b && rt && b->interactable && rt->ScreenRect().Contains(point)) {
-      hit = b;
-      return;
-    }
-    // A raycast-target image over a button takes the press away from it.
+    if (!rt || !rt->ScreenRect().Contains(point)) return;
     auto* img = o.GetComponent<Image>();
-    if (img && rt && img->enabled && img->raycastTarget && img->color.a > 0 && rt->ScreenRect().Contains(point))
-      hit = b && b->interactable ? b : nullptr;
+    bool blocks = o.GetComponent<Button>() || (img && img->enabled && img->raycastTarget && img->color.a > 0);
+    if (!blocks) return;
+    Button* b = o.GetComponentInParent<Button>();
+    hit = b && b->interactable ? b : nullptr;
   });
   return hit;
 }

@@ -58,7 +58,7 @@ bool GameLoop::Frame(float dt, LoopOptions& o) {
   if (window_) window_->Swap();
   sdlInput_.ApplyCursor(engine_.input);
   if (o.quitAfter >= 0 && engine_.time() + 1e-9 >= o.quitAfter) quit_ = true;
-  if (engine_.quitRequested()) quit_ = true;
+  if (engine_.quitRequested() || engine_.platform().QuitRequested()) quit_ = true;
   return !quit_;
 }
 

@@ -110,9 +110,12 @@ bool SdlInput::SdlPointerLocked() const {
 
 void SdlInput::ApplyCursor(const InputState& in) {
   bool lock = in.cursorLockState == CursorLockMode::Locked;
+  bool confine = in.cursorLockState == CursorLockMode::Confined;
   bool visible = in.cursorVisible && !lock;
   bool first = !applied_;
-  if (!first && lock == locked_ && visible == visible_) return;
+  if (!first && lock == locked_ && visible == visible_ && confine == confined_) return;
+  if (window_ && window_->window() && !lock) SDL_SetWindowGrab(window_->window(), confine ? SDL_TRUE : SDL_FALSE);
+  confined_ = confine;
   applied_ = true;
   if (first || lock != locked_) {
     // Relative mode hides the pointer and keeps reporting motion at the edges.
@@ -120,7 +123,6 @@ void SdlInput::ApplyCursor(const InputState& in) {
       // Drivers without relative mode: grab the pointer instead.
       if (window_ && window_->window()) SDL_SetWindowGrab(window_->window(), SDL_TRUE);
     }
-    if (!lock && window_ && window_->window()) SDL_SetWindowGrab(window_->window(), SDL_FALSE);
   }
   locked_ = lock;
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);

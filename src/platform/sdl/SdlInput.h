@@ -31,6 +31,7 @@ class SdlInput {
   const SdlWindow* window_;
   bool locked_ = false;
   bool visible_ = true;
+  bool confined_ = false;
   bool applied_ = false;
 };
 
