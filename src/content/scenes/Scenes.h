@@ -3,6 +3,7 @@
 // result screens.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -12,6 +13,34 @@ namespace bh::content {
 std::vector<SceneEntry> GameScenes();
 
 // Scene factories, one per scene (or family of scenes).
+void BuildTitleScene(Engine& e);
+void BuildLoadingScene(Engine& e);
+void BuildHubScene(Engine& e);
 void BuildSandboxScene(Engine& e);
+void BuildStory1Scene(Engine& e);
+void BuildStory2Scene(Engine& e);
+void BuildLevelMapScene(Engine& e);
+void BuildShopScene(Engine& e);
+void BuildLevel1Scene(Engine& e);
+void BuildLevel2Scene(Engine& e);
+void BuildLevel3Scene(Engine& e);
+void BuildLevel4Scene(Engine& e);
+void BuildWinScene(Engine& e);
+void BuildGameOverScene(Engine& e);
+
+// The title's visit-site address: the setting "title.visitUrl" (default
+// below), kept only when it is an http or https address.
+inline constexpr const char* kVisitUrlSetting = "title.visitUrl";
+inline constexpr const char* kDefaultVisitUrl = "https://example.org/blockhaven";
+std::string VisitSiteAddress();
+
+}  // namespace bh::content
+namespace bh {
+class Prize;
+}
+namespace bh::content {
+// The win screen's double button: asks the ad manager for a reward video
+// and doubles the rewards when it completes.
+void AskToDouble(Prize& prize);
 
 }  // namespace bh::content

@@ -1,0 +1,49 @@
+// Pictures and models only the campaign uses, drawn by code on first use:
+// the 22 characters (boxes with colours, plus a flat preview each for the
+// shop), the level map and the five pictures of a map entry.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "campaign/LevelSettings.h"
+#include "platform/components.h"
+
+namespace bh::content {
+
+// One box of a character model, in the model's units: the feet stand at
+// y = -1 so the model fits a 2-unit body centred on its object.
+struct ModelBox {
+  Vector3 center;
+  Vector3 size;
+  Color color;
+};
+
+struct CharacterModel {
+  std::string name;
+  std::vector<ModelBox> boxes;
+  std::shared_ptr<Mesh> mesh;       // every box, coloured per vertex
+  std::shared_ptr<Material> material;
+  std::shared_ptr<Sprite> preview;  // front view, for the shop's cards
+};
+
+struct CampaignAssets {
+  static constexpr int kCharacterCount = 22;
+  static constexpr int kMapLevels = 4;
+  static constexpr float kMapPixelsPerUnit = 20.0f;
+  std::vector<CharacterModel> characters;
+  std::shared_ptr<Sprite> map;  // 40 x 10 world units
+  // Map x and y of each level's icon, level 1 first.
+  std::vector<Vector2> mapSpots;
+  // Per level: its numbered unlocked picture, the shared locked picture and
+  // the one, two and three star strips.
+  std::vector<LevelSettings> levelPictures;
+  std::shared_ptr<Sprite> noStars;  // an open level not finished yet
+  std::shared_ptr<Material> flatMaterial;  // vertex-coloured level boxes
+};
+
+// Made on first use; the same object for the rest of the run.
+const CampaignAssets& Campaign();
+
+}  // namespace bh::content

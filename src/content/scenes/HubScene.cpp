@@ -1,0 +1,84 @@
+// "MyHome", the hub: the equipped character in a small room, the money, and
+// the ways on: continue the campaign (a SceneLoader screen that opens
+// "LV" + "LEVEL" on the next press), the levels (the story first, then the
+// map), the upgrade room, the sandbox and the title.
+#include "campaign/CharacterSelect.h"
+#include "campaign/MoneyUpdate.h"
+#include "content/scenes/CampaignAssets.h"
+#include "content/scenes/SceneCommon.h"
+#include "content/scenes/Scenes.h"
+#include "flow/LoadNewScene.h"
+#include "flow/SceneLoader.h"
+
+namespace bh::content {
+
+Template CharacterModelTemplate(int k) {
+  Template t;
+  t.name = "Char" + std::to_string(k);
+  t.build = [k](GameObject& o) {
+    const CharacterModel& m = Campaign().characters[size_t(k)];
+    o.AddComponent<MeshFilter>().mesh = m.mesh;
+    o.AddComponent<MeshRenderer>().material = m.material;
+  };
+  return t;
+}
+
+void BuildHubScene(Engine& e) {
+  e.BeginConstruction();
+  AddCampaignBasics(e);
+  MakeCamera(e, "Main Camera", {0, 2.2f, -7}, {10, 0, 0}, {0.2f, 0.18f, 0.22f, 1});
+  MakeBox(e, "Floor", {0, -0.5f, 2}, {12, 1, 12}, {0.55f, 0.4f, 0.28f, 1});
+  MakeBox(e, "BackWall", {0, 3, 6}, {12, 7, 1}, {0.75f, 0.7f, 0.62f, 1});
+  MakeBox(e, "Window", {-3, 3.5f, 5.45f}, {2.2f, 1.6f, 0.2f}, {0.55f, 0.75f, 0.95f, 1});
+  MakeBox(e, "Bed", {3.6f, 0.35f, 4}, {2.6f, 0.7f, 1.6f}, {0.7f, 0.25f, 0.25f, 1});
+  MakeBox(e, "Chest", {-4, 0.45f, 4.5f}, {1.4f, 0.9f, 0.9f}, {0.6f, 0.45f, 0.2f, 1});
+
+  // The equipped character stands in the middle of the room.
+  GameObject& spawn = e.CreateObject("SpawnPoint");
+  spawn.transform().SetPosition({0, 1.0f, 1.0f});
+  spawn.transform().SetEulerAngles({0, 0, 0});
+  auto& select = e.CreateObject("CharacterSelect").AddComponent<CharacterSelect>();
+  select.spawnpoint = &spawn.transform();
+  for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) *select.CharTemplate(k) = CharacterModelTemplate(k);
+
+  GameObject& ui = MakeCanvas(e, "HubCanvas");
+  auto& nav = ui.AddComponent<LoadNewScene>();
+  Ref<LoadNewScene> n(&nav);
+  MakeLabel(e, ui, "Title", "Home", Anchor::Top(), {0, -30}, {600, 80}, 60, {1, 0.88f, 0.45f, 1});
+  GameObject& moneyBox = MakePanel(e, ui, "MoneyBox", Anchor::TopLeft(), {20, -20}, {300, 60}, {0, 0, 0, 0.5f});
+  MakeLabel(e, moneyBox, "Caption", "Gold", Anchor::Fill(), {-70, 0}, {-160, 0}, 26, {1, 0.85f, 0.3f, 1});
+  Text& money = MakeLabel(e, moneyBox, "Money", "0", Anchor::Fill(), {60, 0}, {-140, 0}, 30);
+  moneyBox.AddComponent<MoneyUpdate>().Money = &money;
+
+  GameObject& menu = MakeChild(e, ui, "Menu", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {-40, 0}, {420, 560});
+  // The continue screen: SceneLoader starts on the first press anywhere.
+  GameObject& cont = MakePanel(e, ui, "ContinueScreen", Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.78f});
+  Text& contText = MakeLabel(e, cont, "LoadingText", "Tap anywhere to continue the campaign", Anchor::Centre(),
+                             {0, 0}, {1000, 70}, 44);
+  cont.AddComponent<SceneLoader>().loadingText = &contText;
+  cont.SetActive(false);
+  Ref<GameObject> contRef(&cont), menuRef(&menu);
+
+  const float w = 400, h = 74, gap = 92;
+  Button& play = MakeButton(e, menu, "Continue", "1  Continue", Anchor::Top(), {0, 0}, {w, h}, [contRef, menuRef] {
+    // The menu goes, so the press that starts the load lands on no button.
+    if (menuRef) menuRef->SetActive(false);
+    if (contRef) contRef->SetActive(true);
+  });
+  Button& levels = MakeButton(e, menu, "Levels", "2  Levels", Anchor::Top(), {0, -gap}, {w, h}, [n] {
+    if (n) n->Tolevelselect();
+  });
+  Button& shop = MakeButton(e, menu, "UpgradeRoom", "3  Upgrade room", Anchor::Top(), {0, -2 * gap}, {w, h}, [n] {
+    if (n) n->UpgradeRoom();
+  });
+  Button& world = MakeButton(e, menu, "Sandbox", "4  Sandbox world", Anchor::Top(), {0, -3 * gap}, {w, h}, [n] {
+    if (n) n->LoadAnyScene("World");
+  });
+  Button& title = MakeButton(e, menu, "Title", "5  Title screen", Anchor::Top(), {0, -4 * gap}, {w, h}, [n] {
+    if (n) n->LoadAnyScene("Title");
+  });
+  AddMenuKeys(ui, {&play, &levels, &shop, &world, &title});
+  e.EndConstruction();
+}
+
+}  // namespace bh::content

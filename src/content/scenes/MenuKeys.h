@@ -1,0 +1,32 @@
+// Keyboard for a screen's buttons: Tab or the down arrow moves the focus to
+// the next shown button, the up arrow back, Return presses the focused one,
+// and the digit keys 1 to 9 press the first nine of the buttons shown now.
+#pragma once
+
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/engine.h"
+
+namespace bh::content {
+
+class MenuKeys : public Behaviour {
+ public:
+  const char* KindName() const override { return "MenuKeys"; }
+  std::vector<Ref<Button>> buttons;
+  bool numberKeys = true;
+  Color focusColor{0.85f, 0.55f, 0.2f, 0.95f};
+  int focus = -1;
+
+  void Update() override;
+  // A shown, pressable button at that place of the list, or null.
+  Button* Usable(int index) const;
+
+ private:
+  void MoveFocus(int step);
+  void Highlight(int index);
+  Ref<Image> lit_;
+  Color litColor_;
+};
+
+}  // namespace bh::content

@@ -1,0 +1,90 @@
+// The result screens. "Win": the rewards of Prize, doubled once through a
+// reward video, collected into the store on the way back to the hub
+// (WinControl raises "LEVEL"). "GameOver": try the campaign's level again or
+// go home.
+#include "ads/AdsMgr.h"
+#include "campaign/Prize.h"
+#include "content/scenes/CampaignAssets.h"
+#include "content/scenes/SceneCommon.h"
+#include "content/scenes/Scenes.h"
+#include "flow/LoadNewScene.h"
+#include "flow/WinControl.h"
+
+namespace bh::content {
+
+void AskToDouble(Prize& prize) {
+  Ref<Prize> p(&prize);
+  // Doubled when the video has been watched to the end; a closed or failed
+  // video leaves the rewards as they are.
+  if (AdsMgr* ads = AdsMgr::ins.get()) {
+    ads->RequestRewardVideoAd([p] {
+      if (p) p->Double();
+    });
+    return;
+  }
+  // A build without the publisher layer has no videos to show.
+  prize.Double();
+}
+
+void BuildWinScene(Engine& e) {
+  e.BeginConstruction();
+  AddCampaignBasics(e);
+  MakeCamera(e, "Main Camera", {0, 1.4f, -5}, {5, 0, 0}, {0.25f, 0.4f, 0.3f, 1});
+  MakeBox(e, "Podium", {0, -0.25f, 0}, {2.4f, 0.5f, 2.4f}, {0.9f, 0.75f, 0.3f, 1});
+
+  GameObject& ui = MakeCanvas(e, "WinCanvas");
+  MakeLabel(e, ui, "Title", "Level complete!", Anchor::Top(), {0, -40}, {900, 100}, 72, {1, 0.88f, 0.45f, 1});
+  GameObject& box = MakePanel(e, ui, "Rewards", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {60, 40}, {460, 240},
+                              {0, 0, 0, 0.55f});
+  MakeLabel(e, box, "GoldCaption", "Gold", Anchor::Top(), {-110, -40}, {200, 60}, 36, {1, 0.85f, 0.3f, 1});
+  Text& gold = MakeLabel(e, box, "GoldNumber", "0", Anchor::Top(), {110, -40}, {200, 60}, 44);
+  MakeLabel(e, box, "SoulCaption", "Souls", Anchor::Top(), {-110, -130}, {200, 60}, 36, {0.7f, 0.7f, 1, 1});
+  Text& soul = MakeLabel(e, box, "SoulNumber", "0", Anchor::Top(), {110, -130}, {200, 60}, 44);
+
+  auto& prize = ui.AddComponent<Prize>();
+  prize.goldnumber = &gold;
+  prize.soulnumber = &soul;
+  auto& win = ui.AddComponent<WinControl>();
+  Ref<Prize> p(&prize);
+  Ref<WinControl> w(&win);
+
+  Button& twice = MakeButton(e, ui, "Double", "1  Double it (watch a video)", Anchor::Bottom(), {-260, 80}, {460, 80},
+                             [p] {
+                               if (p) AskToDouble(*p);
+                             });
+  Ref<Button> twiceRef(&twice);
+  Button& collect = MakeButton(e, ui, "Collect", "2  Collect", Anchor::Bottom(), {260, 80}, {360, 80}, {});
+  Ref<Button> collectRef(&collect);
+  collect.onClick = [p, w, collectRef, twiceRef] {
+    // Paid once: the scene changes at the end of this frame.
+    if (collectRef) collectRef->interactable = false;
+    if (twiceRef) twiceRef->interactable = false;
+    if (p) p->Save();
+    if (w) w->Tolevelselect();
+  };
+  AddMenuKeys(ui, {&twice, &collect});
+  e.EndConstruction();
+}
+
+void BuildGameOverScene(Engine& e) {
+  e.BeginConstruction();
+  AddCampaignBasics(e);
+  MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.18f, 0.06f, 0.07f, 1});
+  GameObject& ui = MakeCanvas(e, "GameOverCanvas");
+  MakeLabel(e, ui, "Title", "Game Over", Anchor::Centre(), {0, 160}, {900, 120}, 96, {1, 0.4f, 0.35f, 1});
+  MakeLabel(e, ui, "Subtitle", "Time ran out before you reached the door.", Anchor::Centre(), {0, 60}, {1000, 50}, 32);
+  auto& nav = ui.AddComponent<LoadNewScene>();
+  Ref<LoadNewScene> n(&nav);
+  Button& retry = MakeButton(e, ui, "Retry", "1  Try again", Anchor::Centre(), {-220, -80}, {380, 80}, [n] {
+    // The campaign's current level: the one the hub's continue opens.
+    int level = Prefs().GetInt("LEVEL", 1);
+    if (n) n->LoadAnyScene("LV" + std::to_string(level < 1 ? 1 : level));
+  });
+  Button& home = MakeButton(e, ui, "Home", "2  Home", Anchor::Centre(), {220, -80}, {380, 80}, [n] {
+    if (n) n->LoadAnyScene("MyHome");
+  });
+  AddMenuKeys(ui, {&retry, &home});
+  e.EndConstruction();
+}
+
+}  // namespace bh::content

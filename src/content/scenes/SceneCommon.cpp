@@ -1,0 +1,55 @@
+#include "content/scenes/SceneCommon.h"
+
+#include "ads/AdsMgr.h"
+#include "content/scenes/MenuKeys.h"
+#include "platform/physics.h"
+#include "progress/Statistic.h"
+
+namespace bh::content {
+
+void AddCampaignBasics(Engine& e) {
+  e.CreateObject("Statistic").AddComponent<Statistic>();
+  // The first scene's manager survives; later copies remove themselves.
+  e.CreateObject(AdsMgr::kObjectName).AddComponent<AdsMgr>();
+}
+
+GameObject& MakeCamera(Engine& e, const std::string& name, Vector3 position, Vector3 euler, Color background) {
+  GameObject& o = e.CreateObject(name);
+  o.tag = "MainCamera";
+  o.transform().SetPosition(position);
+  o.transform().SetEulerAngles(euler);
+  auto& cam = o.AddComponent<Camera>();
+  cam.backgroundColor = background;
+  auto& light = e.CreateObject(name + " Sun").AddComponent<Light>();
+  light.transform().SetEulerAngles({50, -30, 0});
+  return o;
+}
+
+std::shared_ptr<Material> FlatMaterial(Color color) {
+  auto m = std::make_shared<Material>();
+  m->name = "Flat";
+  m->color = color;
+  return m;
+}
+
+GameObject& MakeBox(Engine& e, const std::string& name, Vector3 center, Vector3 size, Color color,
+                    const BoxOptions& options) {
+  GameObject& o = e.CreateObject(name);
+  o.tag = options.tag;
+  o.transform().SetPosition(center);
+  o.transform().localScale = size;
+  if (options.visible) {
+    BuildPrimitive(*o.AddComponent<MeshFilter>().mesh, PrimitiveShape::Cube);
+    o.AddComponent<MeshRenderer>().material = FlatMaterial(color);
+  }
+  if (options.collider) o.AddComponent<BoxCollider>().isTrigger = options.trigger;
+  return o;
+}
+
+void AddMenuKeys(GameObject& host, const std::vector<Button*>& buttons, bool numberKeys) {
+  auto& keys = host.AddComponent<MenuKeys>();
+  for (Button* b : buttons) keys.buttons.emplace_back(b);
+  keys.numberKeys = numberKeys;
+}
+
+}  // namespace bh::content

@@ -1,0 +1,39 @@
+// Pieces every campaign scene shares: the progress defaults and the ad
+// manager (created first, so every reader after them finds the keys), a
+// camera, a box of a level, a full-screen backdrop, the button keyboard.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/scenes/Ui.h"
+#include "platform/components.h"
+#include "platform/engine.h"
+
+namespace bh::content {
+
+// "Statistic" and "SDKManager". Call first inside the construction batch.
+void AddCampaignBasics(Engine& e);
+
+GameObject& MakeCamera(Engine& e, const std::string& name, Vector3 position, Vector3 euler, Color background);
+
+struct BoxOptions {
+  std::string tag = "Untagged";
+  bool collider = true;
+  bool trigger = false;
+  bool visible = true;
+};
+
+// A coloured box of `size` centred at `center`, with a box collider that
+// fills it unless told otherwise.
+GameObject& MakeBox(Engine& e, const std::string& name, Vector3 center, Vector3 size, Color color,
+                    const BoxOptions& options = {});
+
+// A material of one flat colour (level boxes, bullets, coins).
+std::shared_ptr<Material> FlatMaterial(Color color);
+
+// Keyboard for the buttons, in the order given (digit keys 1..9 press the
+// first nine).
+void AddMenuKeys(GameObject& host, const std::vector<Button*>& buttons, bool numberKeys = true);
+
+}  // namespace bh::content

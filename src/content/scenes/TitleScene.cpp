@@ -1,0 +1,77 @@
+// "Title": the game's name over a slowly turning view of a few characters
+// on a block island; play opens the loading scene, the site button opens
+// the address of the setting "title.visitUrl", quit ends the game.
+#include <cmath>
+
+#include "content/scenes/CampaignAssets.h"
+#include "content/scenes/SceneCommon.h"
+#include "content/scenes/Scenes.h"
+#include "flow/TitleScreenManager.h"
+#include "platform/settings/Settings.h"
+#include "player/CameraSpin.h"
+
+namespace bh::content {
+
+std::string VisitSiteAddress() {
+  std::string url = Settings::Current().Get(kVisitUrlSetting, kDefaultVisitUrl);
+  // Only web pages: the address comes from a file the player can edit, and
+  // it is handed to the system to open.
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return "";
+  return url;
+}
+
+void BuildTitleScene(Engine& e) {
+  e.BeginConstruction();
+  AddCampaignBasics(e);
+
+  // The camera turns on a pivot in the middle of the island.
+  GameObject& pivot = e.CreateObject("CameraPivot");
+  pivot.AddComponent<CameraSpin>().spinSpeed = 6.0f;
+  GameObject& cam = MakeCamera(e, "Main Camera", {0, 6, -15}, {18, 0, 0}, {0.45f, 0.66f, 0.92f, 1});
+  cam.transform().SetParent(&pivot.transform(), true);
+
+  MakeBox(e, "Island", {0, -0.5f, 0}, {16, 1, 16}, {0.36f, 0.62f, 0.3f, 1});
+  MakeBox(e, "IslandRock", {0, -2.5f, 0}, {12, 3, 12}, {0.45f, 0.36f, 0.28f, 1});
+  const auto& chars = Campaign().characters;
+  for (int i = 0; i < 5; ++i) {
+    GameObject& c = e.CreateObject("Hero" + std::to_string(i));
+    float x = -4.0f + 2.0f * i;
+    c.transform().SetPosition({x, 1.0f, (i % 2) * 1.5f});
+    c.transform().SetEulerAngles({0, 15.0f * (i - 2), 0});
+    c.AddComponent<MeshFilter>().mesh = chars[size_t(i * 4)].mesh;
+    c.AddComponent<MeshRenderer>().material = chars[size_t(i * 4)].material;
+  }
+  for (int i = 0; i < 6; ++i) {
+    float a = i * 1.047f;
+    MakeBox(e, "Tree" + std::to_string(i), {7.2f * std::cos(a), 1.5f, 7.2f * std::sin(a)}, {0.6f, 3, 0.6f},
+            {0.45f, 0.3f, 0.18f, 1});
+    MakeBox(e, "Leaves" + std::to_string(i), {7.2f * std::cos(a), 3.5f, 7.2f * std::sin(a)}, {2, 2, 2},
+            {0.2f, 0.5f, 0.2f, 1});
+  }
+
+  GameObject& ui = MakeCanvas(e, "TitleCanvas");
+  auto& manager = ui.AddComponent<TitleScreenManager>();
+  Ref<TitleScreenManager> m(&manager);
+  MakeLabel(e, ui, "GameName", "Blockhaven", Anchor::Top(), {3, -93}, {900, 130}, 96, {0, 0, 0, 0.6f});
+  MakeLabel(e, ui, "GameName", "Blockhaven", Anchor::Top(), {0, -90}, {900, 130}, 96, {1, 0.88f, 0.45f, 1});
+  MakeLabel(e, ui, "Tagline", "A campaign of four levels, and a world of blocks", Anchor::Top(), {0, -200},
+            {900, 50}, 30);
+  Button& play = MakeButton(e, ui, "Play", "1  Play", Anchor::Centre(), {0, -20}, {360, 70}, [m] {
+    if (m) m->LoadGame();
+  });
+  std::string url = VisitSiteAddress();
+  Button& site = MakeButton(e, ui, "VisitSite", "2  Visit our site", Anchor::Centre(), {0, -110}, {360, 70},
+                            [m, url] {
+                              if (m && !url.empty()) m->VisitURL(url);
+                            });
+  site.interactable = !url.empty();
+  Button& quit = MakeButton(e, ui, "Quit", "3  Quit", Anchor::Centre(), {0, -200}, {360, 70}, [m] {
+    if (m) m->QuitGame();
+  });
+  MakeLabel(e, ui, "Keys", "Mouse or keys: 1-3, Tab and Return", Anchor::Bottom(), {0, 20}, {900, 40}, 22,
+            {1, 1, 1, 0.7f});
+  AddMenuKeys(ui, {&play, &site, &quit});
+  e.EndConstruction();
+}
+
+}  // namespace bh::content
