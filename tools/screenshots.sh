@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes screenshots of the game without a display: the demo scene in its
-# three graphics modes, and any further scenes named on the command line.
+# three graphics modes, then the scenes named on the command line (default:
+# Title and World, where the build has them).
 #   tools/screenshots.sh [OUTDIR] [SCENE ...]      (./dev screenshots runs it)
 # Needs a built game (build/src/app/blockhaven, or $BLOCKHAVEN).
 set -euo pipefail
@@ -23,8 +24,16 @@ SCRIPT_END
   --screenshot "0.5:$OUT/demo-fancy.png" --screenshot "1.0:$OUT/demo-insane.png" \
   --screenshot "1.5:$OUT/demo-fast.png"
 
-for scene in "$@"; do
-  "$GAME" --headless --scene "$scene" --data-dir "$DATA" --quit-after 3.1 --screenshot "3:$OUT/$scene.png"
+scenes=("$@")
+[ ${#scenes[@]} -eq 0 ] && scenes=(Title World)
+for scene in "${scenes[@]}"; do
+  # The sandbox needs its generation chain (about eight seconds of game time).
+  at=3
+  [ "$scene" = World ] && at=9
+  if ! "$GAME" --headless --scene "$scene" --data-dir "$DATA" --quit-after "$at.1" \
+      --screenshot "$at:$OUT/$scene.png" > "$OUT/$scene.log" 2>&1; then
+    echo "screenshots: $scene skipped ($(tail -n 1 "$OUT/$scene.log"))"
+  fi
 done
 echo "screenshots: written to $OUT"
 ls -1 "$OUT"
