@@ -37,6 +37,15 @@ std::filesystem::path DefaultDataDir() {
   return std::filesystem::current_path() / "blockhaven-data";
 }
 
+// Without an audio device the sources' play commands are still taken each
+// frame, so a long silent run does not pile them up.
+class SilentAudio : public bh::FrameListener {
+ public:
+  void OnFrameEnd(bh::Engine& engine) override {
+    for (bh::AudioSource* s : engine.FindObjectsOfType<bh::AudioSource>(true)) s->TakeCommands();
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +140,12 @@ int main(int argc, char** argv) {
   // Headless runs are for machines and scripts: no sound.
   std::unique_ptr<openal::OpenAlAudio> audio;
   if (!opts.headless) audio = openal::OpenAlAudio::OpenDefault(engine.log);
-  if (audio) engine.AddFrameListener(audio.get());
+  SilentAudio silent;
+  if (audio) {
+    engine.AddFrameListener(audio.get());
+  } else {
+    engine.AddFrameListener(&silent);
+  }
 
   sdl::InputScript script;
   sdl::LoopOptions loop;
@@ -159,6 +173,7 @@ int main(int argc, char** argv) {
   // The engine goes first so nothing draws or plays into freed backends.
   if (renderer) engine.RemoveFrameListener(renderer.get());
   if (audio) engine.RemoveFrameListener(audio.get());
+  engine.RemoveFrameListener(&silent);
   engine.RemoveFrameListener(&uiEvents);
   return code;
 }
