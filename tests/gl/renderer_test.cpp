@@ -300,6 +300,38 @@ TEST_F(RenderTest, CulledMeshesAreNotDrawnAndFrontFacesFaceTheCamera) {
   EXPECT_LT(At(int(s.x), int(s.y)).r, 0.05f);
 }
 
+TEST_F(RenderTest, TransparentMaterialsBlendAndFogFadesFarObjects) {
+  Cam({0, 0, -10}, true).GetComponent<Camera>()->orthographicSize = 5;
+  auto quad = [&](Vector3 at, Color color, MaterialKind kind) -> Material& {
+    GameObject& q = engine.CreateObject("quad");
+    q.transform().localPosition = at;
+    q.transform().localScale = {4, 4, 1};
+    BuildPrimitive(*q.AddComponent<MeshFilter>().mesh, PrimitiveShape::Quad);
+    auto& m = *q.AddComponent<MeshRenderer>().material;
+    m.kind = kind;
+    m.color = color;
+    return m;
+  };
+  quad({-2.5f, 0, 5}, {0, 0, 1, 1}, MaterialKind::Unlit);            // blue behind
+  quad({-2.5f, 0, 0}, {1, 0, 0, 0.5f}, MaterialKind::Transparent);   // half red in front
+  Material& far = quad({2.5f, 0, 150}, {1, 1, 1, 1}, MaterialKind::Unlit);
+  far.fog = true;
+  engine.FindObjectOfType<Camera>()->farClipPlane = 500;
+  GetRenderSettings().fog = true;
+  GetRenderSettings().fogColor = {0, 1, 0, 1};
+  GetRenderSettings().fogDensity = 0.02f;
+  Frame();
+  Rgb mixed = At(w / 4, h / 2);
+  EXPECT_NEAR(mixed.r, 0.5f, 0.03f);
+  EXPECT_NEAR(mixed.b, 0.5f, 0.03f);
+  Rgb fogged = At(3 * w / 4, h / 2);
+  EXPECT_GT(fogged.g, 0.9f);
+  EXPECT_LT(fogged.r, 0.1f);  // white at 160 units is all fog at this density
+  GetRenderSettings().fog = false;
+  Frame();
+  EXPECT_GT(At(3 * w / 4, h / 2).r, 0.95f);
+}
+
 TEST_F(RenderTest, WireframeReticleDrawsOnlyTheCubeOutline) {
   Cam({0, 0, -4});
   GameObject& ret = engine.CreateObject("retDel");
