@@ -68,10 +68,10 @@ Template BulletTemplate(Vector3 direction, float speed, float range) {
   t.tag = "DeadZone";
   t.build = [direction, speed, range](GameObject& o) {
     o.tag = "DeadZone";
-    o.transform().localScale = {0.35f, 0.35f, 0.35f};
-    BuildPrimitive(*o.AddComponent<MeshFilter>().mesh, PrimitiveShape::Cube);
-    o.AddComponent<MeshRenderer>().material = FlatMaterial({1, 0.25f, 0.1f, 1});
-    o.AddComponent<BoxCollider>().isTrigger = true;
+    AddBoxMesh(o.engine(), o, {0.35f, 0.35f, 0.35f}, {1, 0.25f, 0.1f, 1});
+    auto& box = o.AddComponent<BoxCollider>();
+    box.size = {0.35f, 0.35f, 0.35f};
+    box.isTrigger = true;
     auto& body = o.AddComponent<Rigidbody>();
     body.useGravity = false;
     body.velocity = direction.normalized() * speed;
@@ -105,10 +105,11 @@ Template BurstTemplate(const std::string& name, int count, float speed, int text
       Template it;
       it.name = itemName;
       it.build = [c, size](GameObject& g) {
-        g.transform().localScale = {size, size * 0.3f, size};
-        BuildPrimitive(*g.AddComponent<MeshFilter>().mesh, PrimitiveShape::Cube);
-        g.AddComponent<MeshRenderer>().material = FlatMaterial(c);
-        g.AddComponent<BoxCollider>().isTrigger = true;
+        Vector3 dims{size, size * 0.3f, size};
+        AddBoxMesh(g.engine(), g, dims, c);
+        auto& box = g.AddComponent<BoxCollider>();
+        box.size = dims;
+        box.isTrigger = true;
         g.AddComponent<Rigidbody>();
         g.AddComponent<DestroyWithDelay>().delay = 6.0f;
       };
@@ -126,7 +127,7 @@ Template PlayerTemplate(int k, Ref<GameObject> panel, Ref<Text> message, Ref<But
   t.build = [k, panel, message, retry](GameObject& o) {
     o.tag = "Player";
     auto& body = o.AddComponent<CharacterController>();
-    body.height = 1.9f;
+    body.height = 2.0f;
     body.radius = 0.4f;
     auto& collide = o.AddComponent<Collide>();
     collide.gameover = message;

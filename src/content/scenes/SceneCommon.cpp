@@ -32,17 +32,28 @@ std::shared_ptr<Material> FlatMaterial(Color color) {
   return m;
 }
 
+GameObject& AddBoxMesh(Engine& e, GameObject& owner, Vector3 size, Color color) {
+  // The look is a scaled child, so the owner's collider is sized by its own
+  // fields alone and the owner's scale stays 1.
+  GameObject& look = e.CreateObject(owner.name + " Mesh");
+  look.transform().SetParent(&owner.transform(), false);
+  look.transform().localScale = size;
+  BuildPrimitive(*look.AddComponent<MeshFilter>().mesh, PrimitiveShape::Cube);
+  look.AddComponent<MeshRenderer>().material = FlatMaterial(color);
+  return look;
+}
+
 GameObject& MakeBox(Engine& e, const std::string& name, Vector3 center, Vector3 size, Color color,
                     const BoxOptions& options) {
   GameObject& o = e.CreateObject(name);
   o.tag = options.tag;
   o.transform().SetPosition(center);
-  o.transform().localScale = size;
-  if (options.visible) {
-    BuildPrimitive(*o.AddComponent<MeshFilter>().mesh, PrimitiveShape::Cube);
-    o.AddComponent<MeshRenderer>().material = FlatMaterial(color);
+  if (options.visible) AddBoxMesh(e, o, size, color);
+  if (options.collider) {
+    auto& box = o.AddComponent<BoxCollider>();
+    box.size = size;
+    box.isTrigger = options.trigger;
   }
-  if (options.collider) o.AddComponent<BoxCollider>().isTrigger = options.trigger;
   return o;
 }
 

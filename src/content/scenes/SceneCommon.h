@@ -29,6 +29,9 @@ struct BoxOptions {
 GameObject& MakeBox(Engine& e, const std::string& name, Vector3 center, Vector3 size, Color color,
                     const BoxOptions& options = {});
 
+// A child of `owner` showing a box of `size` around the owner's position.
+GameObject& AddBoxMesh(Engine& e, GameObject& owner, Vector3 size, Color color);
+
 // A material of one flat colour (level boxes, bullets, coins).
 std::shared_ptr<Material> FlatMaterial(Color color);
 
