@@ -9,6 +9,8 @@
 namespace bh::sdl {
 
 GameLoop::GameLoop(Engine& engine, SdlWindow* window) : engine_(engine), window_(window), sdlInput_(window) {
+  // A machine with a touch screen sends real fingers; elsewhere the mouse stands in.
+  if (window_ && window_->hasVideo()) mapper_.emulateTouchWithMouse = SDL_GetNumTouchDevices() == 0;
   UpdateScreen();
 }
 

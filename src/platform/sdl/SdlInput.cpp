@@ -52,7 +52,6 @@ Vector2 SdlInput::ToGame(float wx, float wy) const {
 }
 
 bool SdlInput::HandleEvent(const SDL_Event& e, InputMapper& m) {
-  m.emulateTouchWithMouse = SDL_GetNumTouchDevices() == 0;
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
