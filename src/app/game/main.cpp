@@ -27,6 +27,9 @@
 #if BH_HAVE_HOSTBRIDGE
 #include "platform/hostbridge/HostBridgeFactory.h"
 #endif
+#if BH_HAVE_CURL && BH_HAVE_SETTINGS
+#include "platform/curl/CurlWebClient.h"
+#endif
 
 namespace {
 
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
   }
 #else
   engine.log.Info("preferences: kept in memory for this run");
+#endif
+#if BH_HAVE_CURL && BH_HAVE_SETTINGS
+  // The remote ad switch asks the web through this client, polled each frame.
+  std::shared_ptr<CurlWebClient> web = InstallCurlWebClient(engine, CurlOptionsFrom(Settings::Of(engine)));
 #endif
 #if BH_HAVE_HOSTBRIDGE
   InstallHostBridge(engine, CreateHostBridge(opts.host, Settings::Of(engine), engine.log));
