@@ -41,7 +41,7 @@ void BuildHubScene(Engine& e) {
   select.spawnpoint = &spawn.transform();
   for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) *select.CharTemplate(k) = CharacterModelTemplate(k);
 
-  GameObject& ui = MakeCanvas(e, "HubCanvas");
+  GameObject& ui = MakeScreenCanvas(e, "HubCanvas");
   auto& nav = ui.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
   MakeLabel(e, ui, "Title", "Home", Anchor::Top(), {0, -30}, {600, 80}, 60, {1, 0.88f, 0.45f, 1});

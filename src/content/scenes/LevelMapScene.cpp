@@ -66,7 +66,7 @@ void BuildLevelMapScene(Engine& e) {
   logicObj.AddComponent<MapKeys>().map = &logic;
   logicObj.AddComponent<MapSummary>().map = &logic;
 
-  GameObject& ui = MakeCanvas(e, "MapCanvas");
+  GameObject& ui = MakeScreenCanvas(e, "MapCanvas");
   MakeLabel(e, ui, "Title", "Choose a level", Anchor::Top(), {3, -23}, {800, 70}, 52, {0, 0, 0, 0.6f});
   MakeLabel(e, ui, "Title", "Choose a level", Anchor::Top(), {0, -20}, {800, 70}, 52, {1, 0.92f, 0.6f, 1});
   MakeLabel(e, ui, "Hint", "Drag the map to look around. Tap an open level, or press its number.", Anchor::Bottom(),

@@ -215,7 +215,7 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   }
 
   // ---- interface -------------------------------------------------------------------
-  GameObject& hud = MakeCanvas(e, "LevelCanvas");
+  GameObject& hud = MakeScreenCanvas(e, "LevelCanvas");
   MakeLabel(e, hud, "LevelName", "Level " + std::to_string(plan.number), Anchor::TopLeft(), {20, -16}, {300, 50}, 36,
             {1, 0.9f, 0.55f, 1}, TextAnchor::UpperLeft);
   Text& clock = MakeLabel(e, hud, "Timer", "", Anchor::Top(), {0, -16}, {300, 50}, 36);

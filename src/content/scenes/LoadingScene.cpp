@@ -10,7 +10,7 @@ void BuildLoadingScene(Engine& e) {
   e.BeginConstruction();
   AddCampaignBasics(e);
   MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.1f, 0.09f, 0.12f, 1});
-  GameObject& ui = MakeCanvas(e, "LoadingCanvas");
+  GameObject& ui = MakeScreenCanvas(e, "LoadingCanvas");
   MakePanel(e, ui, "Backdrop", Anchor::Fill(), {0, 0}, {0, 0}, {0.12f, 0.1f, 0.14f, 1});
   MakeLabel(e, ui, "GameName", "Blockhaven", Anchor::Centre(), {0, 120}, {900, 110}, 80, {1, 0.88f, 0.45f, 1});
   Text& label = MakeLabel(e, ui, "LoadingText", "", Anchor::Centre(), {0, -40}, {600, 60}, 40);

@@ -32,7 +32,7 @@ void BuildWinScene(Engine& e) {
   MakeCamera(e, "Main Camera", {0, 1.4f, -5}, {5, 0, 0}, {0.25f, 0.4f, 0.3f, 1});
   MakeBox(e, "Podium", {0, -0.25f, 0}, {2.4f, 0.5f, 2.4f}, {0.9f, 0.75f, 0.3f, 1});
 
-  GameObject& ui = MakeCanvas(e, "WinCanvas");
+  GameObject& ui = MakeScreenCanvas(e, "WinCanvas");
   MakeLabel(e, ui, "Title", "Level complete!", Anchor::Top(), {0, -40}, {900, 100}, 72, {1, 0.88f, 0.45f, 1});
   GameObject& box = MakePanel(e, ui, "Rewards", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {60, 40}, {460, 240},
                               {0, 0, 0, 0.55f});
@@ -70,7 +70,7 @@ void BuildGameOverScene(Engine& e) {
   e.BeginConstruction();
   AddCampaignBasics(e);
   MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.18f, 0.06f, 0.07f, 1});
-  GameObject& ui = MakeCanvas(e, "GameOverCanvas");
+  GameObject& ui = MakeScreenCanvas(e, "GameOverCanvas");
   MakeLabel(e, ui, "Title", "Game Over", Anchor::Centre(), {0, 160}, {900, 120}, 96, {1, 0.4f, 0.35f, 1});
   MakeLabel(e, ui, "Subtitle", "Time ran out before you reached the door.", Anchor::Centre(), {0, 60}, {1000, 50}, 32);
   auto& nav = ui.AddComponent<LoadNewScene>();

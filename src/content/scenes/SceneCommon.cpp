@@ -3,6 +3,7 @@
 #include "ads/AdsMgr.h"
 #include "content/scenes/MenuKeys.h"
 #include "platform/physics.h"
+#include "player/UIScaleCorrection.h"
 #include "progress/Statistic.h"
 
 namespace bh::content {
@@ -23,6 +24,12 @@ GameObject& MakeCamera(Engine& e, const std::string& name, Vector3 position, Vec
   auto& light = e.CreateObject(name + " Sun").AddComponent<Light>();
   light.transform().SetEulerAngles({50, -30, 0});
   return o;
+}
+
+GameObject& MakeScreenCanvas(Engine& e, const std::string& name) {
+  GameObject& c = MakeCanvas(e, name);
+  c.AddComponent<UIScaleCorrection>();
+  return c;
 }
 
 std::shared_ptr<Material> FlatMaterial(Color color) {

@@ -32,6 +32,10 @@ GameObject& MakeBox(Engine& e, const std::string& name, Vector3 center, Vector3 
 // A child of `owner` showing a box of `size` around the owner's position.
 GameObject& AddBoxMesh(Engine& e, GameObject& owner, Vector3 size, Color color);
 
+// A root canvas that scales with the screen's shorter side (1000 reference
+// pixels). Each campaign scene has one.
+GameObject& MakeScreenCanvas(Engine& e, const std::string& name);
+
 // A material of one flat colour (level boxes, bullets, coins).
 std::shared_ptr<Material> FlatMaterial(Color color);
 

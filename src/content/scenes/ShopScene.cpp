@@ -16,7 +16,7 @@ void BuildShopScene(Engine& e) {
   AddCampaignBasics(e);
   MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.16f, 0.14f, 0.2f, 1});
 
-  GameObject& ui = MakeCanvas(e, "ShopCanvas");
+  GameObject& ui = MakeScreenCanvas(e, "ShopCanvas");
   MakePanel(e, ui, "Backdrop", Anchor::Fill(), {0, 0}, {0, 0}, {0.16f, 0.14f, 0.2f, 1});
   auto& status = ui.AddComponent<StatusControl>();
   Ref<StatusControl> st(&status);

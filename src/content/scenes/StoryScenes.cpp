@@ -28,7 +28,7 @@ void BuildStory(Engine& e, const std::string& title, const std::vector<std::stri
     c.AddComponent<MeshRenderer>().material = m.material;
   }
 
-  GameObject& ui = MakeCanvas(e, "StoryCanvas");
+  GameObject& ui = MakeScreenCanvas(e, "StoryCanvas");
   auto& control = ui.AddComponent<SceneControl>();
   control.scene = next;
   Ref<SceneControl> ctl(&control);

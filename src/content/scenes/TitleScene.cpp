@@ -49,7 +49,7 @@ void BuildTitleScene(Engine& e) {
             {0.2f, 0.5f, 0.2f, 1});
   }
 
-  GameObject& ui = MakeCanvas(e, "TitleCanvas");
+  GameObject& ui = MakeScreenCanvas(e, "TitleCanvas");
   auto& manager = ui.AddComponent<TitleScreenManager>();
   Ref<TitleScreenManager> m(&manager);
   MakeLabel(e, ui, "GameName", "Blockhaven", Anchor::Top(), {3, -93}, {900, 130}, 96, {0, 0, 0, 0.6f});
