@@ -35,5 +35,9 @@ for scene in "${scenes[@]}"; do
     echo "screenshots: $scene skipped ($(tail -n 1 "$OUT/$scene.log"))"
   fi
 done
+# The campaign's own scripted run: title, story, map, a level, win, hub, shop.
+if [ -x "$ROOT/tools/campaign-screenshots.sh" ]; then
+  BLOCKHAVEN="$GAME" "$ROOT/tools/campaign-screenshots.sh" "$OUT" || echo "screenshots: campaign skipped"
+fi
 echo "screenshots: written to $OUT"
 ls -1 "$OUT"

@@ -12,17 +12,6 @@
 
 namespace bh::content {
 
-Template CharacterModelTemplate(int k) {
-  Template t;
-  t.name = "Char" + std::to_string(k);
-  t.build = [k](GameObject& o) {
-    const CharacterModel& m = Campaign().characters[size_t(k)];
-    o.AddComponent<MeshFilter>().mesh = m.mesh;
-    o.AddComponent<MeshRenderer>().material = m.material;
-  };
-  return t;
-}
-
 void BuildHubScene(Engine& e) {
   e.BeginConstruction();
   AddCampaignBasics(e);

@@ -3,6 +3,7 @@
 // (WinControl raises "LEVEL"). "GameOver": try the campaign's level again or
 // go home.
 #include "ads/AdsMgr.h"
+#include "campaign/CharacterSelect.h"
 #include "campaign/Prize.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/SceneCommon.h"
@@ -29,8 +30,15 @@ void AskToDouble(Prize& prize) {
 void BuildWinScene(Engine& e) {
   e.BeginConstruction();
   AddCampaignBasics(e);
-  MakeCamera(e, "Main Camera", {0, 1.4f, -5}, {5, 0, 0}, {0.25f, 0.4f, 0.3f, 1});
-  MakeBox(e, "Podium", {0, -0.25f, 0}, {2.4f, 0.5f, 2.4f}, {0.9f, 0.75f, 0.3f, 1});
+  MakeCamera(e, "Main Camera", {0, 1.6f, -5.5f}, {8, 0, 0}, {0.25f, 0.4f, 0.3f, 1});
+  MakeBox(e, "Podium", {1.2f, -0.25f, 0}, {2.4f, 0.5f, 2.4f}, {0.9f, 0.75f, 0.3f, 1});
+  // The equipped character on the podium.
+  GameObject& spawn = e.CreateObject("SpawnPoint");
+  spawn.transform().SetPosition({1.2f, 1.0f, 0});
+  spawn.transform().SetEulerAngles({0, -20, 0});
+  auto& select = e.CreateObject("CharacterSelect").AddComponent<CharacterSelect>();
+  select.spawnpoint = &spawn.transform();
+  for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) *select.CharTemplate(k) = CharacterModelTemplate(k);
 
   GameObject& ui = MakeScreenCanvas(e, "WinCanvas");
   MakeLabel(e, ui, "Title", "Level complete!", Anchor::Top(), {0, -40}, {900, 100}, 72, {1, 0.88f, 0.45f, 1});

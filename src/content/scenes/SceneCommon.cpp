@@ -1,6 +1,7 @@
 #include "content/scenes/SceneCommon.h"
 
 #include "ads/AdsMgr.h"
+#include "content/scenes/CampaignAssets.h"
 #include "content/scenes/MenuKeys.h"
 #include "platform/physics.h"
 #include "player/UIScaleCorrection.h"
@@ -62,6 +63,17 @@ GameObject& MakeBox(Engine& e, const std::string& name, Vector3 center, Vector3 
     box.isTrigger = options.trigger;
   }
   return o;
+}
+
+Template CharacterModelTemplate(int k) {
+  Template t;
+  t.name = "Char" + std::to_string(k);
+  t.build = [k](GameObject& o) {
+    const CharacterModel& m = Campaign().characters[size_t(k)];
+    o.AddComponent<MeshFilter>().mesh = m.mesh;
+    o.AddComponent<MeshRenderer>().material = m.material;
+  };
+  return t;
 }
 
 void AddMenuKeys(GameObject& host, const std::vector<Button*>& buttons, bool numberKeys) {

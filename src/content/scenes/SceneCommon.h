@@ -39,6 +39,10 @@ GameObject& MakeScreenCanvas(Engine& e, const std::string& name);
 // A material of one flat colour (level boxes, bullets, coins).
 std::shared_ptr<Material> FlatMaterial(Color color);
 
+// Character k's model alone, for the screens that show the equipped
+// character through CharacterSelect.
+Template CharacterModelTemplate(int k);
+
 // Keyboard for the buttons, in the order given (digit keys 1..9 press the
 // first nine).
 void AddMenuKeys(GameObject& host, const std::vector<Button*>& buttons, bool numberKeys = true);
