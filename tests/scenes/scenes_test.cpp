@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "ads/AdsMgr.h"
@@ -174,6 +175,45 @@ TEST_F(ScenesTest, WalkingToTheDoorWinsAndRecordsTheStars) {
   EXPECT_EQ(engine.prefs().GetInt("startsCount1"), 3);
   EXPECT_EQ(engine.prefs().GetInt("KillLeft"), killsBefore - 1);  // the crate on the path
   EXPECT_EQ(engine.prefs().GetInt("PlayTime"), 50);
+}
+
+// A player who walks ahead, jumps at every edge and waits while a bullet
+// crosses just ahead wins each level in time: the gaps can be jumped and
+// the door is reachable.
+TEST_F(ScenesTest, EveryLevelCanBeWonByRunningAndJumpingTheGaps) {
+  for (const char* level : {"LV1", "LV2", "LV3", "LV4"}) {
+    SCOPED_TRACE(level);
+    engine.LoadSceneNow(level);
+    engine.Step(1.0f / 60);
+    bool won = false;
+    for (int frame = 0; frame < 60 * 30 && !won; ++frame) {
+      GameObject* player = engine.FindWithTag("Player");
+      if (!player) {
+        // Cleared by the door; the result scene follows a frame later.
+        won = RunUntilScene("Win", 0.2);
+        break;
+      }
+      auto* motor = player->GetComponent<content::LevelMotor>();
+      ASSERT_FALSE(motor->Resting()) << "fell at z " << player->transform().position().z;
+      Vector3 p = player->transform().position();
+      RaycastHit hit;
+      bool floorAhead = Physics::Raycast(p + Vector3{0, 0, 0.9f}, Vector3::down(), hit, 2.5f);
+      // Waits at a tower's lane while a bullet is on its way across.
+      bool bulletNear = false;
+      for (GameObject* b : engine.FindGameObjectsWithTag("DeadZone"))
+        if (b->GetComponent<Rigidbody>() && b->transform().position().z > p.z + 0.7f &&
+            b->transform().position().z < p.z + 3.0f && std::fabs(b->transform().position().x) < 9.0f)
+          bulletNear = true;
+      bool wait = bulletNear && motor->grounded && floorAhead;
+      engine.input.SetAxis("Vertical", wait ? 0.0f : 1.0f);
+      engine.input.SetButton("Jump", !wait && motor->grounded && !floorAhead);
+      engine.Step(1.0f / 60);
+      won = engine.activeSceneName() == "Win";
+    }
+    engine.input.SetAxis("Vertical", 0);
+    engine.input.SetButton("Jump", false);
+    EXPECT_TRUE(won);
+  }
 }
 
 TEST_F(ScenesTest, FallingIntoAPitShowsThePanelAndTheTimerEndsTheLevel) {

@@ -80,7 +80,7 @@ void BuildGameOverScene(Engine& e) {
   MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.18f, 0.06f, 0.07f, 1});
   GameObject& ui = MakeScreenCanvas(e, "GameOverCanvas");
   MakeLabel(e, ui, "Title", "Game Over", Anchor::Centre(), {0, 160}, {900, 120}, 96, {1, 0.4f, 0.35f, 1});
-  MakeLabel(e, ui, "Subtitle", "Time ran out before you reached the door.", Anchor::Centre(), {0, 60}, {1000, 50}, 32);
+  MakeLabel(e, ui, "Subtitle", "The level got the better of you this time.", Anchor::Centre(), {0, 60}, {1000, 50}, 32);
   auto& nav = ui.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
   Button& retry = MakeButton(e, ui, "Retry", "1  Try again", Anchor::Centre(), {-220, -80}, {380, 80}, [n] {
