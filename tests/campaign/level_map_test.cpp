@@ -19,7 +19,7 @@ std::shared_ptr<Sprite> Picture(const std::string& name) {
 // map, and one icon with a star display per level, two units apart.
 class LevelMapTest : public ::testing::Test {
  protected:
-  struct EntrySpec {
+  struct EntryLayout {
     bool unlocked = false;
     bool finished = false;
     int stars = 0;
@@ -35,9 +35,9 @@ class LevelMapTest : public ::testing::Test {
   }
 
   void Entries(int n) {
-    specs.assign(n, EntrySpec{});
-    for (int i = 0; i < n; ++i) specs[i].at = {2.0f * i, 0, 0};
-    specs[0].unlocked = true;
+    layout.assign(n, EntryLayout{});
+    for (int i = 0; i < n; ++i) layout[i].at = {2.0f * i, 0, 0};
+    layout[0].unlocked = true;
   }
 
   void Build(Engine& e) {
@@ -55,9 +55,9 @@ class LevelMapTest : public ::testing::Test {
 
     auto& mapObj = e.CreateObject("Map");
     auto& map = mapObj.AddComponent<LevelSelectionLogic>();
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < layout.size(); ++i) {
       auto& icon = e.CreateObject("Level" + std::to_string(i + 1));
-      icon.transform().SetPosition(specs[i].at);
+      icon.transform().SetPosition(layout[i].at);
       auto& iconRenderer = icon.AddComponent<SpriteRenderer>();
       iconRenderer.sprite = scenePic;
       auto& stats = e.CreateObject("Stars" + std::to_string(i + 1));
@@ -67,9 +67,9 @@ class LevelMapTest : public ::testing::Test {
       entry.LevelObject = &iconRenderer;
       entry.Stats = &statsRenderer;
       entry.LevelIndex = int(i) + 1;
-      entry.unlocked = specs[i].unlocked;
-      entry.isFinished = specs[i].finished;
-      entry.starsCount = specs[i].stars;
+      entry.unlocked = layout[i].unlocked;
+      entry.isFinished = layout[i].finished;
+      entry.starsCount = layout[i].stars;
       entry.levelSettings = {unlockedPic, lockedPic, one, two, three};
       map.levelList.push_back(entry);
     }
@@ -100,7 +100,7 @@ class LevelMapTest : public ::testing::Test {
   }
 
   Engine engine;
-  std::vector<EntrySpec> specs;
+  std::vector<EntryLayout> layout;
   CameraPosition mode = CameraPosition::SaveCurrent;
   Vector3 sceneDefault;
   std::shared_ptr<Sprite> unlockedPic = Picture("unlocked"), lockedPic = Picture("locked"), one = Picture("one"),
@@ -160,8 +160,8 @@ TEST_F(LevelMapTest, StoredResultsOpenAChainInOnePassAndMoveTheCameraToTheNextLe
 
 TEST_F(LevelMapTest, StoredFlagOtherThanOneCountsAsNotFinished) {
   Entries(3);
-  specs[0].finished = true;  // the scene says finished, the store says 2
-  specs[0].stars = 2;
+  layout[0].finished = true;  // the scene says finished, the store says 2
+  layout[0].stars = 2;
   engine.prefs().SetInt("isFinished1", 2);
   auto& map = Open();
   EXPECT_FALSE(map.levelList[0].isFinished);
@@ -171,8 +171,8 @@ TEST_F(LevelMapTest, StoredFlagOtherThanOneCountsAsNotFinished) {
 
   // Absent keys keep the scene's values: finished with 2 stars.
   Entries(3);
-  specs[0].finished = true;
-  specs[0].stars = 2;
+  layout[0].finished = true;
+  layout[0].stars = 2;
   engine.prefs().DeleteAll();
   auto& again = Open();
   EXPECT_TRUE(again.levelList[1].unlocked);
@@ -204,9 +204,9 @@ TEST_F(LevelMapTest, ShortTapOnUnlockedIconLoadsTheLevelAndRemembersTheCamera) {
 
 TEST_F(LevelMapTest, TwoOverlappingUnlockedIconsBothLoadInListOrder) {
   Entries(3);
-  specs[1].unlocked = true;
-  specs[2].unlocked = true;
-  specs[1].at = specs[2].at = {4, 0, 0};  // levels 2 and 3 on the same spot
+  layout[1].unlocked = true;
+  layout[2].unlocked = true;
+  layout[1].at = layout[2].at = {4, 0, 0};  // levels 2 and 3 on the same spot
   Open();
   Tap({4.2f, 0, 0}, 0.1f);
   engine.Step(0.05f);
