@@ -15,9 +15,12 @@
 #include "flow/Collide.h"
 #include "flow/GameOverTimer.h"
 #include "flow/SceneLoader.h"
+#include "platform/headless/memory_prefs.h"
 #include "platform/hostbridge/HostBridge.h"
 #include "platform/hostbridge/SimHostBridge.h"
 #include "platform/physics.h"
+#include "platform/settings/Settings.h"
+#include "player/UIScaleCorrection.h"
 #include "progress/Statistic.h"
 #include "support/test_support.h"
 
@@ -98,6 +101,8 @@ TEST_F(ScenesTest, EveryCampaignSceneBuildsWiredAndRunsCleanly) {
     for (auto* k : keys)
       for (auto& b : k->buttons) reachable.insert(b.get());
     for (Button* b : buttons) EXPECT_TRUE(reachable.count(b)) << b->gameObject().name << " has no key";
+    // Every interface root scales with the screen.
+    for (Canvas* c : engine.FindObjectsOfType<Canvas>()) EXPECT_NE(c->gameObject().GetComponent<UIScaleCorrection>(), nullptr);
     engine.RunFor(1.0);
     if (std::string(scene) != "Loading") {
       EXPECT_EQ(engine.activeSceneName(), scene);
@@ -127,6 +132,36 @@ TEST_F(ScenesTest, TitleThroughLoadingAndHubStoryToTheMapByKeys) {
   ASSERT_TRUE(RunUntilScene("MyHome", 0.2));
   Press(KeyCode::Alpha2);
   ASSERT_TRUE(RunUntilScene("SelectLevel", 0.2));
+}
+
+TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
+  struct Case {
+    const char* value;
+    const char* opened;  // empty: the button is disabled
+  };
+  const Case cases[] = {{nullptr, content::kDefaultVisitUrl},
+                        {"https://blockhaven.test/news", "https://blockhaven.test/news"},
+                        {"http://127.0.0.1:8000/", "http://127.0.0.1:8000/"},
+                        {"file:///etc/passwd", ""},
+                        {"javascript:alert(1)", ""},
+                        {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(default)");
+    auto settings = std::make_shared<Settings>();
+    if (c.value) settings->Set(content::kVisitUrlSetting, c.value);
+    engine.SetService(settings);
+    auto platform = std::make_shared<HeadlessPlatform>();
+    engine.SetPlatform(platform);
+    engine.LoadSceneNow("Title");
+    engine.Step(1.0f / 60);
+    Button* site = ButtonNamed("VisitSite");
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->interactable, *c.opened != 0);
+    site->Click();
+    std::vector<std::string> expected;
+    if (*c.opened) expected.push_back(c.opened);
+    EXPECT_EQ(platform->openedUrls, expected);
+  }
 }
 
 TEST_F(ScenesTest, TabAndReturnReachTheButtonsAndDigitsCountShownOnes) {
