@@ -159,6 +159,9 @@ TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) 
                        Press("Alpha7", {2.0}) +  // equip Pip
                        Press("Alpha3", {2.5}) +  // home
                        Press("Alpha2", {3.5}) +  // Levels: now the map at once
+                       // Drag the map to the left with the mouse.
+                       "3.9 move 500 180\n4.0 mouse 0 down\n4.05 move 470 180\n4.1 move 430 180\n"
+                       "4.15 move 390 180\n4.2 move 350 180\n4.25 move 310 180\n4.3 mouse 0 up\n" +
                        Press("Alpha2", {4.5}) +  // level 2 by its key
                        "5.5 key W down\n9.0 key W up\n" +  // into the first gap
                        Press("Alpha1", {9.5});              // Retry, then wait out the timer
@@ -172,6 +175,11 @@ TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) 
   EXPECT_EQ(Stored("CharacterUnlock"), "1");
   EXPECT_EQ(Stored("Character"), "1");
   EXPECT_EQ(Stored("isFinished2"), "absent");
+  // Where the dragged map stood when level 2 was chosen (it opened at x -11).
+  Result cam = Tool({"prefs", "get", "currentCamPos", "--as", "vector3"});
+  ASSERT_EQ(cam.status, 0) << cam.err;
+  float camX = std::stof(cam.out.substr(cam.out.find('[') + 1));
+  EXPECT_GT(camX, -10.0f) << cam.out;
   EXPECT_EQ(Stored("LEVEL"), "2");
 }
 

@@ -309,6 +309,18 @@ TEST_F(ScenesTest, DoubleWaitsForTheRewardVideoAndCollectPaysOnce) {
   EXPECT_TRUE(RunUntilScene("Loading", 0.2));
 }
 
+TEST_F(ScenesTest, GameOverRetriesTheCampaignLevelWithinTheLevelsThatExist) {
+  for (auto [stored, opened] : std::vector<std::pair<int, std::string>>{{3, "LV3"}, {0, "LV1"}, {9, "LV4"}}) {
+    SCOPED_TRACE(stored);
+    engine.LoadSceneNow("GameOver");
+    engine.prefs().SetInt("LEVEL", stored);
+    engine.Step(1.0f / 60);
+    Press(KeyCode::Alpha1);
+    EXPECT_TRUE(RunUntilScene(opened, 0.2));
+  }
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
 TEST_F(ScenesTest, MapShowsStoredResultsAndOpensOnlyOpenLevelsByKey) {
   engine.prefs().SetInt("isFinished1", 1);
   engine.prefs().SetInt("startsCount1", 2);

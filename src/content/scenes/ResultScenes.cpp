@@ -2,6 +2,8 @@
 // reward video, collected into the store on the way back to the hub
 // (WinControl raises "LEVEL"). "GameOver": try the campaign's level again or
 // go home.
+#include <algorithm>
+
 #include "ads/AdsMgr.h"
 #include "campaign/CharacterSelect.h"
 #include "campaign/Prize.h"
@@ -85,8 +87,9 @@ void BuildGameOverScene(Engine& e) {
   Ref<LoadNewScene> n(&nav);
   Button& retry = MakeButton(e, ui, "Retry", "1  Try again", Anchor::Centre(), {-220, -80}, {380, 80}, [n] {
     // The campaign's current level: the one the hub's continue opens.
-    int level = Prefs().GetInt("LEVEL", 1);
-    if (n) n->LoadAnyScene("LV" + std::to_string(level < 1 ? 1 : level));
+    // An edited store may hold any number; only LV1 to LV4 exist.
+    int level = std::clamp(Prefs().GetInt("LEVEL", 1), 1, WinControl::kLastLevel);
+    if (n) n->LoadAnyScene("LV" + std::to_string(level));
   });
   Button& home = MakeButton(e, ui, "Home", "2  Home", Anchor::Centre(), {220, -80}, {380, 80}, [n] {
     if (n) n->LoadAnyScene("MyHome");
