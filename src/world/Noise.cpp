@@ -52,11 +52,6 @@ constexpr PairTable kPairs;
 
 inline int RefFloor(float v) { return static_cast<int>(std::floor(v)); }
 
-inline int FastFloor(float v) {
-  int i = static_cast<int>(v);
-  return v < static_cast<float>(i) ? i - 1 : i;
-}
-
 constexpr float F3 = 1.0f / 3.0f;
 constexpr float G3 = 1.0f / 6.0f;
 constexpr float G3x2 = 2.0f * G3;
@@ -76,31 +71,67 @@ inline float CornerReference(float x, float y, float z, int32_t hash) {
   return t * t * Grad(hash, x, y, z);
 }
 
-// Gradient by table: which offset is u and which is v, and their signs as
+// The permutation as bytes, 512 entries: the fast paths index it with
+// lattice sums up to 511 and never mask.
+struct BytePerm {
+  uint8_t v[512];
+  constexpr BytePerm() : v() {
+    for (int i = 0; i < 512; ++i) v[i] = kBase[i & 255];
+  }
+};
+constexpr BytePerm kPerm8;
+
+// The gradient by table: which offset is u and which is v, and their signs as
 // factors. Multiplying by -1 is exactly a negation, so this matches Grad bit
 // for bit without branching on random hash bits.
-constexpr uint8_t kGradU[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
-constexpr uint8_t kGradV[16] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 0, 2};
-constexpr float kSignU[16] = {1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1};
-constexpr float kSignV[16] = {1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1};
+struct GradRule {
+  uint8_t u, v, pad0, pad1;
+  float su, sv, pad2;
+};
+struct GradTable {
+  GradRule v[16];
+  constexpr GradTable() : v() {
+    for (int h = 0; h < 16; ++h) {
+      const uint8_t u = h < 8 ? 0 : 1;
+      const uint8_t w = h < 4 ? 1 : (h == 12 || h == 14 ? 0 : 2);
+      v[h] = {u, w, 0, 0, (h & 1) ? -1.0f : 1.0f, (h & 2) ? -1.0f : 1.0f, 0.0f};
+    }
+  }
+};
+constexpr GradTable kGrad;
 
-inline float Corner(float x, float y, float z, int32_t hash) {
-  const float t = 0.6f - x * x - y * y - z * z;
-  const int h = hash & 15;
-  const float c[3] = {x, y, z};
-  const float g = c[kGradU[h]] * kSignU[h] + c[kGradV[h]] * kSignV[h];
-  const float t2 = t * t;
-  const float n = t2 * t2 * g;
-  return t < 0.0f ? 0.0f : n;
+// n where t >= 0, else +0. Whether a corner counts is a coin toss from
+// sample to sample, so a branch here mispredicts half the time; this is a
+// mask instead. t is never -0 (differences of equal numbers round to +0), so
+// its sign bit says t < 0.
+inline float ZeroWhenNegative(float t, float n) {
+  uint32_t tb, nb;
+  std::memcpy(&tb, &t, 4);
+  std::memcpy(&nb, &n, 4);
+  nb &= (tb >> 31) - 1u;
+  std::memcpy(&n, &nb, 4);
+  return n;
 }
 
-// Corner offsets of the simplex by the three comparisons a = x0 >= y0,
-// b = y0 >= z0, c = x0 >= z0 (index a + 2b + 4c): the decision tree's
-// answers, and for the two impossible combinations what the vector path's
-// mask formulas give.
+inline float Corner(float x, float y, float z, unsigned hash) {
+  const float t = 0.6f - x * x - y * y - z * z;
+  const GradRule& r = kGrad.v[hash & 15];
+  const float c[3] = {x, y, z};
+  const float g = c[r.u] * r.su + c[r.v] * r.sv;
+  const float t2 = t * t;
+  return ZeroWhenNegative(t, t2 * t2 * g);
+}
+
+// The simplex's corner offsets by the three comparisons a = x0 >= y0,
+// b = y0 >= z0, c = x0 >= z0 (index a + 2b + 4c): the decision tree's answers,
+// and for the two combinations no ordering of three numbers gives, what the
+// vector path's tables hold too. Each entry carries the offsets as floats for
+// the corner positions and as steps into the pair table (j * 257 + k).
 struct Offsets {
-  int i1, j1, k1, i2, j2, k2;
-  float fi1, fj1, fk1, fi2, fj2, fk2;
+  float f1[3], f2[3];
+  uint8_t i1, i2;
+  uint16_t p1, p2;
+  uint16_t pad;
 };
 struct OffsetTable {
   Offsets v[8];
@@ -109,11 +140,67 @@ struct OffsetTable {
       const int a = idx & 1, b = (idx >> 1) & 1, c = (idx >> 2) & 1;
       const int i1 = a & c, j1 = (1 - a) & b, k1 = (1 - b) & (1 - i1);
       const int i2 = a | (b & c), j2 = (a & b) | (1 - a), k2 = (a & (1 - b)) | ((1 - a) & (1 - (b & c)));
-      v[idx] = {i1, j1, k1, i2, j2, k2, float(i1), float(j1), float(k1), float(i2), float(j2), float(k2)};
+      v[idx] = {{float(i1), float(j1), float(k1)},
+                {float(i2), float(j2), float(k2)},
+                uint8_t(i1),
+                uint8_t(i2),
+                uint16_t(j1 * 257 + k1),
+                uint16_t(j2 * 257 + k2),
+                0};
     }
   }
 };
 constexpr OffsetTable kOffsets;
+
+// Coordinates in [0, 2^29): floor is truncation and every lattice sum fits an
+// int. Non-negative floats order like their bit patterns; negative zero,
+// negatives, NaN and huge values all compare above the limit and take the
+// textbook form.
+constexpr uint32_t kFastLimit = 0x4E000000u;  // 2^29
+
+inline bool InFastRange(float x, float y, float z) {
+  uint32_t bx, by, bz;
+  std::memcpy(&bx, &x, 4);
+  std::memcpy(&by, &y, 4);
+  std::memcpy(&bz, &z, 4);
+  return (bx < kFastLimit) & (by < kFastLimit) & (bz < kFastLimit);
+}
+
+inline float Simplex3InRange(float x, float y, float z) {
+  const float s = (x + y + z) * F3;
+  const int i = static_cast<int>(x + s);
+  const int j = static_cast<int>(y + s);
+  const int k = static_cast<int>(z + s);
+  const float t = static_cast<float>(i + j + k) * G3;
+  const float x0 = x - (static_cast<float>(i) - t);
+  const float y0 = y - (static_cast<float>(j) - t);
+  const float z0 = z - (static_cast<float>(k) - t);
+
+  const Offsets& o = kOffsets.v[int(x0 >= y0) | int(y0 >= z0) << 1 | int(x0 >= z0) << 2];
+  const float x1 = x0 - o.f1[0] + G3;
+  const float y1 = y0 - o.f1[1] + G3;
+  const float z1 = z0 - o.f1[2] + G3;
+  const float x2 = x0 - o.f2[0] + G3x2;
+  const float y2 = y0 - o.f2[1] + G3x2;
+  const float z2 = z0 - o.f2[2] + G3x2;
+  const float x3 = x0 - 1.0f + G3x3;
+  const float y3 = y0 - 1.0f + G3x3;
+  const float z3 = z0 - 1.0f + G3x3;
+
+  const unsigned ii = unsigned(i) & 255, jk = (unsigned(j) & 255) * 257 + (unsigned(k) & 255);
+  const uint8_t* perm = kPerm8.v;
+  const uint8_t* pairs = kPairs.v;
+  const unsigned h0 = perm[ii + pairs[jk]];
+  const unsigned h1 = perm[ii + o.i1 + pairs[jk + o.p1]];
+  const unsigned h2 = perm[ii + o.i2 + pairs[jk + o.p2]];
+  const unsigned h3 = perm[ii + 1 + pairs[jk + 258]];
+
+  const float n0 = Corner(x0, y0, z0, h0);
+  const float n1 = Corner(x1, y1, z1, h1);
+  const float n2 = Corner(x2, y2, z2, h2);
+  const float n3 = Corner(x3, y3, z3, h3);
+  return 32.0f * (n0 + n1 + n2 + n3);
+}
 
 std::atomic<bool> gVectorEnabled{true};
 
@@ -176,147 +263,254 @@ float Simplex3Reference(float x, float y, float z) {
 
 
 float Simplex3(float x, float y, float z) {
-  const int32_t* perm = kTable.v;
-  float s = (x + y + z) * F3;
-  int i = FastFloor(x + s);
-  int j = FastFloor(y + s);
-  int k = FastFloor(z + s);
-  float t = static_cast<float>(i + j + k) * G3;
-  float x0 = x - (static_cast<float>(i) - t);
-  float y0 = y - (static_cast<float>(j) - t);
-  float z0 = z - (static_cast<float>(k) - t);
-
-  const Offsets& o = kOffsets.v[int(x0 >= y0) + 2 * int(y0 >= z0) + 4 * int(x0 >= z0)];
-  const int i1 = o.i1, j1 = o.j1, k1 = o.k1, i2 = o.i2, j2 = o.j2, k2 = o.k2;
-  float x1 = x0 - o.fi1 + G3;
-  float y1 = y0 - o.fj1 + G3;
-  float z1 = z0 - o.fk1 + G3;
-  float x2 = x0 - o.fi2 + G3x2;
-  float y2 = y0 - o.fj2 + G3x2;
-  float z2 = z0 - o.fk2 + G3x2;
-  float x3 = x0 - 1.0f + G3x3;
-  float y3 = y0 - 1.0f + G3x3;
-  float z3 = z0 - 1.0f + G3x3;
-
-  int ii = i & 255, jj = j & 255, kk = k & 255;
-  const uint8_t* pairs = kPairs.v;
-  int32_t h0 = perm[ii + pairs[jj * 257 + kk]];
-  int32_t h1 = perm[ii + i1 + pairs[(jj + j1) * 257 + kk + k1]];
-  int32_t h2 = perm[ii + i2 + pairs[(jj + j2) * 257 + kk + k2]];
-  int32_t h3 = perm[ii + 1 + pairs[(jj + 1) * 257 + kk + 1]];
-
-  float n0 = Corner(x0, y0, z0, h0);
-  float n1 = Corner(x1, y1, z1, h1);
-  float n2 = Corner(x2, y2, z2, h2);
-  float n3 = Corner(x3, y3, z3, h3);
-  return 32.0f * (n0 + n1 + n2 + n3);
+  if (!InFastRange(x, y, z)) [[unlikely]]
+    return Simplex3Reference(x, y, z);
+  return Simplex3InRange(x, y, z);
 }
 
-void Simplex3BatchScalar(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) out[i] = Simplex3(xs[i], ys[i], zs[i]);
+namespace {
+
+// One sample's dependency chain (skew, floor, three table loads, the
+// gradient, the kernel) is far longer than its work, and a sample has more
+// instructions than the processor's reorder window holds, so sample after
+// sample runs at the chain's latency. The batch therefore goes in blocks and
+// in two stages, cell and hashes first, corners second: within each stage the
+// iterations are short and independent, and they overlap.
+constexpr size_t kBlock = 64;
+
+struct CellBlock {
+  float x0[kBlock], y0[kBlock], z0[kBlock];
+  uint8_t order[kBlock];
+  uint8_t h[4][kBlock];
+};
+
+__attribute__((optimize("no-tree-slp-vectorize"))) inline void CellStage(const float* xs, const float* ys, const float* zs, size_t n, CellBlock& b) {
+  const uint8_t* perm = kPerm8.v;
+  const uint8_t* pairs = kPairs.v;
+  for (size_t q = 0; q < n; ++q) {
+    const float x = xs[q], y = ys[q], z = zs[q];
+    const float s = (x + y + z) * F3;
+    const int i = static_cast<int>(x + s);
+    const int j = static_cast<int>(y + s);
+    const int k = static_cast<int>(z + s);
+    const float t = static_cast<float>(i + j + k) * G3;
+    const float x0 = x - (static_cast<float>(i) - t);
+    const float y0 = y - (static_cast<float>(j) - t);
+    const float z0 = z - (static_cast<float>(k) - t);
+    const unsigned order = unsigned(x0 >= y0) | unsigned(y0 >= z0) << 1 | unsigned(x0 >= z0) << 2;
+    const Offsets& o = kOffsets.v[order];
+    const unsigned ii = unsigned(i) & 255, jk = (unsigned(j) & 255) * 257 + (unsigned(k) & 255);
+    b.x0[q] = x0;
+    b.y0[q] = y0;
+    b.z0[q] = z0;
+    b.order[q] = uint8_t(order);
+    b.h[0][q] = perm[ii + pairs[jk]];
+    b.h[1][q] = perm[ii + o.i1 + pairs[jk + o.p1]];
+    b.h[2][q] = perm[ii + o.i2 + pairs[jk + o.p2]];
+    b.h[3][q] = perm[ii + 1 + pairs[jk + 258]];
+  }
+}
+
+__attribute__((optimize("no-tree-slp-vectorize"))) inline void CornerStage(const CellBlock& b, size_t n, float* out) {
+  for (size_t q = 0; q < n; ++q) {
+    const float x0 = b.x0[q], y0 = b.y0[q], z0 = b.z0[q];
+    const Offsets& o = kOffsets.v[b.order[q]];
+    const float n0 = Corner(x0, y0, z0, b.h[0][q]);
+    const float n1 = Corner(x0 - o.f1[0] + G3, y0 - o.f1[1] + G3, z0 - o.f1[2] + G3, b.h[1][q]);
+    const float n2 = Corner(x0 - o.f2[0] + G3x2, y0 - o.f2[1] + G3x2, z0 - o.f2[2] + G3x2, b.h[2][q]);
+    const float n3 = Corner(x0 - 1.0f + G3x3, y0 - 1.0f + G3x3, z0 - 1.0f + G3x3, b.h[3][q]);
+    out[q] = 32.0f * (n0 + n1 + n2 + n3);
+  }
+}
+
+bool BlockInFastRange(const float* xs, const float* ys, const float* zs, size_t n) {
+  int bad = 0;
+  for (size_t q = 0; q < n; ++q)
+    bad |= !(xs[q] >= 0.0f) | !(xs[q] < 0x1p29f) | !(ys[q] >= 0.0f) | !(ys[q] < 0x1p29f) | !(zs[q] >= 0.0f) |
+           !(zs[q] < 0x1p29f);
+  return !bad;
+}
+
+}  // namespace
+
+__attribute__((optimize("no-tree-slp-vectorize"))) void Simplex3BatchScalar(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+  CellBlock block;
+  for (size_t base = 0; base < n; base += kBlock) {
+    const size_t m = n - base < kBlock ? n - base : kBlock;
+    const float *x = xs + base, *y = ys + base, *z = zs + base;
+    if (BlockInFastRange(x, y, z, m)) {
+      CellStage(x, y, z, m, block);
+      CornerStage(block, m, out + base);
+    } else {
+      for (size_t q = 0; q < m; ++q) out[base + q] = Simplex3(x[q], y[q], z[q]);
+    }
+  }
 }
 
 #if BH_NOISE_X86
 
 namespace {
 
-__attribute__((target("avx2"))) inline __m256 CornerAvx2(__m256 x, __m256 y, __m256 z, __m256i hash) {
-  const __m256 c06 = _mm256_set1_ps(0.6f);
-  __m256 t = _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(c06, _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y)),
-                           _mm256_mul_ps(z, z));
-  __m256 live = _mm256_cmp_ps(t, _mm256_setzero_ps(), _CMP_GE_OQ);
-  __m256i h = _mm256_and_si256(hash, _mm256_set1_epi32(15));
-  // u = h < 8 ? x : y
-  __m256 hLt8 = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(8), h));
-  __m256 u = _mm256_blendv_ps(y, x, hLt8);
-  // v = h < 4 ? y : (h == 12 || h == 14 ? x : z)
-  __m256 hLt4 = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(4), h));
-  __m256 h12or14 = _mm256_castsi256_ps(_mm256_or_si256(_mm256_cmpeq_epi32(h, _mm256_set1_epi32(12)),
-                                                       _mm256_cmpeq_epi32(h, _mm256_set1_epi32(14))));
-  __m256 v = _mm256_blendv_ps(_mm256_blendv_ps(z, x, h12or14), y, hLt4);
-  // Sign flips by bits 0 and 1: exactly a negation, as in the scalar code.
-  __m256 signU = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_and_si256(h, _mm256_set1_epi32(1)), 31));
-  __m256 signV = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_and_si256(h, _mm256_set1_epi32(2)), 30));
-  __m256 g = _mm256_add_ps(_mm256_xor_ps(u, signU), _mm256_xor_ps(v, signV));
-  __m256 t2 = _mm256_mul_ps(t, t);
-  __m256 n = _mm256_mul_ps(_mm256_mul_ps(t2, t2), g);
-  return _mm256_and_ps(n, live);
+// Gathers are slow on the processors we run on (about ten cycles for eight
+// lanes), and a sample needs eight of them. The vector path instead keeps the
+// hash in registers: each lane's four corners sit in the four bytes of its
+// 32-bit lane, and a 256-entry byte table is read for all 32 bytes at once
+// with sixteen 16-entry shuffles and a tree of blends on the index's high
+// bits. Lattice sums wrap in bytes, which is the modulo 256 of the hash.
+
+// A 256-entry byte table as sixteen rows of 16, each row in both halves.
+struct alignas(32) ShuffleTable {
+  uint8_t v[16][32];
+};
+
+constexpr ShuffleTable MakeShuffleTable(const uint8_t (&t)[256]) {
+  ShuffleTable r{};
+  for (int row = 0; row < 16; ++row)
+    for (int b = 0; b < 32; ++b) r.v[row][b] = t[row * 16 + (b & 15)];
+  return r;
 }
 
-__attribute__((target("avx2"))) inline __m256i Hash(const int* perm, __m256i i, __m256i j, __m256i k) {
-  const __m256i pairIndex = _mm256_add_epi32(_mm256_mullo_epi32(j, _mm256_set1_epi32(257)), k);
-  const __m256i b = _mm256_and_si256(
-      _mm256_i32gather_epi32(reinterpret_cast<const int*>(kPairs.v), pairIndex, 1), _mm256_set1_epi32(255));
-  return _mm256_i32gather_epi32(perm, _mm256_add_epi32(i, b), 4);
+// What the last lookup yields: the corner's gradient as flags, placed so
+// that a shift brings each one to the sign bit. Bit 7: u is y (else x);
+// bit 6: v is y; bit 5: v is x (else z); bit 4: u changes sign; bit 3: v
+// changes sign.
+struct GradCodes {
+  uint8_t v[256];
+  constexpr GradCodes() : v() {
+    for (int m = 0; m < 256; ++m) {
+      const int h = kBase[m] & 15;
+      const int uy = h >= 8, vy = h < 4, vx = h == 12 || h == 14;
+      v[m] = uint8_t(uy << 7 | vy << 6 | vx << 5 | (h & 1) << 4 | ((h >> 1) & 1) << 3);
+    }
+  }
+};
+constexpr GradCodes kGradCodes;
+
+constexpr ShuffleTable kPermRows = MakeShuffleTable(kBase);
+constexpr ShuffleTable kCodeRows = MakeShuffleTable(kGradCodes.v);
+
+// By the comparison index a + 2b + 4c: the corner offsets as floats, and as
+// the four corners' byte steps (corner n in byte n) for each axis.
+struct alignas(32) VectorOffsets {
+  float f1[3][8], f2[3][8];
+  uint32_t steps[3][8];
+  constexpr VectorOffsets() : f1(), f2(), steps() {
+    for (int idx = 0; idx < 8; ++idx) {
+      const Offsets& o = kOffsets.v[idx];
+      for (int a = 0; a < 3; ++a) {
+        f1[a][idx] = o.f1[a];
+        f2[a][idx] = o.f2[a];
+        steps[a][idx] = uint32_t(o.f1[a] != 0.0f) << 8 | uint32_t(o.f2[a] != 0.0f) << 16 | 1u << 24;
+      }
+    }
+  }
+};
+constexpr VectorOffsets kVectorOffsets;
+
+__attribute__((target("avx2"))) inline __m256i LookupBytes(const ShuffleTable& table, __m256i idx) {
+  const __m256i lo = _mm256_and_si256(idx, _mm256_set1_epi8(15));
+  const __m256i* rows = reinterpret_cast<const __m256i*>(table.v);
+  __m256i r[16];
+  for (int row = 0; row < 16; ++row) r[row] = _mm256_shuffle_epi8(_mm256_load_si256(rows + row), lo);
+  // Blends pick by each byte's top bit: bring index bits 4, 5, 6 up there.
+  const __m256i b4 = _mm256_slli_epi16(idx, 3), b5 = _mm256_slli_epi16(idx, 2), b6 = _mm256_slli_epi16(idx, 1);
+  for (int k = 0; k < 8; ++k) r[k] = _mm256_blendv_epi8(r[2 * k], r[2 * k + 1], b4);
+  for (int k = 0; k < 4; ++k) r[k] = _mm256_blendv_epi8(r[2 * k], r[2 * k + 1], b5);
+  for (int k = 0; k < 2; ++k) r[k] = _mm256_blendv_epi8(r[2 * k], r[2 * k + 1], b6);
+  return _mm256_blendv_epi8(r[0], r[1], idx);
+}
+
+__attribute__((target("avx2"))) inline __m256 Pick(__m256i order, const float* table) {
+  return _mm256_permutevar8x32_ps(_mm256_load_ps(table), order);
+}
+
+__attribute__((target("avx2"))) inline __m256i Steps(__m256i order, const uint32_t* table) {
+  return _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), order);
+}
+
+// The flag at bit `bit` of corner `corner`'s code byte, moved to the sign.
+template <int corner, int bit>
+__attribute__((target("avx2"))) inline __m256 Flag(__m256i codes) {
+  constexpr int shift = 24 - 8 * corner + (7 - bit);
+  return _mm256_castsi256_ps(shift == 0 ? codes : _mm256_slli_epi32(codes, shift));
+}
+
+template <int corner>
+__attribute__((target("avx2"))) inline __m256 CornerAvx2(__m256 x, __m256 y, __m256 z, __m256i codes) {
+  const __m256 sign = _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(0x80000000u)));
+  const __m256 t = _mm256_sub_ps(
+      _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(0.6f), _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y)),
+      _mm256_mul_ps(z, z));
+  const __m256 u = _mm256_blendv_ps(x, y, Flag<corner, 7>(codes));
+  const __m256 v = _mm256_blendv_ps(_mm256_blendv_ps(z, x, Flag<corner, 5>(codes)), y, Flag<corner, 6>(codes));
+  // Flipping the sign bit is exactly the negation of the scalar code.
+  const __m256 su = _mm256_xor_ps(u, _mm256_and_ps(Flag<corner, 4>(codes), sign));
+  const __m256 sv = _mm256_xor_ps(v, _mm256_and_ps(Flag<corner, 3>(codes), sign));
+  const __m256 g = _mm256_add_ps(su, sv);
+  const __m256 t2 = _mm256_mul_ps(t, t);
+  const __m256 n = _mm256_mul_ps(_mm256_mul_ps(t2, t2), g);
+  // t is never -0, so its sign bit is t < 0: those corners give +0.
+  return _mm256_blendv_ps(n, _mm256_setzero_ps(), t);
 }
 
 }  // namespace
 
 __attribute__((target("avx2"))) void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out,
                                                        size_t n) {
-  const int* perm = reinterpret_cast<const int*>(kTable.v);
   const __m256 f3 = _mm256_set1_ps(F3);
   const __m256 g3 = _mm256_set1_ps(G3);
   const __m256 g3x2 = _mm256_set1_ps(G3x2);
   const __m256 g3x3 = _mm256_set1_ps(G3x3);
   const __m256 one = _mm256_set1_ps(1.0f);
-  const __m256i one_i = _mm256_set1_epi32(1);
-  const __m256i m255 = _mm256_set1_epi32(255);
+  // Copies each lane's low byte into its four bytes.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
+                                          8, 8, 8, 8, 12, 12, 12, 12);
+  const VectorOffsets& vo = kVectorOffsets;
   size_t idx = 0;
   for (; idx + 8 <= n; idx += 8) {
-    __m256 x = _mm256_loadu_ps(xs + idx);
-    __m256 y = _mm256_loadu_ps(ys + idx);
-    __m256 z = _mm256_loadu_ps(zs + idx);
-    __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(x, y), z), f3);
-    __m256i i = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(x, s)));
-    __m256i j = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(y, s)));
-    __m256i k = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(z, s)));
-    __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_add_epi32(i, j), k)), g3);
-    __m256 x0 = _mm256_sub_ps(x, _mm256_sub_ps(_mm256_cvtepi32_ps(i), t));
-    __m256 y0 = _mm256_sub_ps(y, _mm256_sub_ps(_mm256_cvtepi32_ps(j), t));
-    __m256 z0 = _mm256_sub_ps(z, _mm256_sub_ps(_mm256_cvtepi32_ps(k), t));
+    const __m256 x = _mm256_loadu_ps(xs + idx);
+    const __m256 y = _mm256_loadu_ps(ys + idx);
+    const __m256 z = _mm256_loadu_ps(zs + idx);
+    const __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(x, y), z), f3);
+    const __m256 fi = _mm256_floor_ps(_mm256_add_ps(x, s));
+    const __m256 fj = _mm256_floor_ps(_mm256_add_ps(y, s));
+    const __m256 fk = _mm256_floor_ps(_mm256_add_ps(z, s));
+    const __m256i i = _mm256_cvttps_epi32(fi);
+    const __m256i j = _mm256_cvttps_epi32(fj);
+    const __m256i k = _mm256_cvttps_epi32(fk);
+    const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_add_epi32(i, j), k)), g3);
+    const __m256 x0 = _mm256_sub_ps(x, _mm256_sub_ps(fi, t));
+    const __m256 y0 = _mm256_sub_ps(y, _mm256_sub_ps(fj, t));
+    const __m256 z0 = _mm256_sub_ps(z, _mm256_sub_ps(fk, t));
 
-    // The scalar branch tree as masks: a = x0 >= y0, b = y0 >= z0, c = x0 >= z0.
-    __m256 a = _mm256_cmp_ps(x0, y0, _CMP_GE_OQ);
-    __m256 b = _mm256_cmp_ps(y0, z0, _CMP_GE_OQ);
-    __m256 c = _mm256_cmp_ps(x0, z0, _CMP_GE_OQ);
-    __m256 i1 = _mm256_and_ps(a, c);
-    __m256 j1 = _mm256_andnot_ps(a, b);
-    __m256 k1 = _mm256_andnot_ps(b, _mm256_andnot_ps(i1, _mm256_castsi256_ps(_mm256_set1_epi32(-1))));
-    __m256 i2 = _mm256_or_ps(a, _mm256_and_ps(b, c));
-    __m256 j2 = _mm256_or_ps(_mm256_and_ps(a, b), _mm256_andnot_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(-1))));
-    __m256 k2 = _mm256_or_ps(_mm256_andnot_ps(b, a), _mm256_andnot_ps(a, _mm256_andnot_ps(_mm256_and_ps(b, c),
-                                                                                      _mm256_castsi256_ps(_mm256_set1_epi32(-1)))));
+    const __m256i order = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(x0, y0, _CMP_GE_OQ)), _mm256_set1_epi32(1)),
+                        _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(y0, z0, _CMP_GE_OQ)), _mm256_set1_epi32(2))),
+        _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(x0, z0, _CMP_GE_OQ)), _mm256_set1_epi32(4)));
+    const __m256 x1 = _mm256_add_ps(_mm256_sub_ps(x0, Pick(order, vo.f1[0])), g3);
+    const __m256 y1 = _mm256_add_ps(_mm256_sub_ps(y0, Pick(order, vo.f1[1])), g3);
+    const __m256 z1 = _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f1[2])), g3);
+    const __m256 x2 = _mm256_add_ps(_mm256_sub_ps(x0, Pick(order, vo.f2[0])), g3x2);
+    const __m256 y2 = _mm256_add_ps(_mm256_sub_ps(y0, Pick(order, vo.f2[1])), g3x2);
+    const __m256 z2 = _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f2[2])), g3x2);
+    const __m256 x3 = _mm256_add_ps(_mm256_sub_ps(x0, one), g3x3);
+    const __m256 y3 = _mm256_add_ps(_mm256_sub_ps(y0, one), g3x3);
+    const __m256 z3 = _mm256_add_ps(_mm256_sub_ps(z0, one), g3x3);
 
-    __m256 x1 = _mm256_add_ps(_mm256_sub_ps(x0, _mm256_and_ps(i1, one)), g3);
-    __m256 y1 = _mm256_add_ps(_mm256_sub_ps(y0, _mm256_and_ps(j1, one)), g3);
-    __m256 z1 = _mm256_add_ps(_mm256_sub_ps(z0, _mm256_and_ps(k1, one)), g3);
-    __m256 x2 = _mm256_add_ps(_mm256_sub_ps(x0, _mm256_and_ps(i2, one)), g3x2);
-    __m256 y2 = _mm256_add_ps(_mm256_sub_ps(y0, _mm256_and_ps(j2, one)), g3x2);
-    __m256 z2 = _mm256_add_ps(_mm256_sub_ps(z0, _mm256_and_ps(k2, one)), g3x2);
-    __m256 x3 = _mm256_add_ps(_mm256_sub_ps(x0, one), g3x3);
-    __m256 y3 = _mm256_add_ps(_mm256_sub_ps(y0, one), g3x3);
-    __m256 z3 = _mm256_add_ps(_mm256_sub_ps(z0, one), g3x3);
+    const __m256i a = LookupBytes(kPermRows, _mm256_add_epi8(_mm256_shuffle_epi8(k, spread), Steps(order, vo.steps[2])));
+    const __m256i b =
+        LookupBytes(kPermRows, _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(j, spread), Steps(order, vo.steps[1])), a));
+    const __m256i codes =
+        LookupBytes(kCodeRows, _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(i, spread), Steps(order, vo.steps[0])), b));
 
-    __m256i ii = _mm256_and_si256(i, m255);
-    __m256i jj = _mm256_and_si256(j, m255);
-    __m256i kk = _mm256_and_si256(k, m255);
-    // Masks are all ones (-1) where set: subtracting adds 1.
-    __m256i h0 = Hash(perm, ii, jj, kk);
-    __m256i h1 = Hash(perm, _mm256_sub_epi32(ii, _mm256_castps_si256(i1)), _mm256_sub_epi32(jj, _mm256_castps_si256(j1)),
-                      _mm256_sub_epi32(kk, _mm256_castps_si256(k1)));
-    __m256i h2 = Hash(perm, _mm256_sub_epi32(ii, _mm256_castps_si256(i2)), _mm256_sub_epi32(jj, _mm256_castps_si256(j2)),
-                      _mm256_sub_epi32(kk, _mm256_castps_si256(k2)));
-    __m256i h3 = Hash(perm, _mm256_add_epi32(ii, one_i), _mm256_add_epi32(jj, one_i), _mm256_add_epi32(kk, one_i));
-
-    __m256 n0 = CornerAvx2(x0, y0, z0, h0);
-    __m256 n1 = CornerAvx2(x1, y1, z1, h1);
-    __m256 n2 = CornerAvx2(x2, y2, z2, h2);
-    __m256 n3 = CornerAvx2(x3, y3, z3, h3);
-    __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(n0, n1), n2), n3);
+    const __m256 n0 = CornerAvx2<0>(x0, y0, z0, codes);
+    const __m256 n1 = CornerAvx2<1>(x1, y1, z1, codes);
+    const __m256 n2 = CornerAvx2<2>(x2, y2, z2, codes);
+    const __m256 n3 = CornerAvx2<3>(x3, y3, z3, codes);
+    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(n0, n1), n2), n3);
     _mm256_storeu_ps(out + idx, _mm256_mul_ps(_mm256_set1_ps(32.0f), sum));
   }
-  for (; idx < n; ++idx) out[idx] = Simplex3(xs[idx], ys[idx], zs[idx]);
+  if (idx < n) Simplex3BatchScalar(xs + idx, ys + idx, zs + idx, out + idx, n - idx);
 }
 
 bool Simplex3HasAvx2() {
