@@ -394,7 +394,10 @@ constexpr ShuffleTable kCodeRows = MakeShuffleTable(kGradCodes.v);
 struct alignas(32) VectorOffsets {
   float f1[3][8], f2[3][8];
   uint32_t steps[3][8];
-  constexpr VectorOffsets() : f1(), f2(), steps() {
+  // Which of the cell's four pair-table bytes (k step + 2 * j step) each
+  // corner reads.
+  uint32_t pairSteps[8];
+  constexpr VectorOffsets() : f1(), f2(), steps(), pairSteps() {
     for (int idx = 0; idx < 8; ++idx) {
       const Offsets& o = kOffsets.v[idx];
       for (int a = 0; a < 3; ++a) {
@@ -402,41 +405,50 @@ struct alignas(32) VectorOffsets {
         f2[a][idx] = o.f2[a];
         steps[a][idx] = uint32_t(o.f1[a] != 0.0f) << 8 | uint32_t(o.f2[a] != 0.0f) << 16 | 1u << 24;
       }
+      const uint32_t c1 = uint32_t(o.f1[2] != 0.0f) + 2 * uint32_t(o.f1[1] != 0.0f);
+      const uint32_t c2 = uint32_t(o.f2[2] != 0.0f) + 2 * uint32_t(o.f2[1] != 0.0f);
+      pairSteps[idx] = c1 << 8 | c2 << 16 | 3u << 24;
     }
   }
 };
 constexpr VectorOffsets kVectorOffsets;
 
-__attribute__((target("avx2"))) inline __m256i LookupBytes(const ShuffleTable& table, __m256i idx) {
+__attribute__((target("avx2"), always_inline)) inline __m256i LookupBytes(const ShuffleTable& table, __m256i idx) {
   const __m256i lo = _mm256_and_si256(idx, _mm256_set1_epi8(15));
   const __m256i* rows = reinterpret_cast<const __m256i*>(table.v);
-  __m256i r[16];
-  for (int row = 0; row < 16; ++row) r[row] = _mm256_shuffle_epi8(_mm256_load_si256(rows + row), lo);
   // Blends pick by each byte's top bit: bring index bits 4, 5, 6 up there.
   const __m256i b4 = _mm256_slli_epi16(idx, 3), b5 = _mm256_slli_epi16(idx, 2), b6 = _mm256_slli_epi16(idx, 1);
-  for (int k = 0; k < 8; ++k) r[k] = _mm256_blendv_epi8(r[2 * k], r[2 * k + 1], b4);
-  for (int k = 0; k < 4; ++k) r[k] = _mm256_blendv_epi8(r[2 * k], r[2 * k + 1], b5);
-  for (int k = 0; k < 2; ++k) r[k] = _mm256_blendv_epi8(r[2 * k], r[2 * k + 1], b6);
-  return _mm256_blendv_epi8(r[0], r[1], idx);
+  // Depth first, so that only a handful of partial results are live at once.
+  auto pair = [&](int row) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(_mm256_load_si256(rows + row), lo),
+                              _mm256_shuffle_epi8(_mm256_load_si256(rows + row + 1), lo), b4);
+  };
+  auto quad = [&](int row) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_blendv_epi8(pair(row), pair(row + 2), b5);
+  };
+  auto eight = [&](int row) __attribute__((target("avx2"), always_inline)) {
+    return _mm256_blendv_epi8(quad(row), quad(row + 4), b6);
+  };
+  return _mm256_blendv_epi8(eight(0), eight(8), idx);
 }
 
-__attribute__((target("avx2"))) inline __m256 Pick(__m256i order, const float* table) {
+__attribute__((target("avx2"), always_inline)) inline __m256 Pick(__m256i order, const float* table) {
   return _mm256_permutevar8x32_ps(_mm256_load_ps(table), order);
 }
 
-__attribute__((target("avx2"))) inline __m256i Steps(__m256i order, const uint32_t* table) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Steps(__m256i order, const uint32_t* table) {
   return _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(table)), order);
 }
 
 // The flag at bit `bit` of corner `corner`'s code byte, moved to the sign.
 template <int corner, int bit>
-__attribute__((target("avx2"))) inline __m256 Flag(__m256i codes) {
+__attribute__((target("avx2"), always_inline)) inline __m256 Flag(__m256i codes) {
   constexpr int shift = 24 - 8 * corner + (7 - bit);
   return _mm256_castsi256_ps(shift == 0 ? codes : _mm256_slli_epi32(codes, shift));
 }
 
 template <int corner>
-__attribute__((target("avx2"))) inline __m256 CornerAvx2(__m256 x, __m256 y, __m256 z, __m256i codes) {
+__attribute__((target("avx2"), always_inline)) inline __m256 CornerAvx2(__m256 x, __m256 y, __m256 z, __m256i codes) {
   const __m256 sign = _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(0x80000000u)));
   const __m256 t = _mm256_sub_ps(
       _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(0.6f), _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y)),
@@ -465,6 +477,10 @@ __attribute__((target("avx2"))) void Simplex3BatchAvx2(const float* xs, const fl
   // Copies each lane's low byte into its four bytes.
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
                                           8, 8, 8, 8, 12, 12, 12, 12);
+  const __m256i laneBase = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
+                                            8, 8, 8, 8, 12, 12, 12, 12);
+  const __m256i m255 = _mm256_set1_epi32(255), m65535 = _mm256_set1_epi32(0xFFFF), row257 = _mm256_set1_epi32(257);
+  const int* pairs = reinterpret_cast<const int*>(kPairs.v);
   const VectorOffsets& vo = kVectorOffsets;
   size_t idx = 0;
   for (; idx + 8 <= n; idx += 8) {
@@ -497,9 +513,15 @@ __attribute__((target("avx2"))) void Simplex3BatchAvx2(const float* xs, const fl
     const __m256 y3 = _mm256_add_ps(_mm256_sub_ps(y0, one), g3x3);
     const __m256 z3 = _mm256_add_ps(_mm256_sub_ps(z0, one), g3x3);
 
-    const __m256i a = LookupBytes(kPermRows, _mm256_add_epi8(_mm256_shuffle_epi8(k, spread), Steps(order, vo.steps[2])));
-    const __m256i b =
-        LookupBytes(kPermRows, _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(j, spread), Steps(order, vo.steps[1])), a));
+    // The pair table's values for the four (j, k) steps of the cell: two
+    // 32-bit gathers, rows j and j + 1 from column k, hold them in their low
+    // two bytes. Each corner then picks its byte with a shuffle.
+    const __m256i jj = _mm256_and_si256(j, m255), kk = _mm256_and_si256(k, m255);
+    const __m256i row0 = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(jj, 8), jj), kk);
+    const __m256i p0 = _mm256_i32gather_epi32(pairs, row0, 1);
+    const __m256i p1 = _mm256_i32gather_epi32(pairs, _mm256_add_epi32(row0, row257), 1);
+    const __m256i quad = _mm256_or_si256(_mm256_and_si256(p0, m65535), _mm256_slli_epi32(p1, 16));
+    const __m256i b = _mm256_shuffle_epi8(quad, _mm256_add_epi8(laneBase, Steps(order, vo.pairSteps)));
     const __m256i codes =
         LookupBytes(kCodeRows, _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(i, spread), Steps(order, vo.steps[0])), b));
 
