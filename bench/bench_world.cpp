@@ -38,7 +38,7 @@ struct Samples {
   }
 };
 
-void BM_Simplex3Scalar(benchmark::State& state) {
+void BM_NoiseSimplex3Scalar(benchmark::State& state) {
   Samples s(4096);
   for (auto _ : state) {
     noise::Simplex3BatchScalar(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
@@ -47,9 +47,9 @@ void BM_Simplex3Scalar(benchmark::State& state) {
   state.counters["s_per_sample"] =
       benchmark::Counter(double(state.iterations()) * 4096, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Simplex3Scalar);
+BENCHMARK(BM_NoiseSimplex3Scalar);
 
-void BM_Simplex3Avx2(benchmark::State& state) {
+void BM_NoiseSimplex3Avx2(benchmark::State& state) {
   if (!noise::Simplex3HasAvx2()) {
     state.SkipWithError("no AVX2 on this processor");
     return;
@@ -62,7 +62,7 @@ void BM_Simplex3Avx2(benchmark::State& state) {
   state.counters["s_per_sample"] =
       benchmark::Counter(double(state.iterations()) * 4096, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Simplex3Avx2);
+BENCHMARK(BM_NoiseSimplex3Avx2);
 
 constexpr int kW = 256, kH = 64;
 constexpr double kCells = double(kW) * kH * kW;

@@ -64,44 +64,97 @@ TEST(WorldNoise, SimplexStaysInItsRangeAndVaries) {
   EXPECT_GT(hi, 0.8f);
 }
 
+// Random coordinates of the kinds that steer the fast paths differently:
+// generation-like rows, exact lattice values, ties between the skewed offsets
+// (which pick the simplex corners), grid fractions, negatives (the scalar
+// path's textbook fallback against the vector path's floor) and far-out
+// values near the fast range's limit.
+std::vector<float> MixedCoordinates(Random& rng, size_t n, int axis) {
+  std::vector<float> v(n);
+  float tie = 0.0f;
+  for (size_t i = 0; i < n; ++i) {
+    switch (i % 7) {
+      case 0:
+        v[i] = axis == 1 ? rng.Range(0.0f, 40.0f) : rng.Range(0.0f, 4000.0f);
+        break;
+      case 1:
+        v[i] = float(rng.Range(0, 300));
+        break;
+      case 2:
+        // x and y share a value; z differs.
+        if (axis == 0) tie = rng.Range(0.0f, 50.0f);
+        v[i] = axis == 2 ? rng.Range(0.0f, 50.0f) : tie;
+        break;
+      case 3:
+        v[i] = float(rng.Range(0, 1 << 20)) / 64.0f;
+        break;
+      case 4:
+        v[i] = rng.Range(-300.0f, 300.0f);
+        break;
+      case 5:
+        v[i] = float(rng.Range(-4096, 4096)) / 16.0f;
+        break;
+      default:
+        v[i] = rng.Range(0.0f, 1.0f) * 4.0e8f;
+    }
+  }
+  return v;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
 TEST(WorldNoise, FastPathsGiveTheSameBits) {
   Random rng;
   rng.InitState(11);
-  const size_t n = 1 << 16;
-  std::vector<float> xs(n), ys(n), zs(n), a(n), b(n);
-  for (size_t i = 0; i < n; ++i) {
-    // A mix of generation-like coordinates, exact lattice values and ties
-    // between the offsets, which steer the corner choice.
-    switch (i % 4) {
-      case 0:
-        xs[i] = rng.Range(0.0f, 4000.0f), ys[i] = rng.Range(0.0f, 40.0f), zs[i] = rng.Range(0.0f, 4000.0f);
-        break;
-      case 1:
-        xs[i] = float(rng.Range(0, 300)), ys[i] = float(rng.Range(0, 300)), zs[i] = float(rng.Range(0, 300));
-        break;
-      case 2: {
-        float v = rng.Range(0.0f, 50.0f);
-        xs[i] = v, ys[i] = v, zs[i] = rng.Range(0.0f, 50.0f);
-        break;
-      }
-      default:
-        xs[i] = float(rng.Range(0, 1 << 20)) / 64.0f, ys[i] = float(rng.Range(0, 4096)) / 16.0f,
-        zs[i] = float(rng.Range(0, 1 << 20)) / 64.0f;
-    }
-  }
-  // The fast scalar form against the textbook one, then the vector path.
+  const size_t n = 1 << 17;
+  const std::vector<float> xs = MixedCoordinates(rng, n, 0), ys = MixedCoordinates(rng, n, 1),
+                           zs = MixedCoordinates(rng, n, 2);
+  // The fast scalar form against the textbook one.
   for (size_t i = 0; i < n; ++i) {
     const float fast = Simplex3(xs[i], ys[i], zs[i]), ref = Simplex3Reference(xs[i], ys[i], zs[i]);
-    ASSERT_EQ(std::memcmp(&fast, &ref, sizeof(float)), 0) << xs[i] << "," << ys[i] << "," << zs[i];
+    ASSERT_TRUE(SameBits(fast, ref)) << xs[i] << "," << ys[i] << "," << zs[i] << ": " << fast << " vs " << ref;
   }
-  // An odd length also runs the tail.
-  Simplex3BatchScalar(xs.data(), ys.data(), zs.data(), a.data(), n - 3);
+  // The scalar batch (blocks, stages, fallback blocks) against single calls.
+  std::vector<float> a(n), b(n);
+  Simplex3BatchScalar(xs.data(), ys.data(), zs.data(), a.data(), n);
+  for (size_t i = 0; i < n; ++i)
+    ASSERT_TRUE(SameBits(a[i], Simplex3(xs[i], ys[i], zs[i]))) << xs[i] << "," << ys[i] << "," << zs[i];
   if (!Simplex3HasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
-  Simplex3BatchAvx2(xs.data(), ys.data(), zs.data(), b.data(), n - 3);
-  size_t mismatches = 0;
-  for (size_t i = 0; i < n - 3; ++i)
-    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) ++mismatches;
-  EXPECT_EQ(mismatches, 0u);
+  Simplex3BatchAvx2(xs.data(), ys.data(), zs.data(), b.data(), n);
+  size_t mismatches = 0, first = n;
+  for (size_t i = 0; i < n; ++i)
+    if (!SameBits(a[i], b[i])) {
+      ++mismatches;
+      first = std::min(first, i);
+    }
+  EXPECT_EQ(mismatches, 0u) << "first at " << (first < n ? xs[first] : 0) << "," << (first < n ? ys[first] : 0) << ","
+                            << (first < n ? zs[first] : 0);
+}
+
+TEST(WorldNoise, BatchesOfEveryLengthAndOffsetAgree) {
+  // Lengths around the vector width and the scalar block, at unaligned
+  // starts, through the dispatching entry point on both paths; nothing past
+  // the end is written.
+  Random rng;
+  rng.InitState(23);
+  const size_t n = 200;
+  const std::vector<float> xs = MixedCoordinates(rng, n, 0), ys = MixedCoordinates(rng, n, 1),
+                           zs = MixedCoordinates(rng, n, 2);
+  for (bool vector : {false, true}) {
+    const bool was = SetSimplex3VectorEnabled(vector);
+    for (size_t len : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(63), size_t(64), size_t(65),
+                       size_t(130)}) {
+      for (size_t start : {size_t(0), size_t(3)}) {
+        std::vector<float> out(len + 1, 12345.0f);
+        Simplex3Batch(xs.data() + start, ys.data() + start, zs.data() + start, out.data(), len);
+        for (size_t i = 0; i < len; ++i)
+          ASSERT_TRUE(SameBits(out[i], Simplex3(xs[start + i], ys[start + i], zs[start + i])))
+              << "vector " << vector << " len " << len << " start " << start << " at " << i;
+        EXPECT_EQ(out[len], 12345.0f);
+      }
+    }
+    SetSimplex3VectorEnabled(was);
+  }
 }
 
 TEST(WorldNoise, PerlinIsShiftedIntoZeroToOne) {
