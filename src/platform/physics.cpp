@@ -371,7 +371,13 @@ bool Collider::IsLive() const {
   return enabled && !IsDestroyed() && !gameObject().IsDestroyed() && gameObject().activeInHierarchy();
 }
 
-Bounds BoxCollider::bounds() const { return Bounds(transform().position() + center, size); }
+Bounds BoxCollider::bounds() const {
+  // Scale stretches the box (a flipped axis must not turn it inside out);
+  // rotation is ignored, as the header says.
+  Vector3 s = transform().lossyScale();
+  Vector3 a{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+  return Bounds(transform().position() + Vector3::Scale(center, s), Vector3::Scale(size, a));
+}
 
 bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
   Bounds b = bounds();

@@ -465,3 +465,29 @@ TEST_F(PhysicsTest, RigidBodyDropFallsAndComesToRestOnTheFloor) {
 
 }  // namespace
 }  // namespace bh
+
+namespace bh {
+namespace {
+
+// A box collider grows with its object's scale (level platforms are scaled
+// cubes), and a mirrored axis still gives a box, not an inside-out one.
+TEST(BoxColliderScale, BoundsFollowTheObjectsScale) {
+  Engine engine;
+  auto& o = engine.CreateObject("platform");
+  o.transform().localPosition = {10, 0, 0};
+  o.transform().localScale = {4, 0.5f, -2};
+  auto& box = o.AddComponent<BoxCollider>();
+  box.center = {0.5f, 1, 0};
+  Bounds b = box.bounds();
+  EXPECT_NEAR(b.center.x, 12, 1e-5);
+  EXPECT_NEAR(b.center.y, 0.5f, 1e-5);
+  EXPECT_NEAR(b.size().x, 4, 1e-5);
+  EXPECT_NEAR(b.size().y, 0.5f, 1e-5);
+  EXPECT_NEAR(b.size().z, 2, 1e-5);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({12, 10, 0}, Vector3::down(), hit));
+  EXPECT_NEAR(hit.point.y, 0.75f, 1e-4);
+}
+
+}  // namespace
+}  // namespace bh
