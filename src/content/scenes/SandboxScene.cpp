@@ -35,19 +35,6 @@ const char* kHelpLine =
     "WASD and mouse: move and look   Space: jump   Shift: run   Left click: dig   Right click: place   "
     "Middle click: pick   Wheel or 1-9: choose a slot   E: inventory   Escape: pause";
 
-Template ChunkTemplate() {
-  Template t;
-  t.name = "Chunk";
-  t.tag = "Chunk";
-  t.build = [](GameObject& o) {
-    o.AddComponent<MeshFilter>();
-    o.AddComponent<MeshRenderer>();
-    o.AddComponent<MeshCollider>();
-    o.AddComponent<Chunk>();  // face colours: the chunk's own defaults
-  };
-  return t;
-}
-
 Template ParticleTemplate() {
   Template t;
   t.name = "BlockParticles";
@@ -288,7 +275,7 @@ void BuildSandboxScene(Engine& e) {
   world.worldWidth = SandboxOptions().worldWidth;
   world.worldHeight = SandboxOptions().worldHeight;
   world.viewDistance = SandboxOptions().viewDistance;
-  world.chunk = ChunkTemplate();
+  world.chunk = World::DefaultChunkTemplate();  // face colours: the chunk's own defaults
   world.player = &player;
   world.particles = ParticleTemplate();
   world.particleTextures = a.particleTextures;
