@@ -1,5 +1,6 @@
 #include "world/Noise.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -397,7 +398,10 @@ struct alignas(32) VectorOffsets {
   // Which of the cell's four pair-table bytes (k step + 2 * j step) each
   // corner reads.
   uint32_t pairSteps[8];
-  constexpr VectorOffsets() : f1(), f2(), steps(), pairSteps() {
+  // Which of the cell cube's eight vertices (i step + 2 k step + 4 j step)
+  // each corner is.
+  uint32_t vertexSteps[8];
+  constexpr VectorOffsets() : f1(), f2(), steps(), pairSteps(), vertexSteps() {
     for (int idx = 0; idx < 8; ++idx) {
       const Offsets& o = kOffsets.v[idx];
       for (int a = 0; a < 3; ++a) {
@@ -408,6 +412,8 @@ struct alignas(32) VectorOffsets {
       const uint32_t c1 = uint32_t(o.f1[2] != 0.0f) + 2 * uint32_t(o.f1[1] != 0.0f);
       const uint32_t c2 = uint32_t(o.f2[2] != 0.0f) + 2 * uint32_t(o.f2[1] != 0.0f);
       pairSteps[idx] = c1 << 8 | c2 << 16 | 3u << 24;
+      const uint32_t v1 = uint32_t(o.f1[0] != 0.0f) + 2 * c1, v2 = uint32_t(o.f2[0] != 0.0f) + 2 * c2;
+      vertexSteps[idx] = v1 << 8 | v2 << 16 | 7u << 24;
     }
   }
 };
@@ -465,15 +471,30 @@ __attribute__((target("avx2"), always_inline)) inline __m256 CornerAvx2(__m256 x
   return _mm256_blendv_ps(n, _mm256_setzero_ps(), t);
 }
 
-}  // namespace
+// A block of samples between the two stages of the vector path: the cell
+// offsets, the corner order and the corners' gradient codes.
+struct alignas(32) VectorBlock {
+  float x0[kBlock], y0[kBlock], z0[kBlock];
+  int32_t order[kBlock], codes[kBlock];
+};
 
-__attribute__((target("avx2"))) void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out,
-                                                       size_t n) {
+// The gradient codes of the eight vertices of cell (i, j, k) = the bytes of
+// id; vertex (i step + 2 k step + 4 j step) in that byte of the result.
+uint64_t CubeCodes(int id) {
+  const unsigned ii = unsigned(id) & 255, jk = (unsigned(id) >> 8 & 255) * 257 + (unsigned(id) >> 16 & 255);
+  uint64_t r = 0;
+  for (unsigned v = 0; v < 8; ++v) {
+    const unsigned p = kPairs.v[jk + (v >> 2) * 257 + (v >> 1 & 1)];
+    r |= uint64_t(kGradCodes.v[(ii + (v & 1) + p) & 255]) << (8 * v);
+  }
+  return r;
+}
+
+// Stage one, m a multiple of 8: the cell and its hashes.
+__attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float* ys, const float* zs, size_t m,
+                                                   VectorBlock& blk) {
   const __m256 f3 = _mm256_set1_ps(F3);
   const __m256 g3 = _mm256_set1_ps(G3);
-  const __m256 g3x2 = _mm256_set1_ps(G3x2);
-  const __m256 g3x3 = _mm256_set1_ps(G3x3);
-  const __m256 one = _mm256_set1_ps(1.0f);
   // Copies each lane's low byte into its four bytes.
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
                                           8, 8, 8, 8, 12, 12, 12, 12);
@@ -482,11 +503,12 @@ __attribute__((target("avx2"))) void Simplex3BatchAvx2(const float* xs, const fl
   const __m256i m255 = _mm256_set1_epi32(255), m65535 = _mm256_set1_epi32(0xFFFF), row257 = _mm256_set1_epi32(257);
   const int* pairs = reinterpret_cast<const int*>(kPairs.v);
   const VectorOffsets& vo = kVectorOffsets;
-  size_t idx = 0;
-  for (; idx + 8 <= n; idx += 8) {
-    const __m256 x = _mm256_loadu_ps(xs + idx);
-    const __m256 y = _mm256_loadu_ps(ys + idx);
-    const __m256 z = _mm256_loadu_ps(zs + idx);
+  int cachedCell = -1;
+  __m256i cachedCodes = _mm256_setzero_si256();
+  for (size_t q = 0; q < m; q += 8) {
+    const __m256 x = _mm256_loadu_ps(xs + q);
+    const __m256 y = _mm256_loadu_ps(ys + q);
+    const __m256 z = _mm256_loadu_ps(zs + q);
     const __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(x, y), z), f3);
     const __m256 fi = _mm256_floor_ps(_mm256_add_ps(x, s));
     const __m256 fj = _mm256_floor_ps(_mm256_add_ps(y, s));
@@ -503,36 +525,86 @@ __attribute__((target("avx2"))) void Simplex3BatchAvx2(const float* xs, const fl
         _mm256_or_si256(_mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(x0, y0, _CMP_GE_OQ)), _mm256_set1_epi32(1)),
                         _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(y0, z0, _CMP_GE_OQ)), _mm256_set1_epi32(2))),
         _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(x0, z0, _CMP_GE_OQ)), _mm256_set1_epi32(4)));
-    const __m256 x1 = _mm256_add_ps(_mm256_sub_ps(x0, Pick(order, vo.f1[0])), g3);
-    const __m256 y1 = _mm256_add_ps(_mm256_sub_ps(y0, Pick(order, vo.f1[1])), g3);
-    const __m256 z1 = _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f1[2])), g3);
-    const __m256 x2 = _mm256_add_ps(_mm256_sub_ps(x0, Pick(order, vo.f2[0])), g3x2);
-    const __m256 y2 = _mm256_add_ps(_mm256_sub_ps(y0, Pick(order, vo.f2[1])), g3x2);
-    const __m256 z2 = _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f2[2])), g3x2);
-    const __m256 x3 = _mm256_add_ps(_mm256_sub_ps(x0, one), g3x3);
-    const __m256 y3 = _mm256_add_ps(_mm256_sub_ps(y0, one), g3x3);
-    const __m256 z3 = _mm256_add_ps(_mm256_sub_ps(z0, one), g3x3);
 
-    // The pair table's values for the four (j, k) steps of the cell: two
-    // 32-bit gathers, rows j and j + 1 from column k, hold them in their low
-    // two bytes. Each corner then picks its byte with a shuffle.
-    const __m256i jj = _mm256_and_si256(j, m255), kk = _mm256_and_si256(k, m255);
-    const __m256i row0 = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(jj, 8), jj), kk);
-    const __m256i p0 = _mm256_i32gather_epi32(pairs, row0, 1);
-    const __m256i p1 = _mm256_i32gather_epi32(pairs, _mm256_add_epi32(row0, row257), 1);
-    const __m256i quad = _mm256_or_si256(_mm256_and_si256(p0, m65535), _mm256_slli_epi32(p1, 16));
-    const __m256i b = _mm256_shuffle_epi8(quad, _mm256_add_epi8(laneBase, Steps(order, vo.pairSteps)));
-    const __m256i codes =
-        LookupBytes(kCodeRows, _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(i, spread), Steps(order, vo.steps[0])), b));
+    const __m256i ii = _mm256_and_si256(i, m255), jj = _mm256_and_si256(j, m255), kk = _mm256_and_si256(k, m255);
+    // Rows along one axis put runs of eight samples in one lattice cell. For
+    // them the codes of the cell's eight vertices, worked out once per cell,
+    // are all that is needed: each corner picks its vertex by a shuffle.
+    const __m256i cell = _mm256_or_si256(ii, _mm256_or_si256(_mm256_slli_epi32(jj, 8), _mm256_slli_epi32(kk, 16)));
+    const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(cell));
+    __m256i codes;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cell, first)) == -1) {
+      const int id = _mm256_cvtsi256_si32(cell);
+      if (id != cachedCell) {
+        cachedCell = id;
+        cachedCodes = _mm256_set1_epi64x(static_cast<long long>(CubeCodes(id)));
+      }
+      codes = _mm256_shuffle_epi8(cachedCodes, Steps(order, vo.vertexSteps));
+    } else {
+      // The pair table's values for the four (j, k) steps of the cell: two
+      // 32-bit gathers, rows j and j + 1 from column k, hold them in their
+      // low two bytes. Each corner then picks its byte with a shuffle.
+      const __m256i row0 = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(jj, 8), jj), kk);
+      const __m256i p0 = _mm256_i32gather_epi32(pairs, row0, 1);
+      const __m256i p1 = _mm256_i32gather_epi32(pairs, _mm256_add_epi32(row0, row257), 1);
+      const __m256i quad = _mm256_or_si256(_mm256_and_si256(p0, m65535), _mm256_slli_epi32(p1, 16));
+      const __m256i b = _mm256_shuffle_epi8(quad, _mm256_add_epi8(laneBase, Steps(order, vo.pairSteps)));
+      codes = LookupBytes(kCodeRows,
+                          _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(i, spread), Steps(order, vo.steps[0])), b));
+    }
 
-    const __m256 n0 = CornerAvx2<0>(x0, y0, z0, codes);
-    const __m256 n1 = CornerAvx2<1>(x1, y1, z1, codes);
-    const __m256 n2 = CornerAvx2<2>(x2, y2, z2, codes);
-    const __m256 n3 = CornerAvx2<3>(x3, y3, z3, codes);
-    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(n0, n1), n2), n3);
-    _mm256_storeu_ps(out + idx, _mm256_mul_ps(_mm256_set1_ps(32.0f), sum));
+    _mm256_store_ps(blk.x0 + q, x0);
+    _mm256_store_ps(blk.y0 + q, y0);
+    _mm256_store_ps(blk.z0 + q, z0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(blk.order + q), order);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(blk.codes + q), codes);
   }
-  if (idx < n) Simplex3BatchScalar(xs + idx, ys + idx, zs + idx, out + idx, n - idx);
+}
+
+// Stage two: the four corners' contributions.
+__attribute__((target("avx2"))) void CornerStageAvx2(const VectorBlock& blk, size_t m, float* out) {
+  const __m256 g3 = _mm256_set1_ps(G3);
+  const __m256 g3x2 = _mm256_set1_ps(G3x2);
+  const __m256 g3x3 = _mm256_set1_ps(G3x3);
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const VectorOffsets& vo = kVectorOffsets;
+  for (size_t q = 0; q < m; q += 8) {
+    const __m256 x0 = _mm256_load_ps(blk.x0 + q);
+    const __m256 y0 = _mm256_load_ps(blk.y0 + q);
+    const __m256 z0 = _mm256_load_ps(blk.z0 + q);
+    const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(blk.order + q));
+    const __m256i codes = _mm256_load_si256(reinterpret_cast<const __m256i*>(blk.codes + q));
+    const __m256 n0 = CornerAvx2<0>(x0, y0, z0, codes);
+    const __m256 n1 = CornerAvx2<1>(_mm256_add_ps(_mm256_sub_ps(x0, Pick(order, vo.f1[0])), g3),
+                                    _mm256_add_ps(_mm256_sub_ps(y0, Pick(order, vo.f1[1])), g3),
+                                    _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f1[2])), g3), codes);
+    const __m256 n2 = CornerAvx2<2>(_mm256_add_ps(_mm256_sub_ps(x0, Pick(order, vo.f2[0])), g3x2),
+                                    _mm256_add_ps(_mm256_sub_ps(y0, Pick(order, vo.f2[1])), g3x2),
+                                    _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f2[2])), g3x2), codes);
+    const __m256 n3 = CornerAvx2<3>(_mm256_add_ps(_mm256_sub_ps(x0, one), g3x3), _mm256_add_ps(_mm256_sub_ps(y0, one), g3x3),
+                                    _mm256_add_ps(_mm256_sub_ps(z0, one), g3x3), codes);
+    const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(n0, n1), n2), n3);
+    _mm256_storeu_ps(out + q, _mm256_mul_ps(_mm256_set1_ps(32.0f), sum));
+  }
+}
+
+}  // namespace
+
+// Like the scalar path, in blocks and two stages, so that the long chain of
+// one group of eight overlaps the next group's.
+void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+  VectorBlock blk;
+  size_t base = 0;
+  for (; base + 8 <= n; base += kBlock) {
+    const size_t m = std::min(kBlock, (n - base) & ~size_t(7));
+    CellStageAvx2(xs + base, ys + base, zs + base, m, blk);
+    CornerStageAvx2(blk, m, out + base);
+    if (m < kBlock) {
+      base += m;
+      break;
+    }
+  }
+  if (base < n) Simplex3BatchScalar(xs + base, ys + base, zs + base, out + base, n - base);
 }
 
 bool Simplex3HasAvx2() {

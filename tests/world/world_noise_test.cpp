@@ -72,7 +72,16 @@ TEST(WorldNoise, SimplexStaysInItsRangeAndVaries) {
 std::vector<float> MixedCoordinates(Random& rng, size_t n, int axis) {
   std::vector<float> v(n);
   float tie = 0.0f;
-  for (size_t i = 0; i < n; ++i) {
+  // The first half: rows along z as the generation passes feed them, with a
+  // random start, step and (x, y) per row of 64, so that runs of samples
+  // share lattice cells.
+  const size_t rows = n / 2;
+  for (size_t r = 0; r < rows; r += 64) {
+    const float fixed = axis == 1 ? rng.Range(0.0f, 40.0f) : rng.Range(0.0f, 4000.0f);
+    const float step = 1.0f / float(rng.Range(8, 64));
+    for (size_t i = r; i < std::min(rows, r + 64); ++i) v[i] = axis == 2 ? fixed + step * float(i - r) : fixed;
+  }
+  for (size_t i = rows; i < n; ++i) {
     switch (i % 7) {
       case 0:
         v[i] = axis == 1 ? rng.Range(0.0f, 40.0f) : rng.Range(0.0f, 4000.0f);
