@@ -490,6 +490,23 @@ uint64_t CubeCodes(int id) {
   return r;
 }
 
+// The vertex codes of the last two cells seen, for the next sample runs.
+struct CubeCache {
+  int id[2] = {-1, -1};
+  uint64_t codes[2] = {0, 0};
+  int next = 0;
+  __attribute__((target("avx2"), always_inline)) __m256i Codes(int cell) {
+    int slot = cell == id[0] ? 0 : cell == id[1] ? 1 : -1;
+    if (slot < 0) {
+      slot = next;
+      next ^= 1;
+      id[slot] = cell;
+      codes[slot] = CubeCodes(cell);
+    }
+    return _mm256_set1_epi64x(static_cast<long long>(codes[slot]));
+  }
+};
+
 // Stage one, m a multiple of 8: the cell and its hashes.
 __attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float* ys, const float* zs, size_t m,
                                                    VectorBlock& blk) {
@@ -503,8 +520,7 @@ __attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float*
   const __m256i m255 = _mm256_set1_epi32(255), m65535 = _mm256_set1_epi32(0xFFFF), row257 = _mm256_set1_epi32(257);
   const int* pairs = reinterpret_cast<const int*>(kPairs.v);
   const VectorOffsets& vo = kVectorOffsets;
-  int cachedCell = -1;
-  __m256i cachedCodes = _mm256_setzero_si256();
+  CubeCache cache;
   for (size_t q = 0; q < m; q += 8) {
     const __m256 x = _mm256_loadu_ps(xs + q);
     const __m256 y = _mm256_loadu_ps(ys + q);
@@ -527,19 +543,20 @@ __attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float*
         _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(x0, z0, _CMP_GE_OQ)), _mm256_set1_epi32(4)));
 
     const __m256i ii = _mm256_and_si256(i, m255), jj = _mm256_and_si256(j, m255), kk = _mm256_and_si256(k, m255);
-    // Rows along one axis put runs of eight samples in one lattice cell. For
-    // them the codes of the cell's eight vertices, worked out once per cell,
-    // are all that is needed: each corner picks its vertex by a shuffle.
+    // Rows along one axis put runs of eight samples in one lattice cell, or
+    // in two when the run crosses a cell border. For them the codes of the
+    // cells' eight vertices, worked out once per cell, are all that is
+    // needed: each corner picks its vertex by a shuffle.
     const __m256i cell = _mm256_or_si256(ii, _mm256_or_si256(_mm256_slli_epi32(jj, 8), _mm256_slli_epi32(kk, 16)));
     const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(cell));
+    const __m256i last = _mm256_permutevar8x32_epi32(cell, _mm256_set1_epi32(7));
+    const __m256i inFirst = _mm256_cmpeq_epi32(cell, first);
     __m256i codes;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(cell, first)) == -1) {
-      const int id = _mm256_cvtsi256_si32(cell);
-      if (id != cachedCell) {
-        cachedCell = id;
-        cachedCodes = _mm256_set1_epi64x(static_cast<long long>(CubeCodes(id)));
-      }
-      codes = _mm256_shuffle_epi8(cachedCodes, Steps(order, vo.vertexSteps));
+    if (_mm256_movemask_epi8(_mm256_or_si256(inFirst, _mm256_cmpeq_epi32(cell, last))) == -1) {
+      const __m256i vertex = Steps(order, vo.vertexSteps);
+      const __m256i a = _mm256_shuffle_epi8(cache.Codes(_mm256_cvtsi256_si32(cell)), vertex);
+      const __m256i b = _mm256_shuffle_epi8(cache.Codes(_mm256_cvtsi256_si32(last)), vertex);
+      codes = _mm256_blendv_epi8(b, a, inFirst);
     } else {
       // The pair table's values for the four (j, k) steps of the cell: two
       // 32-bit gathers, rows j and j + 1 from column k, hold them in their
