@@ -34,6 +34,9 @@ Engine::~Engine() {
   routines_.clear();
   calls_.clear();
   behaviours_.clear();
+  fixedUpdaters_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
   pendingStart_.clear();
   for (auto& o : objects_) {
     o->life_.reset();
@@ -89,6 +92,7 @@ void Engine::Destroy(Component& c) {
     return;
   }
   c.destroyRequested_ = true;
+  haveComponentDestroys_ = true;
 }
 
 void Engine::DestroyImmediate(GameObject& obj) { DestroyNow(obj); }
@@ -137,6 +141,9 @@ void Engine::RegisterComponent(GameObject& obj, Component& c, unsigned hooks) {
   if (!b) return;
   b->hooks_ = hooks;
   behaviours_.push_back(b);
+  if (hooks & kHookFixedUpdate) fixedUpdaters_.push_back(b);
+  if (hooks & kHookUpdate) updaters_.push_back(b);
+  if (hooks & kHookLateUpdate) lateUpdaters_.push_back(b);
   if (constructionDepth_ > 0) {
     constructionQueue_.push_back(b);
   } else if (obj.activeInHierarchy()) {
@@ -355,11 +362,10 @@ void Engine::RunStarts() {
 
 void Engine::RunFixedStep() {
   inFixedStep_ = true;
-  size_t n = behaviours_.size();
+  size_t n = fixedUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if ((b->hooks_ & kHookFixedUpdate) && b->started_ && !b->gameObject().destroyRequested_ && Runnable(b))
-      b->FixedUpdate();
+    Behaviour* b = fixedUpdaters_[i];
+    if (b->started_ && !b->gameObject().destroyRequested_ && Runnable(b)) b->FixedUpdate();
   }
   Physics::Step(*this, fixedDeltaTime);
   inFixedStep_ = false;
@@ -428,18 +434,17 @@ void Engine::Step(float dt) {
     RunFixedStep();
   }
 
-  size_t n = behaviours_.size();
+  size_t n = updaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if ((b->hooks_ & kHookUpdate) && b->started_ && !b->gameObject().destroyRequested_ && Runnable(b)) b->Update();
+    Behaviour* b = updaters_[i];
+    if (b->started_ && !b->gameObject().destroyRequested_ && Runnable(b)) b->Update();
   }
   RunScheduledCalls();
   RunRoutines();
-  n = behaviours_.size();
+  n = lateUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if ((b->hooks_ & kHookLateUpdate) && b->started_ && !b->gameObject().destroyRequested_ && Runnable(b))
-      b->LateUpdate();
+    Behaviour* b = lateUpdaters_[i];
+    if (b->started_ && !b->gameObject().destroyRequested_ && Runnable(b)) b->LateUpdate();
   }
   for (auto* l : std::vector<FrameListener*>(listeners_)) l->OnFrameEnd(*this);
   EndOfFrame();
@@ -503,8 +508,11 @@ void Engine::DestroyNow(GameObject& obj) {
 }
 
 void Engine::ReallyDelete() {
-  // Components destroyed on their own.
+  // Components destroyed on their own (rare: only scanned when asked for;
+  // one destroyed by these hooks waits for the next frame's scan).
+  const bool scan = std::exchange(haveComponentDestroys_, false);
   for (auto& o : objects_) {
+    if (!scan) break;
     if (o->IsDestroyed()) continue;
     for (auto& c : o->components_) {
       if (!c->destroyRequested_ || !c->life_) continue;
@@ -519,7 +527,8 @@ void Engine::ReallyDelete() {
   if (!haveDeadObjects_) return;
   haveDeadObjects_ = false;
   auto dead = [](const Component* c) { return c->IsDestroyed() || c->gameObject().IsDestroyed(); };
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead), behaviours_.end());
+  for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+    list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead), pendingStart_.end());
   constructionQueue_.erase(std::remove_if(constructionQueue_.begin(), constructionQueue_.end(), dead),
                            constructionQueue_.end());

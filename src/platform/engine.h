@@ -209,6 +209,9 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // in creation order; compacted at end of frame
+  // The behaviours that override each per-step hook, in creation order, so a
+  // frame never visits behaviours with nothing to do.
+  std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
   std::vector<Behaviour*> pendingStart_;
   std::vector<Behaviour*> constructionQueue_;
   int constructionDepth_ = 0;
@@ -217,6 +220,7 @@ class Engine {
   std::vector<RoutineEntry> routines_;
   std::vector<PendingDestroy> pendingDestroy_;
   bool haveDeadObjects_ = false;
+  bool haveComponentDestroys_ = false;
   std::deque<Message> messages_;
   std::vector<FrameListener*> listeners_;
 

@@ -101,6 +101,22 @@ TEST_F(EngineTest, DestroyHappensAtEndOfFrameAndWeakRefsEmpty) {
   EXPECT_EQ(trace, (std::vector<std::string>{"t.OnDisable", "t.OnDestroy"}));
 }
 
+TEST_F(EngineTest, DestroyingOneComponentKeepsItsObject) {
+  auto& obj = engine.CreateObject("holder");
+  auto& t = obj.AddComponent<Tracer>();
+  Ref<Tracer> ref(t);
+  engine.Step(0.016f);
+  trace.clear();
+  engine.Destroy(t);
+  engine.Step(0.016f);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(obj.GetComponent<Tracer>(), nullptr);
+  EXPECT_EQ(engine.Find("holder"), &obj);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "t.OnDestroy"), 1);
+  engine.Step(0.016f);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "t.Update"), 1) << "it updated in the frame of the request only";
+}
+
 TEST_F(EngineTest, DelayedDestroyWaitsForItsTime) {
   auto& obj = engine.CreateObject("later");
   Ref<GameObject> ref(obj);
