@@ -454,7 +454,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256 Flag(__m256i codes)
 }
 
 template <int corner>
-__attribute__((target("avx2"), always_inline)) inline __m256 CornerAvx2(__m256 x, __m256 y, __m256 z, __m256i codes) {
+__attribute__((target("avx2"), always_inline)) inline __m256 CornerAvx2(__m256 x, __m256 y, __m256 z, __m256i codes,
+                                                                        __m256 zero) {
   const __m256 sign = _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(0x80000000u)));
   const __m256 t = _mm256_sub_ps(
       _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(0.6f), _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y)),
@@ -468,7 +469,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256 CornerAvx2(__m256 x
   const __m256 t2 = _mm256_mul_ps(t, t);
   const __m256 n = _mm256_mul_ps(_mm256_mul_ps(t2, t2), g);
   // t is never -0, so its sign bit is t < 0: those corners give +0.
-  return _mm256_blendv_ps(n, _mm256_setzero_ps(), t);
+  return _mm256_blendv_ps(n, zero, t);
 }
 
 // A block of samples between the two stages of the vector path: the cell
@@ -585,21 +586,25 @@ __attribute__((target("avx2"))) void CornerStageAvx2(const VectorBlock& blk, siz
   const __m256 g3x3 = _mm256_set1_ps(G3x3);
   const __m256 one = _mm256_set1_ps(1.0f);
   const VectorOffsets& vo = kVectorOffsets;
+  // Hidden from the compiler, which would otherwise turn the blend with zero
+  // into a compare and a mask: two operations for one.
+  __m256 zero = _mm256_setzero_ps();
+  asm("" : "+x"(zero));
   for (size_t q = 0; q < m; q += 8) {
     const __m256 x0 = _mm256_load_ps(blk.x0 + q);
     const __m256 y0 = _mm256_load_ps(blk.y0 + q);
     const __m256 z0 = _mm256_load_ps(blk.z0 + q);
     const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(blk.order + q));
     const __m256i codes = _mm256_load_si256(reinterpret_cast<const __m256i*>(blk.codes + q));
-    const __m256 n0 = CornerAvx2<0>(x0, y0, z0, codes);
+    const __m256 n0 = CornerAvx2<0>(x0, y0, z0, codes, zero);
     const __m256 n1 = CornerAvx2<1>(_mm256_add_ps(_mm256_sub_ps(x0, Pick(order, vo.f1[0])), g3),
                                     _mm256_add_ps(_mm256_sub_ps(y0, Pick(order, vo.f1[1])), g3),
-                                    _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f1[2])), g3), codes);
+                                    _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f1[2])), g3), codes, zero);
     const __m256 n2 = CornerAvx2<2>(_mm256_add_ps(_mm256_sub_ps(x0, Pick(order, vo.f2[0])), g3x2),
                                     _mm256_add_ps(_mm256_sub_ps(y0, Pick(order, vo.f2[1])), g3x2),
-                                    _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f2[2])), g3x2), codes);
+                                    _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f2[2])), g3x2), codes, zero);
     const __m256 n3 = CornerAvx2<3>(_mm256_add_ps(_mm256_sub_ps(x0, one), g3x3), _mm256_add_ps(_mm256_sub_ps(y0, one), g3x3),
-                                    _mm256_add_ps(_mm256_sub_ps(z0, one), g3x3), codes);
+                                    _mm256_add_ps(_mm256_sub_ps(z0, one), g3x3), codes, zero);
     const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(n0, n1), n2), n3);
     _mm256_storeu_ps(out + q, _mm256_mul_ps(_mm256_set1_ps(32.0f), sum));
   }
