@@ -277,7 +277,7 @@ namespace {
 // sample runs at the chain's latency. The batch therefore goes in blocks and
 // in two stages, cell and hashes first, corners second: within each stage the
 // iterations are short and independent, and they overlap.
-constexpr size_t kBlock = 64;
+constexpr size_t kBlock = 256;
 
 struct CellBlock {
   float x0[kBlock], y0[kBlock], z0[kBlock];
@@ -510,7 +510,7 @@ struct CubeCache {
 
 // Stage one, m a multiple of 8: the cell and its hashes.
 __attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float* ys, const float* zs, size_t m,
-                                                   VectorBlock& blk) {
+                                                   CubeCache& cache, VectorBlock& blk) {
   const __m256 f3 = _mm256_set1_ps(F3);
   const __m256 g3 = _mm256_set1_ps(G3);
   // Copies each lane's low byte into its four bytes.
@@ -521,7 +521,6 @@ __attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float*
   const __m256i m255 = _mm256_set1_epi32(255), m65535 = _mm256_set1_epi32(0xFFFF), row257 = _mm256_set1_epi32(257);
   const int* pairs = reinterpret_cast<const int*>(kPairs.v);
   const VectorOffsets& vo = kVectorOffsets;
-  CubeCache cache;
   for (size_t q = 0; q < m; q += 8) {
     const __m256 x = _mm256_loadu_ps(xs + q);
     const __m256 y = _mm256_loadu_ps(ys + q);
@@ -616,10 +615,11 @@ __attribute__((target("avx2"))) void CornerStageAvx2(const VectorBlock& blk, siz
 // one group of eight overlaps the next group's.
 void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
   VectorBlock blk;
+  CubeCache cache;
   size_t base = 0;
   for (; base + 8 <= n; base += kBlock) {
     const size_t m = std::min(kBlock, (n - base) & ~size_t(7));
-    CellStageAvx2(xs + base, ys + base, zs + base, m, blk);
+    CellStageAvx2(xs + base, ys + base, zs + base, m, cache, blk);
     CornerStageAvx2(blk, m, out + base);
     if (m < kBlock) {
       base += m;
