@@ -262,7 +262,6 @@ float Simplex3Reference(float x, float y, float z) {
   return 32.0f * (n0 + n1 + n2 + n3);
 }
 
-
 float Simplex3(float x, float y, float z) {
   if (!InFastRange(x, y, z)) [[unlikely]]
     return Simplex3Reference(x, y, z);
@@ -285,7 +284,8 @@ struct CellBlock {
   uint8_t h[4][kBlock];
 };
 
-__attribute__((optimize("no-tree-slp-vectorize"))) inline void CellStage(const float* xs, const float* ys, const float* zs, size_t n, CellBlock& b) {
+__attribute__((optimize("no-tree-slp-vectorize"))) inline void CellStage(const float* xs, const float* ys,
+                                                                         const float* zs, size_t n, CellBlock& b) {
   const uint8_t* perm = kPerm8.v;
   const uint8_t* pairs = kPairs.v;
   for (size_t q = 0; q < n; ++q) {
@@ -334,7 +334,8 @@ bool BlockInFastRange(const float* xs, const float* ys, const float* zs, size_t 
 
 }  // namespace
 
-__attribute__((optimize("no-tree-slp-vectorize"))) void Simplex3BatchScalar(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+__attribute__((optimize("no-tree-slp-vectorize"))) void Simplex3BatchScalar(const float* xs, const float* ys,
+                                                                            const float* zs, float* out, size_t n) {
   CellBlock block;
   for (size_t base = 0; base < n; base += kBlock) {
     const size_t m = n - base < kBlock ? n - base : kBlock;
@@ -353,11 +354,17 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void Simplex3BatchScalar(cons
 namespace {
 
 // Gathers are slow on the processors we run on (about ten cycles for eight
-// lanes), and a sample needs eight of them. The vector path instead keeps the
-// hash in registers: each lane's four corners sit in the four bytes of its
-// 32-bit lane, and a 256-entry byte table is read for all 32 bytes at once
-// with sixteen 16-entry shuffles and a tree of blends on the index's high
-// bits. Lattice sums wrap in bytes, which is the modulo 256 of the hash.
+// lanes), and the plain form needs eight per group of eight samples. Here
+// each lane's four corners sit in the four bytes of its 32-bit lane and
+// lattice sums wrap in bytes, which is the modulo 256 of the hash:
+// - two 32-bit gathers from the pair table bring the four (j, k) values of
+//   the cell, and a shuffle hands each corner its own;
+// - the last level, perm[i + ...] turned straight into gradient flags, is a
+//   256-entry byte table read for all 32 bytes at once with sixteen 16-entry
+//   shuffles and a tree of blends on the index's high bits;
+// - when the eight samples lie in one or two lattice cells, as along the
+//   rows the generation passes feed, none of that is needed: the flags of a
+//   cell's eight vertices are worked out once and picked by a shuffle.
 
 // A 256-entry byte table as sixteen rows of 16, each row in both halves.
 struct alignas(32) ShuffleTable {
@@ -387,7 +394,6 @@ struct GradCodes {
 };
 constexpr GradCodes kGradCodes;
 
-constexpr ShuffleTable kPermRows = MakeShuffleTable(kBase);
 constexpr ShuffleTable kCodeRows = MakeShuffleTable(kGradCodes.v);
 
 // By the comparison index a + 2b + 4c: the corner offsets as floats, and as
@@ -457,9 +463,9 @@ template <int corner>
 __attribute__((target("avx2"), always_inline)) inline __m256 CornerAvx2(__m256 x, __m256 y, __m256 z, __m256i codes,
                                                                         __m256 zero) {
   const __m256 sign = _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(0x80000000u)));
-  const __m256 t = _mm256_sub_ps(
-      _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(0.6f), _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y)),
-      _mm256_mul_ps(z, z));
+  const __m256 t =
+      _mm256_sub_ps(_mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(0.6f), _mm256_mul_ps(x, x)), _mm256_mul_ps(y, y)),
+                    _mm256_mul_ps(z, z));
   const __m256 u = _mm256_blendv_ps(x, y, Flag<corner, 7>(codes));
   const __m256 v = _mm256_blendv_ps(_mm256_blendv_ps(z, x, Flag<corner, 5>(codes)), y, Flag<corner, 6>(codes));
   // Flipping the sign bit is exactly the negation of the scalar code.
@@ -513,9 +519,9 @@ __attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float*
                                                    CubeCache& cache, VectorBlock& blk) {
   const __m256 f3 = _mm256_set1_ps(F3);
   const __m256 g3 = _mm256_set1_ps(G3);
-  // Copies each lane's low byte into its four bytes.
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
-                                          8, 8, 8, 8, 12, 12, 12, 12);
+  // Each 32-bit lane's first byte in all four of its bytes: as a shuffle
+  // control it spreads a lane's low byte, and it is the base to which a
+  // corner's byte choice within the lane is added.
   const __m256i laneBase = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
                                             8, 8, 8, 8, 12, 12, 12, 12);
   const __m256i m255 = _mm256_set1_epi32(255), m65535 = _mm256_set1_epi32(0xFFFF), row257 = _mm256_set1_epi32(257);
@@ -566,8 +572,8 @@ __attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float*
       const __m256i p1 = _mm256_i32gather_epi32(pairs, _mm256_add_epi32(row0, row257), 1);
       const __m256i quad = _mm256_or_si256(_mm256_and_si256(p0, m65535), _mm256_slli_epi32(p1, 16));
       const __m256i b = _mm256_shuffle_epi8(quad, _mm256_add_epi8(laneBase, Steps(order, vo.pairSteps)));
-      codes = LookupBytes(kCodeRows,
-                          _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(i, spread), Steps(order, vo.steps[0])), b));
+      codes = LookupBytes(
+          kCodeRows, _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(i, laneBase), Steps(order, vo.steps[0])), b));
     }
 
     _mm256_store_ps(blk.x0 + q, x0);
@@ -602,8 +608,9 @@ __attribute__((target("avx2"))) void CornerStageAvx2(const VectorBlock& blk, siz
     const __m256 n2 = CornerAvx2<2>(_mm256_add_ps(_mm256_sub_ps(x0, Pick(order, vo.f2[0])), g3x2),
                                     _mm256_add_ps(_mm256_sub_ps(y0, Pick(order, vo.f2[1])), g3x2),
                                     _mm256_add_ps(_mm256_sub_ps(z0, Pick(order, vo.f2[2])), g3x2), codes, zero);
-    const __m256 n3 = CornerAvx2<3>(_mm256_add_ps(_mm256_sub_ps(x0, one), g3x3), _mm256_add_ps(_mm256_sub_ps(y0, one), g3x3),
-                                    _mm256_add_ps(_mm256_sub_ps(z0, one), g3x3), codes, zero);
+    const __m256 n3 =
+        CornerAvx2<3>(_mm256_add_ps(_mm256_sub_ps(x0, one), g3x3), _mm256_add_ps(_mm256_sub_ps(y0, one), g3x3),
+                      _mm256_add_ps(_mm256_sub_ps(z0, one), g3x3), codes, zero);
     const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(n0, n1), n2), n3);
     _mm256_storeu_ps(out + q, _mm256_mul_ps(_mm256_set1_ps(32.0f), sum));
   }

@@ -151,8 +151,8 @@ TEST(WorldNoise, BatchesOfEveryLengthAndOffsetAgree) {
                            zs = MixedCoordinates(rng, n, 2);
   for (bool vector : {false, true}) {
     const bool was = SetSimplex3VectorEnabled(vector);
-    for (size_t len : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(63), size_t(64), size_t(65),
-                       size_t(130)}) {
+    for (size_t len :
+         {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(63), size_t(64), size_t(65), size_t(130)}) {
       for (size_t start : {size_t(0), size_t(3)}) {
         std::vector<float> out(len + 1, 12345.0f);
         Simplex3Batch(xs.data() + start, ys.data() + start, zs.data() + start, out.data(), len);
