@@ -64,6 +64,33 @@ void BM_NoiseSimplex3Avx2(benchmark::State& state) {
 }
 BENCHMARK(BM_NoiseSimplex3Avx2);
 
+// The same on scattered samples, where no two neighbours share a lattice
+// cell: the vector path's general hashing. range(0): 0 scalar, 1 AVX2.
+void BM_NoiseSimplex3Scattered(benchmark::State& state) {
+  const bool vector = state.range(0) == 1;
+  if (vector && !noise::Simplex3HasAvx2()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  Samples s(4096);
+  uint32_t h = 12345;
+  auto next = [&h] {
+    h = h * 1664525u + 1013904223u;
+    return float(h >> 8) / float(1 << 24);
+  };
+  for (size_t i = 0; i < s.x.size(); ++i) s.x[i] = next() * 100.0f, s.y[i] = next() * 2.0f, s.z[i] = next() * 100.0f;
+  for (auto _ : state) {
+    if (vector)
+      noise::Simplex3BatchAvx2(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
+    else
+      noise::Simplex3BatchScalar(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
+    benchmark::DoNotOptimize(s.out.data());
+  }
+  state.counters["s_per_sample"] =
+      benchmark::Counter(double(state.iterations()) * 4096, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NoiseSimplex3Scattered)->Arg(0)->Arg(1);
+
 constexpr int kW = 256, kH = 64;
 constexpr double kCells = double(kW) * kH * kW;
 
