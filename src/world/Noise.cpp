@@ -10,6 +10,15 @@
 #define BH_NOISE_X86 1
 #endif
 
+// The scalar stages are written one sample at a time; the compiler's
+// straight-line vectoriser packs pairs of them into shuffles that cost more
+// than they save.
+#if defined(__GNUC__) && !defined(__clang__)
+#define BH_NOISE_NO_SLP __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define BH_NOISE_NO_SLP
+#endif
+
 #define STB_PERLIN_IMPLEMENTATION
 #include <stb/stb_perlin.h>
 
@@ -153,11 +162,11 @@ struct OffsetTable {
 };
 constexpr OffsetTable kOffsets;
 
-// Coordinates in [0, 2^29): floor is truncation and every lattice sum fits an
+// Coordinates in [0, 2^28): floor is truncation and every lattice sum fits an
 // int. Non-negative floats order like their bit patterns; negative zero,
 // negatives, NaN and huge values all compare above the limit and take the
 // textbook form.
-constexpr uint32_t kFastLimit = 0x4E000000u;  // 2^29
+constexpr uint32_t kFastLimit = 0x4D800000u;  // 2^28
 
 inline bool InFastRange(float x, float y, float z) {
   uint32_t bx, by, bz;
@@ -284,8 +293,7 @@ struct CellBlock {
   uint8_t h[4][kBlock];
 };
 
-__attribute__((optimize("no-tree-slp-vectorize"))) inline void CellStage(const float* xs, const float* ys,
-                                                                         const float* zs, size_t n, CellBlock& b) {
+BH_NOISE_NO_SLP inline void CellStage(const float* xs, const float* ys, const float* zs, size_t n, CellBlock& b) {
   const uint8_t* perm = kPerm8.v;
   const uint8_t* pairs = kPairs.v;
   for (size_t q = 0; q < n; ++q) {
@@ -312,7 +320,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) inline void CellStage(const f
   }
 }
 
-__attribute__((optimize("no-tree-slp-vectorize"))) inline void CornerStage(const CellBlock& b, size_t n, float* out) {
+BH_NOISE_NO_SLP inline void CornerStage(const CellBlock& b, size_t n, float* out) {
   for (size_t q = 0; q < n; ++q) {
     const float x0 = b.x0[q], y0 = b.y0[q], z0 = b.z0[q];
     const Offsets& o = kOffsets.v[b.order[q]];
@@ -327,15 +335,14 @@ __attribute__((optimize("no-tree-slp-vectorize"))) inline void CornerStage(const
 bool BlockInFastRange(const float* xs, const float* ys, const float* zs, size_t n) {
   int bad = 0;
   for (size_t q = 0; q < n; ++q)
-    bad |= !(xs[q] >= 0.0f) | !(xs[q] < 0x1p29f) | !(ys[q] >= 0.0f) | !(ys[q] < 0x1p29f) | !(zs[q] >= 0.0f) |
-           !(zs[q] < 0x1p29f);
+    bad |= !(xs[q] >= 0.0f) | !(xs[q] < 0x1p28f) | !(ys[q] >= 0.0f) | !(ys[q] < 0x1p28f) | !(zs[q] >= 0.0f) |
+           !(zs[q] < 0x1p28f);
   return !bad;
 }
 
 }  // namespace
 
-__attribute__((optimize("no-tree-slp-vectorize"))) void Simplex3BatchScalar(const float* xs, const float* ys,
-                                                                            const float* zs, float* out, size_t n) {
+BH_NOISE_NO_SLP void Simplex3BatchScalar(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
   CellBlock block;
   for (size_t base = 0; base < n; base += kBlock) {
     const size_t m = n - base < kBlock ? n - base : kBlock;

@@ -7,6 +7,8 @@
 // machine, so the vector path does the very same float operations in the same
 // order as the scalar one (no fused multiply-add) and gives identical bits.
 //
+// Coordinates must stay below 2^28 in magnitude: the lattice sums are ints.
+//
 // Perlin2 is 2-D Perlin noise shifted from [-1, 1] to [0, 1].
 #pragma once
 

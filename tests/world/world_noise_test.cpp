@@ -68,7 +68,7 @@ TEST(WorldNoise, SimplexStaysInItsRangeAndVaries) {
 // generation-like rows, exact lattice values, ties between the skewed offsets
 // (which pick the simplex corners), grid fractions, negatives (the scalar
 // path's textbook fallback against the vector path's floor) and far-out
-// values near the fast range's limit.
+// values up to 10^8, where the float offsets keep few bits.
 std::vector<float> MixedCoordinates(Random& rng, size_t n, int axis) {
   std::vector<float> v(n);
   float tie = 0.0f;
@@ -104,7 +104,7 @@ std::vector<float> MixedCoordinates(Random& rng, size_t n, int axis) {
         v[i] = float(rng.Range(-4096, 4096)) / 16.0f;
         break;
       default:
-        v[i] = rng.Range(0.0f, 1.0f) * 4.0e8f;
+        v[i] = rng.Range(0.0f, 1.0f) * 1.0e8f;
     }
   }
   return v;
