@@ -110,26 +110,14 @@ struct GradTable {
 };
 constexpr GradTable kGrad;
 
-// n where t >= 0, else +0. Whether a corner counts is a coin toss from
-// sample to sample, so a branch here mispredicts half the time; this is a
-// mask instead. t is never -0 (differences of equal numbers round to +0), so
-// its sign bit says t < 0.
-inline float ZeroWhenNegative(float t, float n) {
-  uint32_t tb, nb;
-  std::memcpy(&tb, &t, 4);
-  std::memcpy(&nb, &n, 4);
-  nb &= (tb >> 31) - 1u;
-  std::memcpy(&n, &nb, 4);
-  return n;
-}
-
 inline float Corner(float x, float y, float z, unsigned hash) {
   const float t = 0.6f - x * x - y * y - z * z;
   const GradRule& r = kGrad.v[hash & 15];
   const float c[3] = {x, y, z};
   const float g = c[r.u] * r.su + c[r.v] * r.sv;
   const float t2 = t * t;
-  return ZeroWhenNegative(t, t2 * t2 * g);
+  const float n = t2 * t2 * g;
+  return t < 0.0f ? 0.0f : n;
 }
 
 // The simplex's corner offsets by the three comparisons a = x0 >= y0,
