@@ -28,7 +28,8 @@ float Simplex3Reference(float x, float y, float z);
 // out[i] = Simplex3(xs[i], ys[i], zs[i]) for i < n, on the fastest path the
 // processor offers.
 void Simplex3Batch(const float* xs, const float* ys, const float* zs, float* out, size_t n);
-// The scalar path, and the AVX2 path (only call when Simplex3HasAvx2()).
+// The path for processors without AVX2 (SSE2 lanes on x86-64, one sample at
+// a time elsewhere), and the AVX2 path (only call when Simplex3HasAvx2()).
 void Simplex3BatchScalar(const float* xs, const float* ys, const float* zs, float* out, size_t n);
 void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n);
 bool Simplex3HasAvx2();

@@ -166,6 +166,28 @@ TEST(WorldNoise, BatchesOfEveryLengthAndOffsetAgree) {
   }
 }
 
+TEST(WorldNoise, BatchesAgreeOnLatticePointsAndNegativeZero) {
+  // Exact zero offsets, ties between them (which pick the simplex corners)
+  // and negative zero, which the batches take on their fast paths while a
+  // single call takes the textbook form: every bit must still agree, or a
+  // world's bytes could depend on the processor.
+  const float values[] = {-0.0f, 0.0f, 0.5f, 1.0f, 2.0f, 3.0f, 1.5f, 0.25f};
+  std::vector<float> xs, ys, zs;
+  for (float x : values)
+    for (float y : values)
+      for (float z : values) xs.push_back(x), ys.push_back(y), zs.push_back(z);
+  const size_t n = xs.size();
+  for (bool vector : {false, true}) {
+    const bool was = SetSimplex3VectorEnabled(vector);
+    std::vector<float> out(n);
+    Simplex3Batch(xs.data(), ys.data(), zs.data(), out.data(), n);
+    for (size_t i = 0; i < n; ++i)
+      ASSERT_TRUE(SameBits(out[i], Simplex3Reference(xs[i], ys[i], zs[i])))
+          << "vector " << vector << " at " << xs[i] << "," << ys[i] << "," << zs[i] << ": " << out[i];
+    SetSimplex3VectorEnabled(was);
+  }
+}
+
 TEST(WorldNoise, PerlinIsShiftedIntoZeroToOne) {
   Random rng;
   rng.InitState(5);
