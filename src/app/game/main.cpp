@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
   engine.log.sink = [](const LogLine& l) {
     std::fprintf(stderr, "%s%s\n", l.level == LogLevel::Error ? "[error] " : "", l.text.c_str());
   };
+  // Each run of the game starts the shared generator somewhere new, so a
+  // fresh sandbox world differs from the last one. Inside the game the
+  // generator stays the one deterministic source; tests seed it themselves.
+  engine.random.InitState(static_cast<int32_t>(std::random_device{}()));
 
   std::filesystem::path dataDir = opts.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opts.dataDir);
   std::error_code ec;
