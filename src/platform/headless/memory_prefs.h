@@ -1,32 +1,34 @@
 // In-memory preference store for tests and tools; can be told to fail writes.
 #pragma once
 
-#include <map>
-#include <variant>
-
+#include "platform/preference_values.h"
 #include "platform/services.h"
 
 namespace bh {
 
 class MemoryPreferenceStore : public PreferenceStore {
  public:
-  bool HasKey(const std::string& key) const override { return values_.count(key) > 0; }
-  int GetInt(const std::string& key, int defaultValue = 0) const override;
-  float GetFloat(const std::string& key, float defaultValue = 0.0f) const override;
-  std::string GetString(const std::string& key, const std::string& defaultValue = "") const override;
+  bool HasKey(const std::string& key) const override { return values_.Has(key); }
+  int GetInt(const std::string& key, int defaultValue = 0) const override { return values_.GetInt(key, defaultValue); }
+  float GetFloat(const std::string& key, float defaultValue = 0.0f) const override {
+    return values_.GetFloat(key, defaultValue);
+  }
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const override {
+    return values_.GetString(key, defaultValue);
+  }
   bool SetInt(const std::string& key, int value) override;
   bool SetFloat(const std::string& key, float value) override;
   bool SetString(const std::string& key, const std::string& value) override;
-  void DeleteKey(const std::string& key) override { values_.erase(key); }
-  void DeleteAll() override { values_.clear(); }
+  void DeleteKey(const std::string& key) override { values_.Erase(key); }
+  void DeleteAll() override { values_.Clear(); }
   void Save() override { ++saveCount; }
-  std::vector<Entry> Entries() const override;
+  std::vector<Entry> Entries() const override { return values_.Entries(); }
 
   int saveCount = 0;
   bool failWrites = false;  // simulate a store that rejects every write
 
  private:
-  std::map<std::string, std::variant<int, float, std::string>> values_;
+  PreferenceValues values_;
 };
 
 // Records what the game asked of the device.

@@ -132,7 +132,7 @@ bool SqlitePreferenceStore::Load() {
     rc = sqlite3_errcode(db_);
     problem = sqlite3_errmsg(db_);
   }
-  std::map<std::string, Value> loaded;
+  PreferenceValues::Map loaded;
   if (rc == SQLITE_OK) {
     Statement select(db_, "SELECT key, kind, value FROM prefs");
     rc = select.rc();
@@ -161,7 +161,7 @@ bool SqlitePreferenceStore::Load() {
     if (rc != SQLITE_OK) problem = sqlite3_errmsg(db_);
   }
   if (rc == SQLITE_OK) {
-    values_ = std::move(loaded);
+    values_.Replace(std::move(loaded));
     return true;
   }
   if (Unreadable(rc)) {
@@ -199,24 +199,15 @@ void SqlitePreferenceStore::MoveAside(const std::string& reason) {
 }
 
 int SqlitePreferenceStore::GetInt(const std::string& key, int defaultValue) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return defaultValue;
-  if (auto* v = std::get_if<int>(&it->second)) return *v;
-  return defaultValue;
+  return values_.GetInt(key, defaultValue);
 }
 
 float SqlitePreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return defaultValue;
-  if (auto* v = std::get_if<float>(&it->second)) return *v;
-  return defaultValue;
+  return values_.GetFloat(key, defaultValue);
 }
 
 std::string SqlitePreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return defaultValue;
-  if (auto* v = std::get_if<std::string>(&it->second)) return *v;
-  return defaultValue;
+  return values_.GetString(key, defaultValue);
 }
 
 void SqlitePreferenceStore::MarkDirty(const std::string& key) {
@@ -225,54 +216,35 @@ void SqlitePreferenceStore::MarkDirty(const std::string& key) {
 }
 
 bool SqlitePreferenceStore::SetInt(const std::string& key, int value) {
-  values_[key] = value;
+  values_.Set(key, value);
   MarkDirty(key);
   return true;
 }
 
 bool SqlitePreferenceStore::SetFloat(const std::string& key, float value) {
-  values_[key] = value;
+  values_.Set(key, value);
   MarkDirty(key);
   return true;
 }
 
 bool SqlitePreferenceStore::SetString(const std::string& key, const std::string& value) {
-  values_[key] = value;
+  values_.Set(key, value);
   MarkDirty(key);
   return true;
 }
 
 void SqlitePreferenceStore::DeleteKey(const std::string& key) {
-  if (values_.erase(key) > 0) MarkDirty(key);
+  if (values_.Erase(key)) MarkDirty(key);
 }
 
 void SqlitePreferenceStore::DeleteAll() {
   if (!HasUnsavedChanges()) firstUnsavedAt_ = clock_();
-  values_.clear();
+  values_.Clear();
   dirty_.clear();
   deleteAllPending_ = true;
 }
 
-std::vector<PreferenceStore::Entry> SqlitePreferenceStore::Entries() const {
-  std::vector<Entry> out;
-  out.reserve(values_.size());
-  for (const auto& [k, v] : values_) {
-    Entry e;
-    e.key = k;
-    if (auto* i = std::get_if<int>(&v)) {
-      e.kind = Kind::Int;
-      e.intValue = *i;
-    } else if (auto* f = std::get_if<float>(&v)) {
-      e.kind = Kind::Float;
-      e.floatValue = *f;
-    } else {
-      e.kind = Kind::String;
-      e.stringValue = std::get<std::string>(v);
-    }
-    out.push_back(std::move(e));
-  }
-  return out;
-}
+std::vector<PreferenceStore::Entry> SqlitePreferenceStore::Entries() const { return values_.Entries(); }
 
 bool SqlitePreferenceStore::Commit() {
   if (!HasUnsavedChanges()) return true;
@@ -290,21 +262,21 @@ bool SqlitePreferenceStore::Commit() {
     Statement remove(db_, "DELETE FROM prefs WHERE key = ?1");
     if (!upsert.ok() || !remove.ok()) return fail("prepare");
     for (const std::string& key : dirty_) {
-      auto it = values_.find(key);
-      Statement& st = it == values_.end() ? remove : upsert;
+      const PreferenceValues::Value* value = values_.Find(key);
+      Statement& st = value ? upsert : remove;
       sqlite3_reset(st.get());
       sqlite3_clear_bindings(st.get());
       st.BindText(1, key);
-      if (it != values_.end()) {
-        if (auto* i = std::get_if<int>(&it->second)) {
+      if (value) {
+        if (auto* i = std::get_if<int>(value)) {
           sqlite3_bind_int(st.get(), 2, kInt);
           sqlite3_bind_int(st.get(), 3, *i);
-        } else if (auto* f = std::get_if<float>(&it->second)) {
+        } else if (auto* f = std::get_if<float>(value)) {
           sqlite3_bind_int(st.get(), 2, kFloat);
           sqlite3_bind_double(st.get(), 3, static_cast<double>(*f));
         } else {
           sqlite3_bind_int(st.get(), 2, kString);
-          st.BindText(3, std::get<std::string>(it->second));
+          st.BindText(3, std::get<std::string>(*value));
         }
       }
       if (sqlite3_step(st.get()) != SQLITE_DONE) return fail("write");

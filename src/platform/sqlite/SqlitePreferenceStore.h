@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "platform/log.h"
+#include "platform/preference_values.h"
 #include "platform/services.h"
 
 struct sqlite3;
@@ -32,7 +33,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
   SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
 
-  bool HasKey(const std::string& key) const override { return values_.count(key) > 0; }
+  bool HasKey(const std::string& key) const override { return values_.Has(key); }
   int GetInt(const std::string& key, int defaultValue = 0) const override;
   float GetFloat(const std::string& key, float defaultValue = 0.0f) const override;
   std::string GetString(const std::string& key, const std::string& defaultValue = "") const override;
@@ -52,7 +53,6 @@ class SqlitePreferenceStore : public PreferenceStore {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  using Value = std::variant<int, float, std::string>;
   bool Open();
   bool Load();
   void MoveAside(const std::string& reason);
@@ -64,7 +64,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   Log& log_;
   Clock clock_;
   sqlite3* db_ = nullptr;
-  std::map<std::string, Value> values_;
+  PreferenceValues values_;
   std::set<std::string> dirty_;
   bool deleteAllPending_ = false;
   double firstUnsavedAt_ = 0;
