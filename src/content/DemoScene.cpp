@@ -19,16 +19,7 @@ RectTransform& AddRect(GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vect
 Template BurstTemplate() {
   Template t;
   t.name = "particles";
-  t.build = [](GameObject& o) {
-    auto& ps = o.AddComponent<ParticleSystem>();
-    ps.burstCount = 24;
-    ps.startLifetime = 0.8f;
-    ps.duration = 0.05f;
-    ps.startSpeed = 2.5f;
-    ps.startSize = 0.12f;
-    auto& r = o.AddComponent<Renderer>();
-    r.material = assets::Assets().particleMat;
-  };
+  t.build = [](GameObject& o) { assets::BuildBlockBurst(o); };
   return t;
 }
 

@@ -58,4 +58,15 @@ const GameAssets& Assets() {
   return assets;
 }
 
+ParticleSystem& BuildBlockBurst(GameObject& o) {
+  auto& ps = o.AddComponent<ParticleSystem>();
+  ps.burstCount = 24;
+  ps.duration = 0.05f;
+  ps.startLifetime = 0.8f;
+  ps.startSpeed = 2.5f;
+  ps.startSize = 0.12f;
+  o.AddComponent<Renderer>().material = std::make_shared<Material>(*Assets().particleMat);
+  return ps;
+}
+
 }  // namespace bh::assets

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/assets/BlockAtlas.h"
+#include "platform/engine.h"
 #include "content/assets/SoundBank.h"
 
 namespace bh::assets {
@@ -32,5 +33,10 @@ struct GameAssets {
 
 // Made on first use; the same object for the rest of the run.
 const GameAssets& Assets();
+
+// Builds the short particle burst of a broken block or a landing on `o`:
+// the particle system and a renderer with its own copy of the particle
+// material (each burst gets its block's texture).
+ParticleSystem& BuildBlockBurst(GameObject& o);
 
 }  // namespace bh::assets

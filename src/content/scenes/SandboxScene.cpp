@@ -39,14 +39,7 @@ Template ParticleTemplate() {
   Template t;
   t.name = "BlockParticles";
   t.build = [](GameObject& o) {
-    auto& ps = o.AddComponent<ParticleSystem>();
-    ps.burstCount = 24;
-    ps.duration = 0.05f;
-    ps.startLifetime = 0.8f;
-    ps.startSpeed = 2.5f;
-    ps.startSize = 0.12f;
-    auto& r = o.AddComponent<Renderer>();
-    r.material = std::make_shared<Material>(*assets::Assets().particleMat);
+    ParticleSystem& ps = assets::BuildBlockBurst(o);
     // The burst removes itself once its particles have died.
     o.AddComponent<DestroyWithDelay>().delay = ps.duration + ps.startLifetime;
   };
