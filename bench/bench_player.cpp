@@ -56,14 +56,7 @@ struct DigScene {
     world->worldHeight = height;
     world->viewDistance = 0;
     world->player = &p;
-    world->chunk.name = "Chunk";
-    world->chunk.tag = "Chunk";
-    world->chunk.build = [](GameObject& g) {
-      g.AddComponent<MeshFilter>();
-      g.AddComponent<MeshRenderer>();
-      g.AddComponent<MeshCollider>();
-      g.AddComponent<Chunk>();
-    };
+    world->chunk = World::DefaultChunkTemplate();
     world->particles.name = "particles";
     world->particles.build = [](GameObject& g) { g.AddComponent<ParticleSystem>(); };
     for (int i = 0; i < 40; ++i) world->particleTextures.push_back(std::make_shared<Texture>());

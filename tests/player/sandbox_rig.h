@@ -155,14 +155,7 @@ class SandboxRig {
     world->fastChunkMat = std::make_shared<Material>();
     world->standardChunkMat = std::make_shared<Material>();
     world->epicImageEffectsChunkMat = std::make_shared<Material>();
-    world->chunk.name = "Chunk";
-    world->chunk.tag = "Chunk";
-    world->chunk.build = [](GameObject& g) {
-      g.AddComponent<MeshFilter>();
-      g.AddComponent<MeshRenderer>();
-      g.AddComponent<MeshCollider>();
-      g.AddComponent<Chunk>();
-    };
+    world->chunk = World::DefaultChunkTemplate();
     world->particles.name = "particles";
     world->particles.build = [](GameObject& g) {
       g.AddComponent<ParticleSystem>();
