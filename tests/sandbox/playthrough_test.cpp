@@ -60,7 +60,9 @@ class PlaythroughTest : public ::testing::Test {
     fs::path scriptFile = dir.path() / (name + ".script");
     std::ofstream(scriptFile) << script;
     std::ostringstream cmd;
-    cmd << Quote(kGame.string()) << " --headless --scene World --host sim --data-dir " << Quote(data.string())
+    // One seed for every run: the script aims at the terrain it generates.
+    cmd << Quote(kGame.string()) << " --headless --scene World --host sim --seed 20261223 --data-dir "
+        << Quote(data.string())
         << " --script " << Quote(scriptFile.string()) << " --quit-after " << seconds;
     return RunCommand(cmd.str(), dir.path() / (name + ".log"));
   }

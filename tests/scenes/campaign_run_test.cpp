@@ -77,7 +77,10 @@ class CampaignRunTest : public ::testing::Test {
                                      "--script",
                                      scriptFile.string(),
                                      "--quit-after",
-                                     std::to_string(quitAfter)};
+                                     std::to_string(quitAfter),
+                                     // Rewards are drawn; one seed keeps every run of the test the same run.
+                                     "--seed",
+                                     "20261223"};
     if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
     return Run(args);
   }

@@ -11,7 +11,7 @@ TEST(GameOptionsTest, ParsesEveryOption) {
   std::string err;
   ASSERT_TRUE(ParseGameOptions({"--scene", "World", "--data-dir=/tmp/x", "--host", "sim", "--width", "800", "--height=600",
                                 "--fullscreen", "--headless", "--script", "s.txt", "--screenshot", "1.5:a.png",
-                                "--screenshot", "3:dir/b:c.png", "--quit-after", "4.5"},
+                                "--screenshot", "3:dir/b:c.png", "--quit-after", "4.5", "--seed", "-7"},
                                o, err))
       << err;
   EXPECT_EQ(o.scene, "World");
@@ -25,6 +25,7 @@ TEST(GameOptionsTest, ParsesEveryOption) {
   EXPECT_DOUBLE_EQ(o.screenshots[0].time, 1.5);
   EXPECT_EQ(o.screenshots[1].path, "dir/b:c.png");
   EXPECT_DOUBLE_EQ(o.quitAfter, 4.5);
+  EXPECT_EQ(o.seed, -7);
 }
 
 TEST(GameOptionsTest, DefaultsAndRefusals) {
@@ -35,6 +36,7 @@ TEST(GameOptionsTest, DefaultsAndRefusals) {
   EXPECT_EQ(d.height, 720);
   EXPECT_EQ(d.host, "none");
   EXPECT_LT(d.quitAfter, 0);
+  EXPECT_FALSE(d.seed) << "a fresh generator each run unless asked";
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -49,6 +51,8 @@ TEST(GameOptionsTest, DefaultsAndRefusals) {
       {{"--screenshot", "2:"}, "--screenshot wants SECONDS:FILE.png, not '2:'"},
       {{"--quit-after", "nan"}, "--quit-after wants seconds, not 'nan'"},
       {{"--data-dir="}, "--data-dir needs a folder"},
+      {{"--seed", "1.5"}, "--seed wants a whole number, not '1.5'"},
+      {{"--seed", "4294967296"}, "--seed wants a whole number, not '4294967296'"},
   };
   for (const Case& c : cases) {
     GameOptions o;

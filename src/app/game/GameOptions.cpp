@@ -25,6 +25,7 @@ const char* Usage() {
          "  --script FILE          timed input events (keys, buttons, axes, pointer, touches)\n"
          "  --screenshot T:FILE    write a PNG of the frame at T seconds of game time (repeatable)\n"
          "  --quit-after SECONDS   quit after this much game time\n"
+         "  --seed N               start the random generator at N, to repeat a run\n"
          "  --set KEY=VALUE        override a setting\n"
          "  --help                 this text\n";
 }
@@ -105,6 +106,15 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& o, std:
         error = "--quit-after wants seconds, not '" + v + "'";
         return false;
       }
+    } else if (a == "--seed") {
+      std::string v;
+      if (!take(v)) return false;
+      double d = 0;
+      if (!ToNumber(v, d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) {
+        error = "--seed wants a whole number, not '" + v + "'";
+        return false;
+      }
+      o.seed = static_cast<int32_t>(d);
     } else {
       error = "unknown option '" + args[i] + "'";
       return false;

@@ -1,6 +1,8 @@
 // The game's command line.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct GameOptions {
   std::string script;
   std::vector<ScreenshotRequest> screenshots;
   double quitAfter = -1;
+  // Starts the shared generator here instead of at a fresh random point, so a
+  // run (a fresh sandbox world included) can be repeated.
+  std::optional<int32_t> seed;
   bool help = false;
 };
 

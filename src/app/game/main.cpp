@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
   };
   // Each run of the game starts the shared generator somewhere new, so a
   // fresh sandbox world differs from the last one. Inside the game the
-  // generator stays the one deterministic source; tests seed it themselves.
-  engine.random.InitState(static_cast<int32_t>(std::random_device{}()));
+  // generator stays the one deterministic source; --seed repeats a run.
+  engine.random.InitState(opts.seed ? *opts.seed : static_cast<int32_t>(std::random_device{}()));
 
   std::filesystem::path dataDir = opts.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opts.dataDir);
   std::error_code ec;
