@@ -31,6 +31,11 @@ class SqliteStoreTest : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
+  bool ErrorMentions(const std::string& part) const {
+    for (const LogLine& l : log.lines())
+      if (l.level == LogLevel::Error && l.text.find(part) != std::string::npos) return true;
+    return false;
+  }
   void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
   static std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -276,6 +281,41 @@ TEST_F(SqliteStoreTest, RowsOfAnUnknownKindAreSkippedButKept) {
   EXPECT_EQ(sqlite3_column_int(st, 0), 1);
   sqlite3_finalize(st);
   sqlite3_close(db);
+}
+
+TEST_F(SqliteStoreTest, AFileThatCannotBeReadYetIsNeverWrittenOverWithThisRunsDefaults) {
+  {
+    auto store = OpenStore();
+    store->SetInt("MONEY", 5000);
+    store->SetInt("SOUL", 777);
+  }
+  // Another connection holds the file (the tool, a second game) for longer
+  // than the store waits.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    auto store = OpenStore();
+    EXPECT_FALSE(store->loaded());
+    EXPECT_TRUE(ErrorMentions("Preference store: cannot read"));
+    EXPECT_TRUE(AsideFiles().empty()) << "a busy file is the player's, not a damaged one";
+    // What a first start writes for keys it does not see.
+    store->SetInt("MONEY", 0);
+    store->SetInt("SOUL", 0);
+    store->SetInt("fresh", 1);
+    store->Save();
+    EXPECT_TRUE(ErrorMentions("still cannot read"));
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    store->Save();
+    EXPECT_TRUE(store->loaded());
+    EXPECT_EQ(store->GetInt("MONEY"), 5000) << "the stored progress wins over the defaults";
+    EXPECT_EQ(store->GetInt("fresh"), 1);
+  }
+  auto reopened = OpenStore();
+  EXPECT_EQ(reopened->GetInt("MONEY"), 5000);
+  EXPECT_EQ(reopened->GetInt("SOUL"), 777);
+  EXPECT_EQ(reopened->GetInt("fresh"), 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "platform/engine.h"
@@ -129,6 +131,23 @@ TEST_F(PrefsToolTest, TheToolAndTheGameSeeTheSameStore) {
   }
   EXPECT_EQ(Tool({"prefs", "delete-all"}).status, 0);
   EXPECT_EQ(Tool({"prefs", "list"}).out, "");
+}
+
+TEST_F(PrefsToolTest, AStoreThatCannotBeReadFailsInsteadOfLookingEmpty) {
+  ASSERT_EQ(Tool({"prefs", "set", "MONEY", "5000"}).status, 0);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() / SqlitePreferenceStore::kFileName).c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (std::vector<std::string> args : {std::vector<std::string>{"prefs", "get", "MONEY"}, {"prefs", "list"}}) {
+    Result r = Tool(args);
+    EXPECT_EQ(r.status, 1) << args[1];
+    EXPECT_EQ(r.out, "") << args[1];
+    EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Tool({"prefs", "set", "MONEY", "1"}).status, 1);
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(Tool({"prefs", "get", "MONEY"}).out, "5000\n");
 }
 
 TEST_F(PrefsToolTest, CodecErrorsGoToStandardErrorWithTheirTexts) {

@@ -40,8 +40,11 @@ class Session {
     };
     store = OpenSqlitePreferenceStore(dataDir, engine.log);
     engine.SetPreferenceStore(store);
-    errors = 0;  // trouble opening the store is reported, but is not this command's failure
+    errors = 0;  // a store set aside and started anew is reported, but is not this command's failure
   }
+  // A store that is there but cannot be read (busy, a failing disk) shows
+  // nothing rather than looking empty; the reason is already on stderr.
+  bool Unreadable() const { return !store->loaded(); }
   std::optional<PreferenceStore::Kind> KindOf(const std::string& key) const {
     for (auto& e : store->Entries())
       if (e.key == key) return e.kind;
@@ -311,6 +314,7 @@ int List(Context& ctx) {
   return Guarded(kListUsage, [&] {
     ParseArgs(ctx.args, 0);
     Session s(ctx.dataDir);
+    if (s.Unreadable()) return kFailed;
     for (auto& e : s.store->Entries()) {
       Json line;
       line["key"] = e.key;
@@ -328,6 +332,7 @@ int Get(Context& ctx) {
     const std::string& key = a.positional[0];
     const KindOps& ops = Kinds().at(a.kind);
     Session s(ctx.dataDir);
+    if (s.Unreadable()) return kFailed;
     if (!ops.present(s, key)) {
       std::printf("null\n");
       return kOk;

@@ -105,11 +105,10 @@ void SqlitePreferenceStore::CloseHandle() {
   db_ = nullptr;
 }
 
-bool SqlitePreferenceStore::Load() {
+int SqlitePreferenceStore::ReadFile(PreferenceValues::Map& loaded, std::string& problem) {
   // quick_check also makes SQLite read the header, so a file of anything
   // else fails here rather than at the first save.
   int rc;
-  std::string problem;
   {
     Statement check(db_, "PRAGMA quick_check");
     rc = check.rc();
@@ -132,7 +131,6 @@ bool SqlitePreferenceStore::Load() {
     rc = sqlite3_errcode(db_);
     problem = sqlite3_errmsg(db_);
   }
-  PreferenceValues::Map loaded;
   if (rc == SQLITE_OK) {
     Statement select(db_, "SELECT key, kind, value FROM prefs");
     rc = select.rc();
@@ -160,17 +158,58 @@ bool SqlitePreferenceStore::Load() {
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
     if (rc != SQLITE_OK) problem = sqlite3_errmsg(db_);
   }
+  return rc;
+}
+
+bool SqlitePreferenceStore::Load() {
+  PreferenceValues::Map loaded;
+  std::string problem;
+  int rc = ReadFile(loaded, problem);
   if (rc == SQLITE_OK) {
     values_.Replace(std::move(loaded));
+    loaded_ = true;
     return true;
   }
   if (Unreadable(rc)) {
     MoveAside(problem);
     return false;
   }
-  log_.Error("Preference store: cannot read " + file_.string() + ": " + problem + "; changes stay in memory for now");
+  log_.Error("Preference store: cannot read " + file_.string() + ": " + problem +
+             "; changes stay in memory and nothing is written over the file until it can be read");
   CloseHandle();
   return false;
+}
+
+bool SqlitePreferenceStore::CatchUp() {
+  if (!LooksLikeDatabase(file_)) {
+    MoveAside("not an SQLite database file");
+    return loaded_;
+  }
+  if (!Open()) return false;
+  PreferenceValues::Map stored;
+  std::string problem;
+  int rc = ReadFile(stored, problem);
+  if (rc != SQLITE_OK) {
+    if (Unreadable(rc)) {
+      MoveAside(problem);
+      return loaded_;
+    }
+    log_.Error("Preference store: still cannot read " + file_.string() + ": " + problem + "; not saving over it");
+    CloseHandle();
+    return false;
+  }
+  // This run started from defaults without seeing the file, so what the file
+  // holds is the player's real progress and wins; keys it lacks keep this
+  // run's values. Erasing everything was asked for knowingly, so it stands.
+  if (!deleteAllPending_) {
+    for (auto& [key, value] : stored) {
+      values_.Set(key, std::move(value));
+      dirty_.erase(key);
+    }
+  }
+  loaded_ = true;
+  log_.Info("Preference store: read " + file_.string() + " at last; its stored values replace this run's defaults");
+  return true;
 }
 
 void SqlitePreferenceStore::MoveAside(const std::string& reason) {
@@ -192,6 +231,8 @@ void SqlitePreferenceStore::MoveAside(const std::string& reason) {
   }
   log_.Error("Preference store " + file_.string() + " is not a readable store (" + reason + "); moved it to " +
              aside.string() + " and started an empty store");
+  // Nothing of the player's is left at this path, so this run may write there.
+  loaded_ = true;
   if (Open() && !Exec(db_, kCreate)) {
     log_.Error("Preference store: cannot create " + file_.string() + ": " + sqlite3_errmsg(db_));
     CloseHandle();
@@ -247,6 +288,8 @@ void SqlitePreferenceStore::DeleteAll() {
 std::vector<PreferenceStore::Entry> SqlitePreferenceStore::Entries() const { return values_.Entries(); }
 
 bool SqlitePreferenceStore::Commit() {
+  if (!HasUnsavedChanges()) return true;
+  if (!loaded_ && !CatchUp()) return false;
   if (!HasUnsavedChanges()) return true;
   if (!Open()) return false;
   auto fail = [&](const char* what) {

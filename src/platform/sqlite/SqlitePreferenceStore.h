@@ -50,11 +50,17 @@ class SqlitePreferenceStore : public PreferenceStore {
   // until the next Save(), which reopens it.
   void Close();
   bool HasUnsavedChanges() const { return deleteAllPending_ || !dirty_.empty(); }
+  // False while the file exists but could not be read (busy, or a failing
+  // disk): until it is read, nothing is written over it.
+  bool loaded() const { return loaded_; }
   const std::filesystem::path& file() const { return file_; }
 
  private:
   bool Open();
   bool Load();
+  int ReadFile(PreferenceValues::Map& out, std::string& problem);
+  // Reads a file that could not be read at opening, before the first write.
+  bool CatchUp();
   void MoveAside(const std::string& reason);
   bool Commit();
   void MarkDirty(const std::string& key);
@@ -67,6 +73,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   PreferenceValues values_;
   std::set<std::string> dirty_;
   bool deleteAllPending_ = false;
+  bool loaded_ = false;
   double firstUnsavedAt_ = 0;
 };
 
