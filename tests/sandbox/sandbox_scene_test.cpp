@@ -4,6 +4,7 @@
 
 #include "content/scenes/SandboxScene.h"
 #include "platform/physics.h"
+#include "player/AddReticule.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
@@ -89,6 +90,27 @@ TEST_F(SandboxSceneTest, DigThenQuitKeepsTheChangeInTheSaveFile) {
   size_t at = (size_t(below.x) * m.y + below.y) * m.z + below.z;
   EXPECT_EQ(m.blocks[at], before == 4 ? 4 : 0);
   EXPECT_EQ(loaded.data->hotbar, (std::vector<uint8_t>{5, 13, 14, 15, 5, 23, 24, 1, 2}));
+}
+
+TEST_F(SandboxSceneTest, ABlockIsNotPlacedInsideThePlayer) {
+  World& w = StartWorld();
+  engine.RunFor(0.5);
+  engine.input.SetAxis("Mouse Y", -20.0f);  // straight down: the front cell is the player's own
+  engine.Step(0.02f);
+  engine.input.SetAxis("Mouse Y", 0.0f);
+  engine.RunFor(0.2);
+  Vector3 p = Player().transform().position();
+  Vector3Int feet{int(std::floor(p.x)), int(std::floor(p.y - 0.4f)), int(std::floor(p.z)) + 1};
+  ASSERT_EQ(w.GetBlock(feet.x, feet.y, feet.z), 0);
+  auto* io = Player().GetComponent<PlayerIO>();
+  ASSERT_NE(io->retAdd, nullptr);
+  EXPECT_TRUE(io->retAdd->GetComponent<AddReticule>()->touchingPlayer);
+  engine.input.SetMouseButton(1, true);
+  engine.Step(1.0f / 60);
+  engine.input.SetMouseButton(1, false);
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(w.GetBlock(feet.x, feet.y, feet.z), 0) << "placed into the player's feet";
+  EXPECT_EQ(w.GetBlock(feet.x, feet.y + 1, feet.z), 0);
 }
 
 TEST_F(SandboxSceneTest, EscapeOpensThePauseMenuOnceTheWorldRuns) {

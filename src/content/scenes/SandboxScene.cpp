@@ -58,9 +58,13 @@ GameObject& MakeReticle(Engine& e, const std::string& name, bool trigger) {
     box.isTrigger = true;
     box.size = {0.96f, 0.96f, 0.96f};
     r.AddComponent<AddReticule>();
-    mr.enabled = false;  // the place marker is an invisible probe
+    // The place marker is an invisible probe that stays active: a hidden
+    // object gets no trigger reports, and its overlap with the player is
+    // what stops a block being placed inside them.
+    mr.enabled = false;
+  } else {
+    r.SetActive(false);  // shown while a block is targeted
   }
-  r.SetActive(false);
   return r;
 }
 
