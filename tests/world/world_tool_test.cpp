@@ -100,12 +100,14 @@ TEST_F(WorldToolRun, PlayReportsEverySecondAndSavesAtQuit) {
   std::string line;
   int n = 0;
   nlohmann::json last;
+  int mostCues = 0;
   while (std::getline(lines, line)) {
     auto j = nlohmann::json::parse(line);
     ++n;
     EXPECT_EQ(j["time"], n);
     EXPECT_TRUE(j["chunks"].is_number_integer());
     EXPECT_TRUE(j["cues"].is_number_integer());
+    mostCues = std::max(mostCues, j["cues"].get<int>());
     EXPECT_TRUE(j["worldInitialized"].is_boolean());
     EXPECT_GE(j["longestWorldFrameMs"].get<double>(), 0.0);
     last = j;
@@ -113,6 +115,8 @@ TEST_F(WorldToolRun, PlayReportsEverySecondAndSavesAtQuit) {
   EXPECT_EQ(n, 7);
   EXPECT_TRUE(last["worldInitialized"].get<bool>()) << "put on the ground 5.3 s into a new world";
   EXPECT_GT(last["chunks"].get<int>(), 0);
+  EXPECT_GT(mostCues, 0) << "chunks waited to be spawned";
+  EXPECT_EQ(last["cues"], 0) << "the spawn chain has reached every cue of the start area";
   auto saved = bh::save::LoadWorldFile(data / "general.data");
   ASSERT_EQ(saved.status, bh::save::LoadStatus::Loaded) << saved.error;
   EXPECT_TRUE(saved.data->map.has_value());

@@ -93,6 +93,14 @@ std::string ReadWorldSize(const Options& o, WorldSize& size) {
   return "";
 }
 
+// Cues the spawn chain has yet to reach; the list itself is kept after a
+// pass, so its length alone would count chunks long since spawned.
+size_t WaitingCues(const World& world) {
+  if (world.finishedGeneratingChunks) return 0;
+  const size_t reached = size_t(std::max(world.counter, 0));
+  return world.chunkSpawnCues.size() > reached ? world.chunkSpawnCues.size() - reached : 0;
+}
+
 // Builds the sandbox: pause menu, a player standing still above the middle of
 // the world (motor disabled until the world puts it down), the loading screen
 // and the world. The seed is forced after start-up so the chain generates it.
@@ -112,7 +120,15 @@ World& BuildSandbox(Engine& engine, const WorldSize& size, bool withPlayer) {
     // What a fresh world hands the player, so a generated file loads with a
     // usable hotbar.
     p.AddComponent<PlayerIO>().hotbarBlocks = {5, 13, 14, 15, 5, 23, 24, 1, 2};
-    p.AddComponent<PlayerController>().SetEnabled(false);
+    // The eye the motor turns and the block ray starts from; nothing draws.
+    GameObject& eye = engine.CreateObject("Main Camera");
+    eye.tag = "MainCamera";
+    eye.transform().SetParent(&p.transform(), false);
+    eye.transform().localPosition = {0, 1.1f, 0};
+    eye.AddComponent<Camera>();
+    auto& motor = p.AddComponent<PlayerController>();
+    motor.cam = &eye.transform();
+    motor.SetEnabled(false);
     playerObj = &p;
   }
   GameObject& screen = engine.CreateObject("LoadingScreen");
@@ -206,7 +222,7 @@ int WorldPlay(Context& ctx) {
     if (frame % framesPerSecond == 0) {
       nlohmann::ordered_json j = {{"time", frame / framesPerSecond},
                           {"chunks", world.chunks.Count()},
-                          {"cues", world.chunkSpawnCues.size()},
+                          {"cues", WaitingCues(world)},
                           {"worldInitialized", world.worldInitialized},
                           {"longestWorldFrameMs", std::round(longest * 1e4) / 10.0}};
       std::printf("%s\n", j.dump().c_str());
