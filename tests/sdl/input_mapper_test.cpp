@@ -117,6 +117,53 @@ TEST_F(MapperTest, LeftMouseDragsAsTheFirstFingerWithPhases) {
   EXPECT_EQ(input.touchCount(), 0);
 }
 
+TEST_F(MapperTest, APressReleasedBeforeTheFrameIsStillSeenOnce) {
+  mapper.Key(KeyCode::E, true);
+  mapper.Key(KeyCode::E, false);
+  mapper.emulateTouchWithMouse = false;
+  mapper.MouseButton(1, true);
+  mapper.MouseButton(1, false);
+  Frame();
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::E));
+  EXPECT_TRUE(input.GetMouseButtonDown(1));
+  Frame();
+  EXPECT_TRUE(input.GetKeyUp(KeyCode::E));
+  EXPECT_TRUE(input.GetMouseButtonUp(1));
+  Frame();
+  EXPECT_FALSE(input.GetKey(KeyCode::E));
+  // Released and pressed again before the frame: simply held.
+  mapper.Key(KeyCode::W, true);
+  Frame();
+  mapper.Key(KeyCode::W, false);
+  mapper.Key(KeyCode::W, true);
+  Frame();
+  EXPECT_TRUE(input.GetKey(KeyCode::W));
+  EXPECT_FALSE(input.GetKeyUp(KeyCode::W));
+}
+
+TEST_F(MapperTest, OnATouchScreenTheFirstFingerIsThePrimaryPointer) {
+  mapper.emulateTouchWithMouse = false;
+  mapper.FingerDown(4, {30, 40});
+  Frame();
+  EXPECT_TRUE(input.GetMouseButtonDown(0));
+  EXPECT_EQ(input.mousePosition().x, 30);
+  mapper.FingerMove(4, {60, 40});
+  Frame();
+  EXPECT_TRUE(input.GetMouseButton(0));
+  EXPECT_EQ(input.mousePosition().x, 60);
+  mapper.FingerUp(4, {62, 41});
+  Frame();
+  EXPECT_TRUE(input.GetMouseButtonUp(0));
+  EXPECT_EQ(input.mousePosition().x, 62) << "where the finger left";
+  // A tap within one frame: pressed, then released.
+  mapper.FingerDown(5, {10, 10});
+  mapper.FingerUp(5, {10, 10});
+  Frame();
+  EXPECT_TRUE(input.GetMouseButtonDown(0));
+  Frame();
+  EXPECT_TRUE(input.GetMouseButtonUp(0));
+}
+
 TEST_F(MapperTest, FingersAndLostFocus) {
   mapper.FingerDown(3, {5, 5});
   mapper.FingerDown(7, {50, 5});

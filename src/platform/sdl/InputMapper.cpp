@@ -16,15 +16,29 @@ std::optional<KeyCode> KeyFromName(const std::string& n) {
   return it->second;
 }
 
-void InputMapper::Key(KeyCode k, bool down) {
-  if (down) keys_.insert(k);
-  else keys_.erase(k);
+namespace {
+// A press and its release can both arrive between two frames (a quick tap
+// on a touchpad, a fast key stroke). The press must still be seen: the
+// release then waits for the next frame.
+template <class T>
+void Press(std::set<T>& held, std::set<T>& pressed, std::set<T>& releaseLater, const T& what, bool down) {
+  if (down) {
+    held.insert(what);
+    pressed.insert(what);
+    releaseLater.erase(what);
+  } else if (pressed.count(what)) {
+    releaseLater.insert(what);
+  } else {
+    held.erase(what);
+  }
 }
+}  // namespace
+
+void InputMapper::Key(KeyCode k, bool down) { Press(keys_, keysPressed_, keysReleaseLater_, k, down); }
 
 void InputMapper::MouseButton(int button, bool down) {
   if (button < 0 || button > 2) return;
-  if (down) mouse_.insert(button);
-  else mouse_.erase(button);
+  Press(mouse_, mousePressed_, mouseReleaseLater_, button, down);
   if (button == 0 && emulateTouchWithMouse) {
     if (down && !mouseFinger_) {
       mouseFinger_ = true;
@@ -85,6 +99,10 @@ void InputMapper::ClearAxisOverride(const std::string& name) { overrides_.erase(
 void InputMapper::ReleaseAll() {
   keys_.clear();
   mouse_.clear();
+  keysPressed_.clear();
+  keysReleaseLater_.clear();
+  mousePressed_.clear();
+  mouseReleaseLater_.clear();
   buttons_.clear();
   for (auto& [id, f] : fingers_) f.phase = TouchPhase::Canceled;
   mouseFinger_ = false;
@@ -114,8 +132,23 @@ void InputMapper::Flush(InputState& in) {
   for (const std::string& b : buttons_) in.SetButton(b, true);
   in.SetButton("Jump", held(KeyCode::Space) || buttons_.count("Jump"));
   flushedButtons_ = buttons_;
-  for (int b = 0; b < 3; ++b) in.SetMouseButton(b, mouse_.count(b) > 0);
+  // On a touch screen the first finger is also the primary pointer, as on a
+  // phone, so what waits for a click works with a tap. (Without one, the
+  // mouse stands in for the finger instead.)
+  bool fingerHolds = false;
+  if (!emulateTouchWithMouse && !fingers_.empty()) {
+    const Finger& first = fingers_.begin()->second;
+    pointer_ = first.position;
+    fingerHolds = first.phase != TouchPhase::Ended && first.phase != TouchPhase::Canceled;
+  }
+  for (int b = 0; b < 3; ++b) in.SetMouseButton(b, mouse_.count(b) > 0 || (b == 0 && fingerHolds));
   in.SetPointer(pointer_);
+  for (KeyCode k : keysReleaseLater_) keys_.erase(k);
+  for (int b : mouseReleaseLater_) mouse_.erase(b);
+  keysPressed_.clear();
+  keysReleaseLater_.clear();
+  mousePressed_.clear();
+  mouseReleaseLater_.clear();
 
   std::vector<Touch> touches;
   for (auto& [id, f] : fingers_) touches.push_back(Touch{id, f.position, f.delta, f.phase});

@@ -53,8 +53,8 @@ class InputMapper {
     TouchPhase phase = TouchPhase::Began;
     bool releasedEarly = false;  // went up before the game saw it begin
   };
-  std::set<KeyCode> keys_;
-  std::set<int> mouse_;
+  std::set<KeyCode> keys_, keysPressed_, keysReleaseLater_;
+  std::set<int> mouse_, mousePressed_, mouseReleaseLater_;
   std::set<std::string> buttons_, flushedButtons_;
   std::map<std::string, float> overrides_;
   std::map<int, Finger> fingers_;
