@@ -65,7 +65,7 @@ void World::Awake() {
 #ifdef BH_WITH_PLAYER
     if (player) {
       if (auto* io = player->GetComponent<PlayerIO>()) {
-        io->hotbarBlocks = {5, 13, 14, 15, 5, 23, 24, 1, 2};
+        io->hotbarBlocks = kNewWorldHotbar;
         io->currentSlot = 0;
       }
     }
@@ -439,8 +439,10 @@ void World::LoadWorld() {
     std::string moveError;
     if (auto kept = save::KeepUnreadableFile(path, std::time(nullptr), moveError))
       GameLog().Info("Kept the unreadable save as " + kept->string());
-    else
+    else {
       GameLog().Error("Could not keep the unreadable save aside: " + moveError);
+      unreadableSaveInPlace_ = true;
+    }
     return;
   }
   *currentWorldData = std::move(*loaded.data);
@@ -481,6 +483,12 @@ void World::FillRecord() {
     }
   }
 #endif
+  // Without a hotbar to copy (no player interaction in this scene) the
+  // record still carries one the loader accepts.
+  if (rec.hotbar.size() != kNewWorldHotbar.size()) {
+    rec.hotbar = kNewWorldHotbar;
+    rec.curHotbarSlot = 0;
+  }
   rec.gMode = static_cast<int32_t>(gMode);
 #ifdef BH_WITH_PLAYER
   if (PauseMenu::pauseMenu) rec.invertMouse = PauseMenu::pauseMenu->invertMouse;
@@ -489,6 +497,20 @@ void World::FillRecord() {
 
 bool World::WriteRecord(bool withMap) {
   const std::filesystem::path path = SaveFilePath();
+  std::error_code gone;
+  if (unreadableSaveInPlace_ && !std::filesystem::exists(path, gone)) unreadableSaveInPlace_ = false;
+  if (unreadableSaveInPlace_) {
+    // The file we could not read is still where the save goes; writing now
+    // would replace what may be the player's world. Try once more to keep it.
+    std::string moveError;
+    auto kept = save::KeepUnreadableFile(path, std::time(nullptr), moveError);
+    if (!kept) {
+      GameLog().Error("Not saving over the unreadable save, which could not be kept aside: " + moveError);
+      return false;
+    }
+    GameLog().Info("Kept the unreadable save as " + kept->string());
+    unreadableSaveInPlace_ = false;
+  }
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   save::WriteResult result;

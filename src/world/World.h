@@ -151,6 +151,8 @@ class World : public Behaviour {
   bool WriteRecord(bool withMap);
   // False while a new world's generation chain has not planted yet.
   bool generationDone_ = false;
+  // The save could be neither read nor moved aside: nothing may replace it.
+  bool unreadableSaveInPlace_ = false;
   // Dense-terrain flags (density above 0.4) kept from the terrain pass for the
   // ore pass, then dropped.
   std::vector<uint8_t> denseCells_;

@@ -152,6 +152,52 @@ TEST(WorldStartup, UnreadableFileIsLoggedKeptAsideAndNotOverwritten) {
   }
 }
 
+TEST(WorldStartup, AnUnreadableSaveThatCannotBeKeptAsideIsNotSavedOver) {
+  // A data folder so deep that the kept name is too long for the system,
+  // while the save itself (and its temporary file) would still fit.
+  TempDir root;
+  fs::path deep = root.path();
+  const size_t want = 4080 - std::string("/general.data").size();
+  while (deep.string().size() + 201 < want) deep /= std::string(200, 'd');
+  deep /= std::string(want - deep.string().size() - 1, 'e');
+  ASSERT_EQ((deep / "general.data").string().size(), 4080u);
+  fs::create_directories(deep);
+  const std::string garbage = "not a world";
+  std::ofstream(deep / "general.data", std::ios::binary) << garbage;
+  {
+    WorldRig rig(InDir(deep));
+    bool couldNotKeep = false;
+    for (auto& line : rig.engine.log.lines())
+      couldNotKeep |= line.text.rfind("Could not keep the unreadable save aside: ", 0) == 0;
+    EXPECT_TRUE(couldNotKeep);
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.engine.Quit();
+    bool refused = false;
+    for (auto& line : rig.engine.log.lines())
+      refused |= line.text.rfind("Not saving over the unreadable save", 0) == 0;
+    EXPECT_TRUE(refused);
+  }
+  std::ifstream k(deep / "general.data", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(k), {}), garbage) << "the player's file is untouched";
+}
+
+TEST(WorldStartup, AWorldWithoutAPlayerSavesAFileTheGameLoads) {
+  TempDir dir;
+  {
+    WorldRigOptions o = InDir(dir.path());
+    o.configure = [](World& w) { w.player = nullptr; };
+    WorldRig rig(o);
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.engine.Quit();
+  }
+  save::ReadExpectations playable;
+  playable.playableFields = true;
+  auto saved = save::LoadWorldFile(dir.path() / "general.data", playable);
+  ASSERT_EQ(saved.status, save::LoadStatus::Loaded) << saved.error;
+  EXPECT_EQ(saved.data->hotbar, kNewWorldHotbar);
+  EXPECT_EQ(saved.data->curHotbarSlot, 0);
+}
+
 TEST(WorldStartup, QuitDuringGenerationSavesNoHalfMadeWorld) {
   TempDir dir;
   WorldRig rig(InDir(dir.path()));

@@ -119,7 +119,7 @@ World& BuildSandbox(Engine& engine, const WorldSize& size, bool withPlayer) {
     body.center = Vector3(0.0f, 0.4f, 0.0f);  // feet 0.5 below the position
     // What a fresh world hands the player, so a generated file loads with a
     // usable hotbar.
-    p.AddComponent<PlayerIO>().hotbarBlocks = {5, 13, 14, 15, 5, 23, 24, 1, 2};
+    p.AddComponent<PlayerIO>().hotbarBlocks = kNewWorldHotbar;
     // The eye the motor turns and the block ray starts from; nothing draws.
     GameObject& eye = engine.CreateObject("Main Camera");
     eye.tag = "MainCamera";

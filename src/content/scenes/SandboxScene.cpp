@@ -17,6 +17,7 @@
 #include "player/UIScaleCorrection.h"
 #include "world/Chunk.h"
 #include "world/World.h"
+#include "world/save/WorldData.h"
 #include "world/WorldStatsDisplay.h"
 
 namespace bh::content {
@@ -226,7 +227,7 @@ void BuildSandboxScene(Engine& e) {
   io.retDel = &MakeReticle(e, "retDel", false);
   io.retAdd = &MakeReticle(e, "retAdd", true);
   io.blockSounds = assets::DefaultBlockSoundStems();
-  io.hotbarBlocks = {5, 13, 14, 15, 5, 23, 24, 1, 2};
+  io.hotbarBlocks = kNewWorldHotbar;
   io.indicatorXPositions = slotX;
   io.indicator = &frame.transform();
   io.spritesByBlockID = a.blockIcons;

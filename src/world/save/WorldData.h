@@ -34,6 +34,9 @@ struct WorldMap {
   bool operator==(const WorldMap&) const = default;
 };
 
+// What the hotbar of a freshly generated world holds.
+inline const std::vector<uint8_t> kNewWorldHotbar = {5, 13, 14, 15, 5, 23, 24, 1, 2};
+
 struct WorldData {
   std::optional<WorldMap> map;  // absent: the next start generates a new world
   float xPos = 0;
