@@ -360,10 +360,36 @@ TEST_F(RenderTest, ParticleBurstFliesFallsAndEnds) {
   r.material = std::make_shared<Material>(*assets::Assets().particleMat);
   r.material->mainTexture = assets::Assets().particleTextures[1];
   engine.EndConstruction();
+  // Where the lit pixels are: their mean height and how far they spread.
+  struct Spot {
+    float meanY = 0, spread = 0;
+  };
+  auto lit = [&] {
+    double sy = 0, sx = 0, n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (const Color32& c = pixels[size_t(y * w + x)]; c.r + c.g + c.b > 60) sx += x, sy += y, ++n;
+    Spot s;
+    if (n == 0) return s;
+    s.meanY = float(sy / n);
+    double var = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (const Color32& c = pixels[size_t(y * w + x)]; c.r + c.g + c.b > 60)
+          var += (x - sx / n) * (x - sx / n) + (y - sy / n) * (y - sy / n);
+    s.spread = float(std::sqrt(var / n));
+    return s;
+  };
   Frame();
   EXPECT_EQ(renderer->stats().particlesDrawn, 30);
   EXPECT_GT(CountIn({0, 0, float(w), float(h)}, [](const Color32& c) { return c.r + c.g + c.b > 60; }), 50);
-  for (int i = 0; i < 40; ++i) Frame();
+  Spot start = lit();
+  for (int i = 0; i < 15; ++i) Frame();
+  ASSERT_GT(renderer->stats().particlesDrawn, 0);
+  Spot later = lit();
+  EXPECT_GT(later.spread, start.spread * 1.5f) << "the burst flies apart";
+  EXPECT_LT(later.meanY, start.meanY - 2.0f) << "and falls (rows count upwards)";
+  for (int i = 0; i < 25; ++i) Frame();
   EXPECT_FALSE(ps.IsAlive());
   EXPECT_EQ(renderer->stats().particlesDrawn, 0);
   EXPECT_EQ(CountIn({0, 0, float(w), float(h)}, [](const Color32& c) { return c.r + c.g + c.b > 60; }), 0);
