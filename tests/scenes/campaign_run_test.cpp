@@ -148,10 +148,17 @@ TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) 
   EXPECT_EQ(Stored("LEVEL"), "2");
   EXPECT_EQ(Stored("HP"), "110");
   EXPECT_EQ(Stored("KillLeft"), "-1");  // the crate on the way
-  // Level 1 pays 50 times the base reward, doubled: at least 1000 gold, of
-  // which the health upgrade took 1000.
-  EXPECT_GE(std::stoi(Stored("MONEY")), 0);
-  EXPECT_GE(std::stoi(Stored("SOUL")), 1000);
+  // The level's play-time multiplier m sets the draws (gold 10m..500m, souls
+  // 10m..50m); the reward video doubled both, so both are even and at least
+  // twice the lowest draw. The health upgrade took 1000 of the gold.
+  const int m = std::stoi(Stored("PlayTime"));
+  const int gold = std::stoi(Stored("MONEY")) + 1000, souls = std::stoi(Stored("SOUL"));
+  EXPECT_EQ(gold % 2, 0) << gold;
+  EXPECT_EQ(souls % 2, 0) << souls;
+  EXPECT_GE(gold, 20 * m);
+  EXPECT_LE(gold, 1000 * m);
+  EXPECT_GE(souls, 20 * m);
+  EXPECT_LE(souls, 100 * m);
 
   // ---- between runs: souls granted with the tool ----------------------------------
   ASSERT_EQ(Tool({"prefs", "set", "SOUL", "900", "--as", "int"}).status, 0);
