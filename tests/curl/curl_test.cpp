@@ -84,6 +84,18 @@ TEST_F(CurlTest, UnknownCertificateIsRefused) {
   EXPECT_TRUE(r->body.empty());
 }
 
+TEST_F(CurlTest, TrustedCertificateForAnotherNameIsRefused) {
+  // Trusted as a CA, but issued to another host: only the name check stops it.
+  test::TempDir otherDir;
+  test::HttpsTestServer other;
+  std::string why;
+  ASSERT_TRUE(other.Start(otherDir.path(), &why, 60, "DNS:switch.example.org")) << why;
+  auto client = Client(10000, other.caFile());
+  auto r = Finish(client->Get(other.Url("/index.php/getNewSwitch?id=good")));
+  EXPECT_NE(r->error.find("name"), std::string::npos) << r->error;
+  EXPECT_TRUE(r->body.empty());
+}
+
 TEST_F(CurlTest, AbortGivesTheRequestUp) {
   auto client = Client();
   auto r = client->Get(server.Url("/index.php/getNewSwitch?id=hang"));
