@@ -54,6 +54,7 @@ TEST_F(CurlTest, FailuresReportAnErrorText) {
   };
   std::vector<Case> cases = {
       {"status 500", server.Url("/index.php/getNewSwitch?id=500"), "500"},
+      {"redirect", server.Url("/index.php/getNewSwitch?id=moved"), "HTTP 302: redirects are refused"},
       {"refused", "https://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/", ""},
       {"never answers", server.Url("/index.php/getNewSwitch?id=hang"), ""},
       {"oversize body", server.Url("/index.php/getNewSwitch?id=big"), "larger than 1048576 bytes"},
