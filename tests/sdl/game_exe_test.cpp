@@ -105,6 +105,17 @@ TEST(GameExecutableTest, HostBackendComesFromTheSettingsFileUnlessTheCommandLine
   }
 }
 
+TEST(GameExecutableTest, VisitSiteInAHeadlessRunOnlyLogsTheAddress) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "settings.cfg") << "title.visitUrl = https://example.org/visit\n";
+  std::string script = (dir.path() / "visit.script").string();
+  std::ofstream(script) << "0.5 key Alpha2 down\n0.6 key Alpha2 up\n";
+  RunResult r = RunGame("--headless --scene Title --quit-after 1 --script '" + script + "' --data-dir '" +
+                        dir.path().string() + "'");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("would open https://example.org/visit"), std::string::npos) << r.output;
+}
+
 }  // namespace
 }  // namespace bh
 #endif

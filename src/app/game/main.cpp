@@ -15,9 +15,9 @@
 #include "platform/engine.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
-#include "platform/headless/memory_prefs.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/sdl/GameLoop.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 #if BH_HAVE_SQLITE
 #include "platform/sqlite/SqlitePreferenceStore.h"
@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dataDir, ec);
   if (ec) engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + ec.message());
   engine.SetDataPath(dataDir);
+  // "Visit our site" opens the user's browser; a headless run only logs it.
+  engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));
 
   std::string hostBackend = opts.host;
 #if BH_HAVE_SETTINGS
