@@ -54,6 +54,39 @@ TEST_F(SimHostTest, FailsTheAdIdsItIsToldTo) {
   EXPECT_FALSE(engine.log.Contains("KVvorta_onAdClose:"));
 }
 
+TEST(SimHostSplashTest, AnsweredUnderTheSplashKindAsItsAdId) {
+  // showSplashAd carries no ad id; the answers must still name one.
+  struct Case {
+    const char* failAds;
+    std::vector<const char*> callbacks;
+  };
+  const Case cases[] = {
+      {"", {"onAdShow", "onAdClose"}},
+      {"9", {"onAdFailed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failAds);
+    test::AdsFixture f;
+    Settings s;
+    s.Set(setting::kSimFailAds, c.failAds);
+    auto bridge = CreateHostBridge("sim", s, f.engine.log);
+    InstallHostBridge(f.engine, bridge);
+    auto& m = f.Make();
+    m.RequestAds(AdsType::ShowSplashAd, 5);
+    f.engine.RunFor(2, 0.02f);
+    EXPECT_EQ(static_cast<SimHostBridge&>(*bridge).calls.back(), "showSplashAd()");
+    std::vector<std::string> answers;
+    for (auto& l : f.engine.log.lines()) {
+      EXPECT_EQ(l.text.find("not an ad id"), std::string::npos) << l.text;
+      if (l.text.rfind("KVvorta_", 0) != 0) continue;
+      EXPECT_NE(l.text.find("\"param\":\"9\""), std::string::npos) << l.text;
+      EXPECT_NE(l.text.find("\"type\":\"splash\""), std::string::npos) << l.text;
+      answers.push_back(l.text.substr(8, l.text.find(':') - 8));
+    }
+    EXPECT_EQ(answers, std::vector<std::string>(c.callbacks.begin(), c.callbacks.end()));
+  }
+}
+
 TEST_F(SimHostTest, FactoryPicksTheBackendAndFallsBackToNone) {
   Settings s;
   EXPECT_STREQ(CreateHostBridge("none", s, engine.log)->BackendName(), "none");

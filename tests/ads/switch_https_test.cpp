@@ -61,6 +61,7 @@ TEST_F(SwitchHttpsTest, RepliesAndFailures) {
       {"x", true, 0, "is_in_time"},
       {"notjson", false, 0, "not a JSON object"},
       {"500", false, 0, "HTTP error 500"},
+      {"moved", false, 0, "redirects are refused"},
       {"hang", false, 0, "timed out"},
       {"big", false, 0, "larger than 1048576 bytes"},
   };

@@ -52,13 +52,15 @@ HttpsTestServer::~HttpsTestServer() {
   }
 }
 
-bool HttpsTestServer::Start(const std::filesystem::path& folder, std::string* whyNot, double lifetimeSeconds) {
+bool HttpsTestServer::Start(const std::filesystem::path& folder, std::string* whyNot, double lifetimeSeconds,
+                            const std::string& certName) {
   std::string cert = (folder / "cert.pem").string();
   std::string key = (folder / "key.pem").string();
   std::string portFile = (folder / "port").string();
+  std::string commonName = certName.substr(certName.find(':') + 1);
   if (!RunToEnd({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                 "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
-                 "subjectAltName=IP:127.0.0.1"})) {
+                 "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=" + commonName, "-addext",
+                 "subjectAltName=" + certName})) {
     *whyNot = "openssl could not make a test certificate";
     return false;
   }

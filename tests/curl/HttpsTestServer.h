@@ -1,5 +1,5 @@
-// A local HTTPS server for tests: a certificate made on the spot for
-// 127.0.0.1 and https_server.py serving with it. It stops by itself after its
+// A local HTTPS server for tests: a certificate made on the spot (for
+// 127.0.0.1 unless told otherwise) and https_server.py serving with it. It stops by itself after its
 // lifetime; the destructor stops it sooner.
 #pragma once
 
@@ -20,8 +20,11 @@ class HttpsTestServer {
   HttpsTestServer(const HttpsTestServer&) = delete;
   HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
-  // False, with the reason, when the machine cannot run one.
-  bool Start(const std::filesystem::path& folder, std::string* whyNot, double lifetimeSeconds = 60);
+  // False, with the reason, when the machine cannot run one. `certName` is
+  // the certificate's only subject name ("IP:..." or "DNS:..."); the server
+  // still listens on 127.0.0.1 whatever the certificate says.
+  bool Start(const std::filesystem::path& folder, std::string* whyNot, double lifetimeSeconds = 60,
+             const std::string& certName = "IP:127.0.0.1");
   int port() const { return port_; }
   // The certificate, for the client's CA bundle.
   const std::string& caFile() const { return caFile_; }

@@ -54,6 +54,7 @@ TEST_F(CurlTest, FailuresReportAnErrorText) {
   };
   std::vector<Case> cases = {
       {"status 500", server.Url("/index.php/getNewSwitch?id=500"), "500"},
+      {"redirect", server.Url("/index.php/getNewSwitch?id=moved"), "HTTP 302: redirects are refused"},
       {"refused", "https://127.0.0.1:" + std::to_string(test::ClosedLoopbackPort()) + "/", ""},
       {"never answers", server.Url("/index.php/getNewSwitch?id=hang"), ""},
       {"oversize body", server.Url("/index.php/getNewSwitch?id=big"), "larger than 1048576 bytes"},
@@ -81,6 +82,18 @@ TEST_F(CurlTest, UnknownCertificateIsRefused) {
   auto client = InstallCurlWebClient(engine, o);
   auto r = Finish(client->Get(server.Url("/index.php/getNewSwitch?id=good")));
   EXPECT_FALSE(r->error.empty());
+  EXPECT_TRUE(r->body.empty());
+}
+
+TEST_F(CurlTest, TrustedCertificateForAnotherNameIsRefused) {
+  // Trusted as a CA, but issued to another host: only the name check stops it.
+  test::TempDir otherDir;
+  test::HttpsTestServer other;
+  std::string why;
+  ASSERT_TRUE(other.Start(otherDir.path(), &why, 60, "DNS:switch.example.org")) << why;
+  auto client = Client(10000, other.caFile());
+  auto r = Finish(client->Get(other.Url("/index.php/getNewSwitch?id=good")));
+  EXPECT_NE(r->error.find("name"), std::string::npos) << r->error;
   EXPECT_TRUE(r->body.empty());
 }
 

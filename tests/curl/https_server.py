@@ -3,7 +3,8 @@
 
 Serves on 127.0.0.1 only, writes its port to a file, and ends by itself after
 a deadline or a bounded number of requests. Replies are picked by path:
-  /index.php/getNewSwitch?id=ID   switch replies by ID (see REPLIES)
+  /index.php/getNewSwitch?id=ID   switch replies by ID (see REPLIES and do_GET;
+                                  "moved" is a 302 whose body is a good reply)
   /echo                           echoes a POST body and its content type
 """
 import json
@@ -32,9 +33,11 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def reply(self, status, body, content_type="application/json"):
+    def reply(self, status, body, content_type="application/json", headers=None):
         data = body.encode("utf-8") if isinstance(body, str) else body
         self.send_response(status)
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
         self.send_header("Connection", "close")
@@ -50,6 +53,9 @@ class Handler(BaseHTTPRequestHandler):
         if ident in REPLIES:
             status, body = REPLIES[ident]
             self.reply(status, json.dumps(body))
+        elif ident == "moved":
+            # A body that would pass for a good record if the redirect were taken for the reply.
+            self.reply(302, json.dumps(REPLIES["good"][1]), headers={"Location": "/index.php/getNewSwitch?id=good"})
         elif ident == "notjson":
             self.reply(200, "<html>switch offline</html>", "text/html")
         elif ident == "500":

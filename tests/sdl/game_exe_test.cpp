@@ -80,6 +80,42 @@ TEST(GameExecutableTest, BadOptionsAndScenesAreRefusedWithUsage) {
   EXPECT_NE(help.output.find("--screenshot T:FILE"), std::string::npos);
 }
 
+TEST(GameExecutableTest, HostBackendComesFromTheSettingsFileUnlessTheCommandLineNamesOne) {
+  const char* sim = "[sim host] getChannel()";
+  const char* none = "KV :no host bridge";
+  struct Case {
+    const char* file;  // settings.cfg, or nullptr for none
+    const char* args;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, "", none},
+      {"host.backend = sim\n", "", sim},
+      {"host.backend = sim\n", "--host none", none},
+      {"host.backend = none\n", "--set host.backend=sim", sim},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file ? c.file : "(no file) ") + c.args);
+    test::TempDir dir;
+    if (c.file) std::ofstream(dir.path() / "settings.cfg") << c.file;
+    RunResult r = RunGame("--headless --quit-after 0.5 --data-dir '" + dir.path().string() + "' " + c.args);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(c.expected == sim ? none : sim), std::string::npos) << r.output;
+  }
+}
+
+TEST(GameExecutableTest, VisitSiteInAHeadlessRunOnlyLogsTheAddress) {
+  test::TempDir dir;
+  std::ofstream(dir.path() / "settings.cfg") << "title.visitUrl = https://example.org/visit\n";
+  std::string script = (dir.path() / "visit.script").string();
+  std::ofstream(script) << "0.5 key Alpha2 down\n0.6 key Alpha2 up\n";
+  RunResult r = RunGame("--headless --scene Title --quit-after 1 --script '" + script + "' --data-dir '" +
+                        dir.path().string() + "'");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("would open https://example.org/visit"), std::string::npos) << r.output;
+}
+
 }  // namespace
 }  // namespace bh
 #endif

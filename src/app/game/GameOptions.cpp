@@ -18,7 +18,7 @@ const char* Usage() {
   return "usage: blockhaven [options]\n"
          "  --scene NAME           first scene (default: the first of the build list)\n"
          "  --data-dir DIR         save and preference folder (default: $XDG_DATA_HOME/blockhaven)\n"
-         "  --host none|sim|jni    host bridge backend (default: none)\n"
+         "  --host none|sim|jni    host bridge backend (default: host.backend of settings.cfg, else none)\n"
          "  --width N, --height N  window size in pixels (default 1280 x 720)\n"
          "  --fullscreen           start full screen (F11 toggles)\n"
          "  --headless             no window: draw offscreen where the machine can, else not at all\n"

@@ -15,9 +15,9 @@
 #include "platform/engine.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
-#include "platform/headless/memory_prefs.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/sdl/GameLoop.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 #if BH_HAVE_SQLITE
 #include "platform/sqlite/SqlitePreferenceStore.h"
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
   own = scratch.ApplyCommandLine(args, scratchLog);
   for (const LogLine& l : scratchLog.lines()) std::cerr << "blockhaven: " << l.text << "\n";
   if (!scratchLog.lines().empty()) return 2;
+  // Only so that a bad --host on the command line is refused with the usage;
+  // the bridge is picked from the installed settings below.
   own.insert(own.begin(), {"--host", scratch.Get(setting::kHostBackend, "none")});
 #endif
   if (!game::ParseGameOptions(own, opts, error)) {
@@ -90,9 +92,13 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dataDir, ec);
   if (ec) engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + ec.message());
   engine.SetDataPath(dataDir);
+  // "Visit our site" opens the user's browser; a headless run only logs it.
+  engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));
 
+  std::string hostBackend = opts.host;
 #if BH_HAVE_SETTINGS
-  InstallSettings(engine, dataDir, args, nullptr);
+  // The command line over the data folder's settings file over the defaults.
+  hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
 #endif
 #if BH_HAVE_SQLITE
   if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
@@ -108,9 +114,10 @@ int main(int argc, char** argv) {
   std::shared_ptr<CurlWebClient> web = InstallCurlWebClient(engine, CurlOptionsFrom(Settings::Of(engine)));
 #endif
 #if BH_HAVE_HOSTBRIDGE
-  InstallHostBridge(engine, CreateHostBridge(opts.host, Settings::Of(engine), engine.log));
+  InstallHostBridge(engine, CreateHostBridge(hostBackend, Settings::Of(engine), engine.log));
 #else
-  if (opts.host != "none") engine.log.Info("host bridge: '" + opts.host + "' is not in this build; running without a host");
+  if (hostBackend != "none")
+    engine.log.Info("host bridge: '" + hostBackend + "' is not in this build; running without a host");
 #endif
 
   std::vector<SceneEntry> scenes = content::GameBuildList();

@@ -151,6 +151,10 @@ void CurlWebClient::Poll() {
     } else if (code != CURLE_OK) {
       std::string detail = req->errorBuffer;
       req->error = detail.empty() ? curl_easy_strerror(code) : detail;
+    } else if (status >= 300 && status < 400) {
+      // Redirects are not followed, so the body belongs to the redirect
+      // itself and must not pass for the reply that was asked for.
+      req->error = "HTTP " + std::to_string(status) + ": redirects are refused";
     } else if (status >= 400) {
       req->error = "HTTP error " + std::to_string(status);
     }

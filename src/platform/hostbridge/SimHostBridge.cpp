@@ -1,6 +1,7 @@
 #include "platform/hostbridge/SimHostBridge.h"
 
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -62,6 +63,11 @@ const std::map<std::string, ShowReply>& ShowReplies() {
   return replies;
 }
 
+// "showSplashAd" is the one show method called without an ad id, yet the
+// callbacks must name one. The splash is reported under the number of its
+// request kind (ShowSplashAd, 9), the one number game and host share for it.
+constexpr int kSplashAdId = 9;
+
 std::string Payload(const std::string& type, const std::string& param, const std::string& msg) {
   return nlohmann::json{{"type", type}, {"param", param}, {"msg", msg}}.dump();
 }
@@ -95,9 +101,14 @@ void SimHostBridge::Record(const std::string& method, const HostArgs& args) {
   if (Engine::HasCurrent()) Engine::Current().log.Info("[sim host] " + line);
 
   if (auto it = ShowReplies().find(method); it != ShowReplies().end()) {
-    std::string param = !args.empty() && args[0].kind == HostArg::Kind::Int ? std::to_string(args[0].intValue) : "";
+    std::optional<int> adId;
+    if (!args.empty() && args[0].kind == HostArg::Kind::Int)
+      adId = args[0].intValue;
+    else if (method == "showSplashAd")
+      adId = kSplashAdId;
+    std::string param = adId ? std::to_string(*adId) : "";
     const ShowReply& r = it->second;
-    bool fail = failAll || (!param.empty() && failAds.count(args[0].intValue));
+    bool fail = failAll || (adId && failAds.count(*adId));
     if (fail) {
       Reply(replyDelay, "onAdFailed", Payload(r.type, param, "simulated: no fill"));
       return;
