@@ -163,6 +163,26 @@ TEST_F(SandboxSceneTest, SelectionFrameIsLaidOutOverTheChosenSlot) {
   EXPECT_NEAR(centreX("Selection"), centreX("Slot4"), 0.01f);
 }
 
+// The pause menu's help line wraps inside the screen instead of running off
+// its sides on windows narrower than 16:9.
+TEST_F(SandboxSceneTest, HelpLineStaysInsideTheScreenFromFourThreeToWide) {
+  for (Screen size : {Screen{1024, 768}, Screen{1280, 800}, Screen{1280, 720}, Screen{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    engine.screen = size;
+    engine.LoadSceneNow("World");
+    engine.Step(1.0f / 60);
+    RectTransform* help = nullptr;
+    for (Text* t : engine.FindObjectsOfType<Text>(true))
+      if (t->gameObject().name == "Help") help = t->gameObject().GetComponent<RectTransform>();
+    ASSERT_NE(help, nullptr);
+    Rect r = help->ScreenRect();
+    EXPECT_GE(r.x, 0);
+    EXPECT_LE(r.x + r.width, float(size.width));
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.y + r.height, float(size.height));
+  }
+}
+
 TEST_F(SandboxSceneTest, SecondStartLoadsTheSavedWorld) {
   std::vector<uint8_t> firstBlocks;
   {
