@@ -142,7 +142,7 @@ TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
     const char* value;
     const char* opened;  // empty: the button is disabled
   };
-  const Case cases[] = {{nullptr, content::kDefaultVisitUrl},
+  const Case cases[] = {{nullptr, "https://example.org/blockhaven"},
                         {"https://blockhaven.test/news", "https://blockhaven.test/news"},
                         {"http://127.0.0.1:8000/", "http://127.0.0.1:8000/"},
                         {"file:///etc/passwd", ""},
@@ -151,7 +151,7 @@ TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(default)");
     auto settings = std::make_shared<Settings>();
-    if (c.value) settings->Set(content::kVisitUrlSetting, c.value);
+    if (c.value) settings->Set(setting::kTitleVisitUrl, c.value);
     engine.SetService(settings);
     auto platform = std::make_shared<HeadlessPlatform>();
     engine.SetPlatform(platform);
