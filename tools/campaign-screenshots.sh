@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Screenshots of the campaign: title, hub, story, level map, level 1, the win
 # screen and the upgrade room, from one scripted headless run on a fresh data
-# folder (the same path as the scripted campaign test).
-#   tools/campaign-screenshots.sh [OUTDIR]
+# folder (the same path as the scripted campaign test), with a fixed seed so
+# the drawn rewards come out the same each time.
+#   [SEED=N] tools/campaign-screenshots.sh [OUTDIR]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 GAME=${BLOCKHAVEN:-$ROOT/build/src/app/blockhaven}
 OUT=${1:-$ROOT/docs/screenshots}
+SEED=${SEED:-1}
 [ -x "$GAME" ] || { echo "campaign-screenshots: $GAME is not built (./dev build)" >&2; exit 1; }
 mkdir -p "$OUT"
 DATA=$(mktemp -d)
@@ -42,7 +44,7 @@ cat > "$SCRIPT" <<'SCRIPT_END'
 24.0 key Alpha1 down
 24.1 key Alpha1 up
 SCRIPT_END
-"$GAME" --headless --host sim --data-dir "$DATA" --script "$SCRIPT" --quit-after 25.5 \
+"$GAME" --headless --host sim --seed "$SEED" --data-dir "$DATA" --script "$SCRIPT" --quit-after 25.5 \
   --screenshot "0.4:$OUT/campaign-title.png" --screenshot "5.8:$OUT/campaign-story.png" \
   --screenshot "8.3:$OUT/campaign-map.png" --screenshot "10.5:$OUT/campaign-level.png" \
   --screenshot "17.5:$OUT/campaign-win.png" --screenshot "22.5:$OUT/campaign-hub.png" \

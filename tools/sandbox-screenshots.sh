@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Screenshots of the sandbox: the world in each graphics mode and the pause
-# menu, from one scripted headless run on a fresh data folder.
-#   tools/sandbox-screenshots.sh [OUTDIR]
+# menu, from one scripted headless run on a fresh data folder. The world comes
+# from a fixed seed, so the pictures change only when the game does.
+#   [SEED=N] tools/sandbox-screenshots.sh [OUTDIR]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 GAME=${BLOCKHAVEN:-$ROOT/build/src/app/blockhaven}
 OUT=${1:-$ROOT/docs/screenshots}
+SEED=${SEED:-1}
 [ -x "$GAME" ] || { echo "sandbox-screenshots: $GAME is not built (./dev build)" >&2; exit 1; }
 mkdir -p "$OUT"
 DATA=$(mktemp -d)
@@ -30,7 +32,7 @@ cat > "$SCRIPT" <<'SCRIPT_END'
 13.2 click 640 346
 13.6 click 640 461
 SCRIPT_END
-"$GAME" --headless --scene World --data-dir "$DATA" --script "$SCRIPT" --quit-after 15.6 \
+"$GAME" --headless --scene World --seed "$SEED" --data-dir "$DATA" --script "$SCRIPT" --quit-after 15.6 \
   --screenshot "8.2:$OUT/sandbox-fancy.png" --screenshot "9.0:$OUT/sandbox-pause-menu.png" \
   --screenshot "11.8:$OUT/sandbox-insane.png" --screenshot "15.4:$OUT/sandbox-fast.png" > "$DATA/run.log" 2>&1 ||
   { cat "$DATA/run.log" >&2; exit 1; }

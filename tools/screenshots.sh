@@ -1,43 +1,46 @@
 #!/usr/bin/env bash
-# Writes screenshots of the game without a display: the demo scene in its
-# three graphics modes, then the scenes named on the command line (default:
-# Title and World, where the build has them).
-#   tools/screenshots.sh [OUTDIR] [SCENE ...]      (./dev screenshots runs it)
-# Needs a built game (build/src/app/blockhaven, or $BLOCKHAVEN).
+# Writes, without a display, every screenshot the README shows: the sandbox in
+# its three graphics modes and its pause menu (tools/sandbox-screenshots.sh),
+# and the campaign's scripted run: title, story, map, a level, win, hub, shop
+# (tools/campaign-screenshots.sh). Scenes named after the folder get one
+# picture each as well, SCENE.png ("Demo" is shot in its three modes,
+# demo-*.png).
+#   tools/screenshots.sh [OUTDIR] [SCENE ...]   (default OUTDIR: docs/screenshots)
+# ./dev screenshots builds the game and runs it. Needs a built game
+# (build/src/app/blockhaven, or $BLOCKHAVEN). Exits non-zero when a picture
+# could not be made.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 GAME=${BLOCKHAVEN:-$ROOT/build/src/app/blockhaven}
-OUT=${1:-$ROOT/build/screenshots}
+OUT=${1:-$ROOT/docs/screenshots}
 shift || true
 [ -x "$GAME" ] || { echo "screenshots: $GAME is not built (./dev build)" >&2; exit 1; }
 mkdir -p "$OUT"
 DATA=$(mktemp -d)
-SCRIPT=$(mktemp)
-trap 'rm -rf "$DATA" "$SCRIPT"' EXIT
+trap 'rm -rf "$DATA"' EXIT
+failed=0
 
-# The demo's mode button (bottom left) cycles Fancy -> Insane -> Fast.
-cat > "$SCRIPT" <<'SCRIPT_END'
-0.6 click 140 52
-1.1 click 140 52
-SCRIPT_END
-"$GAME" --headless --scene Demo --data-dir "$DATA" --script "$SCRIPT" --quit-after 1.6 \
-  --screenshot "0.5:$OUT/demo-fancy.png" --screenshot "1.0:$OUT/demo-insane.png" \
-  --screenshot "1.5:$OUT/demo-fast.png"
+BLOCKHAVEN="$GAME" "$ROOT/tools/sandbox-screenshots.sh" "$OUT" || failed=1
+BLOCKHAVEN="$GAME" "$ROOT/tools/campaign-screenshots.sh" "$OUT" || failed=1
 
-scenes=("$@")
-[ ${#scenes[@]} -eq 0 ] && scenes=(Title World)
-for scene in "${scenes[@]}"; do
+for scene in "$@"; do
+  rm -rf "${DATA:?}"/*
+  if [ "$scene" = Demo ]; then
+    # The demo's mode button (bottom left) cycles Fancy -> Insane -> Fast.
+    printf '0.6 click 140 52\n1.1 click 140 52\n' > "$DATA/demo.script"
+    "$GAME" --headless --scene Demo --data-dir "$DATA" --script "$DATA/demo.script" --quit-after 1.6 \
+      --screenshot "0.5:$OUT/demo-fancy.png" --screenshot "1.0:$OUT/demo-insane.png" \
+      --screenshot "1.5:$OUT/demo-fast.png" > "$DATA/run.log" 2>&1 ||
+      { echo "screenshots: Demo failed: $(tail -n 1 "$DATA/run.log")" >&2; failed=1; }
+    continue
+  fi
   # The sandbox needs its generation chain (about eight seconds of game time).
   at=3
   [ "$scene" = World ] && at=9
-  if ! "$GAME" --headless --scene "$scene" --data-dir "$DATA" --quit-after "$at.1" \
-      --screenshot "$at:$OUT/$scene.png" > "$OUT/$scene.log" 2>&1; then
-    echo "screenshots: $scene skipped ($(tail -n 1 "$OUT/$scene.log"))"
-  fi
+  "$GAME" --headless --scene "$scene" --data-dir "$DATA" --seed 1 --quit-after "$at.1" \
+    --screenshot "$at:$OUT/$scene.png" > "$DATA/run.log" 2>&1 ||
+    { echo "screenshots: $scene failed: $(tail -n 1 "$DATA/run.log")" >&2; failed=1; }
 done
-# The campaign's own scripted run: title, story, map, a level, win, hub, shop.
-if [ -x "$ROOT/tools/campaign-screenshots.sh" ]; then
-  BLOCKHAVEN="$GAME" "$ROOT/tools/campaign-screenshots.sh" "$OUT" || echo "screenshots: campaign skipped"
-fi
+
 echo "screenshots: written to $OUT"
-ls -1 "$OUT"
+exit $failed

@@ -11,7 +11,7 @@ RectTransform& AddRect(GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vect
   rt.anchorMin = anchorMin;
   rt.anchorMax = anchorMax;
   rt.pivot = pivot;
-  rt.anchoredPosition = pos;
+  rt.SetAnchoredPosition(pos);
   rt.sizeDelta = size;
   return rt;
 }

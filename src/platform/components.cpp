@@ -250,6 +250,16 @@ void AudioSource::Advance(float dt) {
 
 // ---- UI ----------------------------------------------------------------------
 
+Vector2 RectTransform::anchoredPosition() const {
+  const Vector3& lp = transform().localPosition;
+  return {lp.x, lp.y};
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 p) {
+  Vector3& lp = transform().localPosition;
+  lp = {p.x, p.y, lp.z};
+}
+
 Rect RectTransform::ScreenRect() const {
   const Screen& s = gameObject().engine().screen;
   float scale = 1.0f;
@@ -260,8 +270,9 @@ Rect RectTransform::ScreenRect() const {
   Vector2 amin{parentRect.x + anchorMin.x * parentRect.width, parentRect.y + anchorMin.y * parentRect.height};
   Vector2 amax{parentRect.x + anchorMax.x * parentRect.width, parentRect.y + anchorMax.y * parentRect.height};
   Vector2 size{(amax.x - amin.x) + sizeDelta.x * scale, (amax.y - amin.y) + sizeDelta.y * scale};
-  Vector2 pivotPos{amin.x + (amax.x - amin.x) * pivot.x + anchoredPosition.x * scale,
-                   amin.y + (amax.y - amin.y) * pivot.y + anchoredPosition.y * scale};
+  Vector2 offset = anchoredPosition();
+  Vector2 pivotPos{amin.x + (amax.x - amin.x) * pivot.x + offset.x * scale,
+                   amin.y + (amax.y - amin.y) * pivot.y + offset.y * scale};
   return {pivotPos.x - size.x * pivot.x, pivotPos.y - size.y * pivot.y, size.x, size.y};
 }
 

@@ -240,7 +240,11 @@ class RectTransform : public Component {
   const char* KindName() const override { return "RectTransform"; }
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
-  Vector2 anchoredPosition;
+  // The offset from the anchors is the object's own local x and y: behaviours
+  // that slide a widget through its transform (the hotbar's selection frame)
+  // move what is laid out, drawn and hit, and the two can never disagree.
+  Vector2 anchoredPosition() const;
+  void SetAnchoredPosition(Vector2 p);
   Vector2 sizeDelta{100, 30};
   Vector2 pivot{0.5f, 0.5f};
   // The rect in screen pixels (origin bottom left), through the canvas scale.

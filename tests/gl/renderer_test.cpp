@@ -163,7 +163,7 @@ TEST_F(RenderTest, InterfaceDrawsImagesAndTextInTheirRectsAndHidesHiddenPanels) 
   auto rect = [&](GameObject& o, Vector2 anchor, Vector2 pos, Vector2 size) {
     auto& rt = o.AddComponent<RectTransform>();
     rt.anchorMin = rt.anchorMax = rt.pivot = anchor;
-    rt.anchoredPosition = pos;
+    rt.SetAnchoredPosition(pos);
     rt.sizeDelta = size;
   };
   GameObject& canvas = engine.CreateObject("Canvas");
@@ -223,7 +223,7 @@ TEST_F(RenderTest, TextWrapsInsideItsRectAndDrawsChineseWhereAFontHasIt) {
     o.transform().SetParent(&canvas.transform(), false);
     auto& rt = o.AddComponent<RectTransform>();
     rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-    rt.anchoredPosition = pos;
+    rt.SetAnchoredPosition(pos);
     rt.sizeDelta = {120, 100};
     auto& t = o.AddComponent<Text>();
     t.text = s;

@@ -255,8 +255,13 @@ TEST_F(ComponentsTest, RectTransformScreenRectUsesAnchorsPivotAndCanvasScale) {
   // Centred, offset and size in reference pixels, scaled by 2.
   RectTransform& label = child("Label", canvas.transform());
   label.sizeDelta = {100, 30};
-  label.anchoredPosition = {10, -5};
+  label.SetAnchoredPosition({10, -5});
   expectRect(label.ScreenRect(), {420, 210, 200, 60});
+  // Moving the widget through its transform is the same offset.
+  label.transform().localPosition.x = 40;
+  EXPECT_FLOAT_EQ(label.anchoredPosition().x, 40);
+  expectRect(label.ScreenRect(), {480, 210, 200, 60});
+  label.SetAnchoredPosition({10, -5});
 
   // A bar stretched along the bottom, pivot on its lower edge.
   RectTransform& bar = child("Bar", canvas.transform());
@@ -271,7 +276,7 @@ TEST_F(ComponentsTest, RectTransformScreenRectUsesAnchorsPivotAndCanvasScale) {
   button.anchorMin = button.anchorMax = {1, 1};
   button.pivot = {1, 1};
   button.sizeDelta = {50, 20};
-  button.anchoredPosition = {-5, -5};
+  button.SetAnchoredPosition({-5, -5});
   expectRect(button.ScreenRect(), {980 - 10 - 100, 80 - 10 - 40, 100, 40});
   EXPECT_TRUE(button.ScreenRect().Contains({965, 35}));
   EXPECT_FALSE(button.ScreenRect().Contains({965, 75}));

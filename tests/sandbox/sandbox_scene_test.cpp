@@ -130,6 +130,59 @@ TEST_F(SandboxSceneTest, EscapeOpensThePauseMenuOnceTheWorldRuns) {
   EXPECT_NE(engine.Find("Options"), nullptr);
 }
 
+// The frame is moved through its transform; what is laid out (and so drawn
+// and hit) has to follow, for number keys and the wheel alike.
+TEST_F(SandboxSceneTest, SelectionFrameIsLaidOutOverTheChosenSlot) {
+  engine.LoadSceneNow("World");  // the hotbar runs from the first frame, before the terrain
+  engine.Step(1.0f / 60);
+  auto centreX = [&](const std::string& name) {
+    GameObject* o = engine.Find(name);
+    EXPECT_NE(o, nullptr) << name;
+    auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
+    EXPECT_NE(rt, nullptr) << name;
+    if (!rt) return -1.0f;
+    Rect r = rt->ScreenRect();
+    return r.x + r.width * 0.5f;
+  };
+  auto* io = Player().GetComponent<PlayerIO>();
+  ASSERT_NE(io, nullptr);
+  EXPECT_NEAR(centreX("Selection"), centreX("Slot1"), 0.01f);
+
+  engine.input.SetKey(KeyCode::Alpha5, true);
+  engine.Step(1.0f / 60);
+  engine.input.SetKey(KeyCode::Alpha5, false);
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(io->currentSlot, 4);
+  EXPECT_NEAR(centreX("Selection"), centreX("Slot5"), 0.01f);
+
+  engine.input.SetAxis("Mouse ScrollWheel", -0.1f);
+  engine.Step(1.0f / 60);
+  engine.input.SetAxis("Mouse ScrollWheel", 0.0f);
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(io->currentSlot, 3);
+  EXPECT_NEAR(centreX("Selection"), centreX("Slot4"), 0.01f);
+}
+
+// The pause menu's help line wraps inside the screen instead of running off
+// its sides on windows narrower than 16:9.
+TEST_F(SandboxSceneTest, HelpLineStaysInsideTheScreenFromFourThreeToWide) {
+  for (Screen size : {Screen{1024, 768}, Screen{1280, 800}, Screen{1280, 720}, Screen{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    engine.screen = size;
+    engine.LoadSceneNow("World");
+    engine.Step(1.0f / 60);
+    RectTransform* help = nullptr;
+    for (Text* t : engine.FindObjectsOfType<Text>(true))
+      if (t->gameObject().name == "Help") help = t->gameObject().GetComponent<RectTransform>();
+    ASSERT_NE(help, nullptr);
+    Rect r = help->ScreenRect();
+    EXPECT_GE(r.x, 0);
+    EXPECT_LE(r.x + r.width, float(size.width));
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.y + r.height, float(size.height));
+  }
+}
+
 TEST_F(SandboxSceneTest, SecondStartLoadsTheSavedWorld) {
   std::vector<uint8_t> firstBlocks;
   {

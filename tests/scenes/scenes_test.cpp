@@ -16,6 +16,9 @@
 #include "flow/GameOverTimer.h"
 #include "flow/SceneLoader.h"
 #include "platform/headless/memory_prefs.h"
+#if BH_HAVE_GL
+#include "platform/gl/UiTree.h"
+#endif
 #include "platform/hostbridge/HostBridge.h"
 #include "platform/hostbridge/SimHostBridge.h"
 #include "platform/physics.h"
@@ -139,7 +142,7 @@ TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
     const char* value;
     const char* opened;  // empty: the button is disabled
   };
-  const Case cases[] = {{nullptr, content::kDefaultVisitUrl},
+  const Case cases[] = {{nullptr, "https://example.org/blockhaven"},
                         {"https://blockhaven.test/news", "https://blockhaven.test/news"},
                         {"http://127.0.0.1:8000/", "http://127.0.0.1:8000/"},
                         {"file:///etc/passwd", ""},
@@ -148,7 +151,7 @@ TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(default)");
     auto settings = std::make_shared<Settings>();
-    if (c.value) settings->Set(content::kVisitUrlSetting, c.value);
+    if (c.value) settings->Set(setting::kTitleVisitUrl, c.value);
     engine.SetService(settings);
     auto platform = std::make_shared<HeadlessPlatform>();
     engine.SetPlatform(platform);
@@ -388,6 +391,33 @@ TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheButtons) {
   EXPECT_EQ((*shop->AxeLabel(1))->text, "UNLOCKED");
   EXPECT_EQ((*shop->EquipLabel(1))->text, "EQUIPPED");
   EXPECT_EQ(engine.FindObjectsOfType<Image>().size() >= 22, true);
+}
+
+// The window can be any shape; every shop button has to be on screen and be
+// the one a click on it reaches.
+TEST_F(ScenesTest, ShopButtonsAreOnScreenAndClickableFromFourThreeToWide) {
+  const struct {
+    int w, h;
+  } sizes[] = {{1024, 768}, {1280, 800}, {1280, 720}, {1920, 1080}, {720, 1280}};
+  for (auto size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    engine.screen = {size.w, size.h};
+    engine.LoadSceneNow("Shop");
+    engine.Step(1.0f / 60);
+    auto buttons = engine.FindObjectsOfType<Button>();
+    ASSERT_EQ(buttons.size(), 4u + 21 + 22);
+    for (Button* b : buttons) {
+      Rect r = b->gameObject().GetComponent<RectTransform>()->ScreenRect();
+      std::string where = b->transform().parent()->gameObject().name + "/" + b->gameObject().name;
+      EXPECT_GE(r.x, 0) << where;
+      EXPECT_GE(r.y, 0) << where;
+      EXPECT_LE(r.x + r.width, float(size.w)) << where;
+      EXPECT_LE(r.y + r.height, float(size.h)) << where;
+#if BH_HAVE_GL
+      EXPECT_EQ(gl::ButtonAt(engine, {r.x + r.width / 2, r.y + r.height / 2}), b) << where;
+#endif
+    }
+  }
 }
 
 TEST_F(ScenesTest, LevelSpawnsTheEquippedCharacter) {

@@ -17,6 +17,7 @@ TEST(Settings, DefaultsHoldThePublisherValues) {
   EXPECT_EQ(s.Get(setting::kHostBackend), "none");
   EXPECT_EQ(s.Get(setting::kWebCaBundle), "");
   EXPECT_EQ(s.GetNumber(setting::kWebTimeout, 0), 10);
+  EXPECT_EQ(s.Get(setting::kTitleVisitUrl), "https://example.org/blockhaven");
   EXPECT_EQ(s.Get("title.visitSite", "fallback"), "fallback");
 }
 

@@ -32,9 +32,19 @@ const std::vector<int>& PlaceableBlocks() {
   return ids;
 }
 
-const char* kHelpLine =
-    "WASD and mouse: move and look   Space: jump   Shift: run   Left click: dig   Right click: place   "
-    "Middle click: pick   Wheel or 1-9: choose a slot   E: inventory   Escape: pause";
+// The controls for the pause menu's help line. Inside an entry the spaces do
+// not break, so a narrow screen wraps the line between entries, never inside one.
+std::string HelpLine() {
+  const char* entries[] = {"WASD and mouse: move and look", "Space: jump", "Shift: run", "Left click: dig",
+                           "Right click: place", "Middle click: pick", "Wheel or 1-9: choose a slot", "E: inventory",
+                           "Escape: pause"};
+  std::string line;
+  for (const char* entry : entries) {
+    if (!line.empty()) line += "   ";
+    for (const char* c = entry; *c; ++c) line += *c == ' ' ? std::string("\u00A0") : std::string(1, *c);
+  }
+  return line;
+}
 
 Template ParticleTemplate() {
   Template t;
@@ -136,7 +146,9 @@ void BuildSandboxScene(Engine& e) {
   GameObject& mainPanel = MakeChild(e, menuRoot, "Main", Anchor::Centre(), {0, 40}, {520, 420});
   GameObject& optionsPanel = MakeChild(e, menuRoot, "Options", Anchor::Centre(), {0, 40}, {520, 420});
   GameObject& newWorldPanel = MakeChild(e, menuRoot, "NewWorld", Anchor::Centre(), {0, 40}, {620, 300});
-  MakeLabel(e, menuRoot, "Help", kHelpLine, Anchor::Bottom(), {0, 110}, {1500, 40}, 20, {1, 1, 1, 0.85f});
+  // As wide as the screen less a margin and two lines high: one line on wide
+  // screens, wrapped in two on narrower ones rather than cut off at the sides.
+  MakeLabel(e, menuRoot, "Help", HelpLine(), {{0, 0}, {1, 0}, {0.5f, 0}}, {0, 100}, {-60, 60}, 20, {1, 1, 1, 0.85f});
 
   GameObject& menuHolder = e.CreateObject("PauseMenuControl");
   auto& pause = menuHolder.AddComponent<PauseMenu>();

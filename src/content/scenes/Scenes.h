@@ -28,10 +28,9 @@ void BuildLevel4Scene(Engine& e);
 void BuildWinScene(Engine& e);
 void BuildGameOverScene(Engine& e);
 
-// The title's visit-site address: the setting "title.visitUrl" (default
-// below), kept only when it is an http or https address.
-inline constexpr const char* kVisitUrlSetting = "title.visitUrl";
-inline constexpr const char* kDefaultVisitUrl = "https://example.org/blockhaven";
+// The title's visit-site address: the setting "title.visitUrl" (its default
+// is with the other settings' defaults), kept only when it is an http or
+// https address.
 std::string VisitSiteAddress();
 
 }  // namespace bh::content

@@ -4,6 +4,7 @@
 #include "campaign/CharacterChoose.h"
 #include "campaign/StatusControl.h"
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/FitCanvasWidth.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/LoadNewScene.h"
@@ -17,6 +18,8 @@ void BuildShopScene(Engine& e) {
   MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.16f, 0.14f, 0.2f, 1});
 
   GameObject& ui = MakeScreenCanvas(e, "ShopCanvas");
+  // Eleven cards across need about 16:9; narrower windows shrink the room.
+  ui.AddComponent<FitCanvasWidth>().referenceWidth = 1770;
   MakePanel(e, ui, "Backdrop", Anchor::Fill(), {0, 0}, {0, 0}, {0.16f, 0.14f, 0.2f, 1});
   auto& status = ui.AddComponent<StatusControl>();
   Ref<StatusControl> st(&status);
@@ -60,8 +63,9 @@ void BuildShopScene(Engine& e) {
   const float cardW = 150, cardH = 320, step = 158;
   for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) {
     int col = k % 11, row = k / 11;
-    Vector2 at{-5 * step + col * step, 40 - row * (cardH + 16)};
-    GameObject& card = MakePanel(e, ui, "Card" + std::to_string(k), Anchor::Centre(), at, {cardW, cardH},
+    // Hung from the top under the buttons, so a shrunk room keeps together.
+    Vector2 at{-5 * step + col * step, -300 - row * (cardH + 16)};
+    GameObject& card = MakePanel(e, ui, "Card" + std::to_string(k), Anchor::Top(), at, {cardW, cardH},
                                  {0.08f, 0.08f, 0.12f, 0.9f});
     GameObject& pic = MakeChild(e, card, "Preview", Anchor::Top(), {0, -8}, {106, 146});
     pic.AddComponent<Image>().sprite = a.characters[size_t(k)].preview;

@@ -13,7 +13,7 @@
 namespace bh::content {
 
 std::string VisitSiteAddress() {
-  std::string url = Settings::Current().Get(kVisitUrlSetting, kDefaultVisitUrl);
+  std::string url = Settings::Current().Get(setting::kTitleVisitUrl);
   // Only web pages: the address comes from a file the player can edit, and
   // it is handed to the system to open.
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return "";

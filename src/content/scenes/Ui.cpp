@@ -10,7 +10,7 @@ RectTransform& AddRect(GameObject& o, Anchor a, Vector2 pos, Vector2 size) {
   rt->anchorMin = a.min;
   rt->anchorMax = a.max;
   rt->pivot = a.pivot;
-  rt->anchoredPosition = pos;
+  rt->SetAnchoredPosition(pos);
   rt->sizeDelta = size;
   return *rt;
 }

@@ -49,6 +49,8 @@ const std::map<std::string, std::string>& Settings::Defaults() {
       // Empty: the system's CA store.
       {setting::kWebCaBundle, ""},
       {setting::kWebTimeout, "10"},
+      // The title's visit-site button; the title keeps only http(s) addresses.
+      {setting::kTitleVisitUrl, "https://example.org/blockhaven"},
   };
   return defaults;
 }

@@ -26,6 +26,7 @@ inline constexpr const char* kSimFailAds = "host.sim.failAds";
 inline constexpr const char* kSimReplyDelay = "host.sim.replyDelay";
 inline constexpr const char* kWebCaBundle = "web.caBundle";
 inline constexpr const char* kWebTimeout = "web.timeoutSeconds";
+inline constexpr const char* kTitleVisitUrl = "title.visitUrl";
 }  // namespace setting
 
 class Settings {
