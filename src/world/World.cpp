@@ -436,13 +436,7 @@ void World::LoadWorld() {
     GameLog().Info("Failed to deserialize. Reason: " + loaded.error);
     // Keep the unreadable file beside the next save rather than letting that
     // save overwrite what may still be the player's world.
-    std::string moveError;
-    if (auto kept = save::KeepUnreadableFile(path, std::time(nullptr), moveError))
-      GameLog().Info("Kept the unreadable save as " + kept->string());
-    else {
-      GameLog().Error("Could not keep the unreadable save aside: " + moveError);
-      unreadableSaveInPlace_ = true;
-    }
+    unreadableSaveInPlace_ = !KeepUnreadableSave("Could not keep the unreadable save aside: ");
     return;
   }
   *currentWorldData = std::move(*loaded.data);
@@ -470,6 +464,17 @@ void World::LoadWorld() {
   } else {
     world.Reset();
   }
+}
+
+bool World::KeepUnreadableSave(const std::string& failureLine) {
+  std::string moveError;
+  auto kept = save::KeepUnreadableFile(SaveFilePath(), std::time(nullptr), moveError);
+  if (!kept) {
+    GameLog().Error(failureLine + moveError);
+    return false;
+  }
+  GameLog().Info("Kept the unreadable save as " + kept->string());
+  return true;
 }
 
 void World::FillRecord() {
@@ -502,13 +507,7 @@ bool World::WriteRecord(bool withMap) {
   if (unreadableSaveInPlace_) {
     // The file we could not read is still where the save goes; writing now
     // would replace what may be the player's world. Try once more to keep it.
-    std::string moveError;
-    auto kept = save::KeepUnreadableFile(path, std::time(nullptr), moveError);
-    if (!kept) {
-      GameLog().Error("Not saving over the unreadable save, which could not be kept aside: " + moveError);
-      return false;
-    }
-    GameLog().Info("Kept the unreadable save as " + kept->string());
+    if (!KeepUnreadableSave("Not saving over the unreadable save, which could not be kept aside: ")) return false;
     unreadableSaveInPlace_ = false;
   }
   std::error_code ec;

@@ -148,6 +148,8 @@ class World : public Behaviour {
   // Bit k set when cell (x, y, z0 - 1 + k), k = 0 .. 17, is not air.
   uint32_t SolidRowMask(int x, int y, int z0) const;
   void FillRecord();
+  // Moves the unreadable save aside (logged); false with failureLine + why.
+  bool KeepUnreadableSave(const std::string& failureLine);
   bool WriteRecord(bool withMap);
   // False while a new world's generation chain has not planted yet.
   bool generationDone_ = false;

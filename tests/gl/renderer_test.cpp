@@ -8,6 +8,7 @@
 #include "content/DemoControl.h"
 #include "content/assets/GameAssets.h"
 #include "gl/GlTestContext.h"
+#include "gl/PixelProbe.h"
 #include "platform/gl/GlRenderer.h"
 
 namespace bh {
@@ -53,17 +54,7 @@ class RenderTest : public ::testing::Test {
     EXPECT_GT(s.z, 0) << "point behind the camera";
     return At(int(s.x), int(s.y));
   }
-  // Screen rect around the projection of a world box.
-  Rect Project(Vector3 mn, Vector3 mx) const {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (int i = 0; i < 8; ++i) {
-      Vector3 p{i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z};
-      Vector3 s = Camera::main()->WorldToScreenPoint(p);
-      x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
-    }
-    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f), x1 = std::min(x1, float(w)), y1 = std::min(y1, float(h));
-    return {x0, y0, x1 - x0, y1 - y0};
-  }
+  Rect Project(Vector3 mn, Vector3 mx) const { return test::ProjectBox(mn, mx, w, h); }
   int CountIn(Rect r, const std::function<bool(const Color32&)>& pred) const {
     int n = 0;
     for (int y = int(r.y); y < int(r.y + r.height); ++y)
@@ -126,15 +117,8 @@ TEST_F(RenderTest, LeavesAreOpaqueInFastAndCutOutInFancy) {
   Frame();
   Rect canopy = Project({2, 6, 6}, {7, 9, 11});
   ASSERT_GT(canopy.width * canopy.height, 100);
-  auto differs = [&](Rect r) {
-    int n = 0;
-    for (int y = int(r.y); y < int(r.y + r.height); ++y)
-      for (int x = int(r.x); x < int(r.x + r.width); ++x) {
-        const Color32 &a = fancy[size_t(y * w + x)], &b = pixels[size_t(y * w + x)];
-        n += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30 ? 1 : 0;
-      }
-    return n;
-  };
+  auto differs = [&](Rect r) { return test::DifferingPixels(fancy, pixels, w, r); };
+
   EXPECT_GT(differs(canopy), int(0.15f * canopy.width * canopy.height));
   // The ground in front of the tree is the same in both modes.
   Rect front = Project({9, 3, -1}, {10, 3, 0});

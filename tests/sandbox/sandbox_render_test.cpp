@@ -2,10 +2,9 @@
 // its own mode switch, read back as pixels.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "content/scenes/SandboxScene.h"
 #include "gl/GlTestContext.h"
+#include "gl/PixelProbe.h"
 #include "platform/gl/GlRenderer.h"
 #include "player/PauseMenu.h"
 #include "support/test_support.h"
@@ -57,26 +56,7 @@ class SandboxRenderTest : public ::testing::Test {
     Vector3 p = eye.position() + eye.forward() * distance + Vector3(0, up, 0);
     return {int(std::floor(p.x)), int(std::floor(p.y)), int(std::floor(p.z))};
   }
-  Rect Project(Vector3 mn, Vector3 mx) const {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (int i = 0; i < 8; ++i) {
-      Vector3 p{i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z};
-      Vector3 s = Camera::main()->WorldToScreenPoint(p);
-      x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
-    }
-    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f), x1 = std::min(x1, float(w)), y1 = std::min(y1, float(h));
-    return {x0, y0, x1 - x0, y1 - y0};
-  }
-  // Pixels of r that differ clearly between two frames.
-  int Differing(const std::vector<Color32>& a, const std::vector<Color32>& b, Rect r) const {
-    int n = 0;
-    for (int y = int(r.y); y < int(r.y + r.height); ++y)
-      for (int x = int(r.x); x < int(r.x + r.width); ++x) {
-        const Color32 &p = a[size_t(y * w + x)], &q = b[size_t(y * w + x)];
-        n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30 ? 1 : 0;
-      }
-    return n;
-  }
+  Rect Project(Vector3 mn, Vector3 mx) const { return test::ProjectBox(mn, mx, w, h); }
 
   test::TempDir dir;
   Engine engine;
@@ -119,7 +99,7 @@ TEST_F(SandboxRenderTest, GrassTopsAreGreenAndLeavesAreCutOutOnlyOutsideFast) {
   ASSERT_EQ(world->gMode, GraphicsMode::Fast);
   Frame();
   EXPECT_FALSE(renderer->stats().shadowPass);
-  EXPECT_GT(Differing(fancy, pixels, leaves), int(0.15f * leaves.width * leaves.height))
+  EXPECT_GT(test::DifferingPixels(fancy, pixels, w, leaves), int(0.15f * leaves.width * leaves.height))
       << "Fast draws the leaves opaque";
 }
 

@@ -74,13 +74,7 @@ bool Unreadable(int rc) {
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, Log& log, Clock clock)
     : file_(std::move(file)), log_(log), clock_(clock ? std::move(clock) : Clock(SteadySeconds)) {
-  // Anything without the database header is set aside before SQLite sees
-  // it: SQLite would otherwise discard a journal lying beside it.
-  if (!LooksLikeDatabase(file_)) {
-    MoveAside("not an SQLite database file");
-    return;
-  }
-  if (Open()) Load();
+  Load();
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() { Close(); }
@@ -162,25 +156,8 @@ int SqlitePreferenceStore::ReadFile(PreferenceValues::Map& loaded, std::string& 
 }
 
 bool SqlitePreferenceStore::Load() {
-  PreferenceValues::Map loaded;
-  std::string problem;
-  int rc = ReadFile(loaded, problem);
-  if (rc == SQLITE_OK) {
-    values_.Replace(std::move(loaded));
-    loaded_ = true;
-    return true;
-  }
-  if (Unreadable(rc)) {
-    MoveAside(problem);
-    return false;
-  }
-  log_.Error("Preference store: cannot read " + file_.string() + ": " + problem +
-             "; changes stay in memory and nothing is written over the file until it can be read");
-  CloseHandle();
-  return false;
-}
-
-bool SqlitePreferenceStore::CatchUp() {
+  // Anything without the database header is set aside before SQLite sees
+  // it: SQLite would otherwise discard a journal lying beside it.
   if (!LooksLikeDatabase(file_)) {
     MoveAside("not an SQLite database file");
     return loaded_;
@@ -194,13 +171,17 @@ bool SqlitePreferenceStore::CatchUp() {
       MoveAside(problem);
       return loaded_;
     }
-    log_.Error("Preference store: still cannot read " + file_.string() + ": " + problem + "; not saving over it");
+    log_.Error("Preference store: " + std::string(readFailed_ ? "still cannot read " : "cannot read ") +
+               file_.string() + ": " + problem +
+               "; changes stay in memory and nothing is written over the file until it can be read");
+    readFailed_ = true;
     CloseHandle();
     return false;
   }
-  // This run started from defaults without seeing the file, so what the file
-  // holds is the player's real progress and wins; keys it lacks keep this
-  // run's values. Erasing everything was asked for knowingly, so it stands.
+  // A run that could not read the file at start went on from defaults, so
+  // what the file holds is the player's real progress and wins; keys it lacks
+  // keep this run's values. Erasing everything was asked for knowingly, so it
+  // stands. (At start nothing is in memory yet and this is a plain load.)
   if (!deleteAllPending_) {
     for (auto& [key, value] : stored) {
       values_.Set(key, std::move(value));
@@ -208,7 +189,8 @@ bool SqlitePreferenceStore::CatchUp() {
     }
   }
   loaded_ = true;
-  log_.Info("Preference store: read " + file_.string() + " at last; its stored values replace this run's defaults");
+  if (readFailed_)
+    log_.Info("Preference store: read " + file_.string() + " at last; its stored values replace this run's defaults");
   return true;
 }
 
@@ -289,7 +271,7 @@ std::vector<PreferenceStore::Entry> SqlitePreferenceStore::Entries() const { ret
 
 bool SqlitePreferenceStore::Commit() {
   if (!HasUnsavedChanges()) return true;
-  if (!loaded_ && !CatchUp()) return false;
+  if (!loaded_ && !Load()) return false;
   if (!HasUnsavedChanges()) return true;
   if (!Open()) return false;
   auto fail = [&](const char* what) {

@@ -57,10 +57,10 @@ class SqlitePreferenceStore : public PreferenceStore {
 
  private:
   bool Open();
+  // Reads the file into memory: at opening, and again before the first
+  // write when it could not be read then. False while it cannot be read.
   bool Load();
   int ReadFile(PreferenceValues::Map& out, std::string& problem);
-  // Reads a file that could not be read at opening, before the first write.
-  bool CatchUp();
   void MoveAside(const std::string& reason);
   bool Commit();
   void MarkDirty(const std::string& key);
@@ -74,6 +74,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   std::set<std::string> dirty_;
   bool deleteAllPending_ = false;
   bool loaded_ = false;
+  bool readFailed_ = false;
   double firstUnsavedAt_ = 0;
 };
 
