@@ -192,8 +192,7 @@ void AdsMgr::ShowAutoOpenIdInsert() {
   InterstitialAdRefreshCurTime += Time::deltaTime();
   if (InterstitialAdRefreshCurTime < InterstitialAdRefreshMaxTime) return;
   InterstitialAdRefreshCurTime = 0;
-  if (OAControl::ins().IsShowAutoAd(OAControl::AutoInsertOpenId, isRefreshInterstitial,
-                                    InterstitialAdRefreshMaxTime))
+  if (OAControl::ins().IsShowAutoAd(OAControl::AutoInsertOpenId, isRefreshInterstitial, InterstitialAdRefreshMaxTime))
     RequestInterstitialAd();
 }
 
@@ -214,19 +213,18 @@ void AdsMgr::Initialization() {
 
 void AdsMgr::InitAds() {
   if (isEditor) return;
-  InitializeAds("initInterstitialAd", Settings::Current().Get(setting::kAdPlacementKey), "", m_InterstitialAdParam,
-                -1);
+  InitializeAds("initInterstitialAd", Settings::Current().Get(setting::kAdPlacementKey), "", m_InterstitialAdParam, -1);
   GameLog().Info("初始化广告");
 }
 
-void AdsMgr::InitializeAds(const std::string& Method, const std::string& adId, const std::string& openId,
-                           int32_t param, int32_t limit) {
+void AdsMgr::InitializeAds(const std::string& Method, const std::string& adId, const std::string& openId, int32_t param,
+                           int32_t limit) {
   if (isDemoAPK) return;
   CallHost(Method, {adId, openId, param, limit});
 }
 
-void AdsMgr::InitializeAds(const std::string& Method, const std::vector<std::string>& adIds,
-                           const std::string& openId, int32_t param, int32_t limit) {
+void AdsMgr::InitializeAds(const std::string& Method, const std::vector<std::string>& adIds, const std::string& openId,
+                           int32_t param, int32_t limit) {
   if (isDemoAPK) return;
   CallHost(Method, {adIds, openId, param, limit});
 }
@@ -247,8 +245,7 @@ void AdsMgr::ShowToast(const std::string& str) {
   if (gameObject().engine().platform().IsAndroid()) CallHost("showToast", {str});
 }
 
-void AdsMgr::ShowPay(const std::string& productName, const std::string& productDesc, int32_t amount,
-                     int32_t param) {
+void AdsMgr::ShowPay(const std::string& productName, const std::string& productDesc, int32_t amount, int32_t param) {
   if (!gameObject().engine().platform().IsAndroid()) return;
   if (auto activity = FreshActivity()) activity->Call("pay", {productName, productDesc, amount, param});
 }

@@ -13,7 +13,7 @@
 
 #include "ads/AdsType.h"
 #include "ads/TDDataItem.h"
-#include "platform/engine.h"
+#include "platform/Engine.h"
 #include "platform/hostbridge/HostBridge.h"
 
 namespace bh {

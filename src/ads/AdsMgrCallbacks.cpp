@@ -12,11 +12,9 @@ namespace bh {
 bool AdsMgr::ReceiveMessage(const std::string& method, const std::string& arg) {
   using Handler = void (AdsMgr::*)(const std::string&);
   static const std::unordered_map<std::string, Handler> handlers = {
-      {"onAdReady", &AdsMgr::onAdReady},     {"onAdShow", &AdsMgr::onAdShow},
-      {"onAdClose", &AdsMgr::onAdClose},     {"onAdFailed", &AdsMgr::onAdFailed},
-      {"onAdClick", &AdsMgr::onAdClick},     {"onAdComplete", &AdsMgr::onAdComplete},
-      {"paySuccess", &AdsMgr::paySuccess},   {"payFailed", &AdsMgr::payFailed},
-      {"payCancel", &AdsMgr::payCancel},
+      {"onAdReady", &AdsMgr::onAdReady},   {"onAdShow", &AdsMgr::onAdShow},   {"onAdClose", &AdsMgr::onAdClose},
+      {"onAdFailed", &AdsMgr::onAdFailed}, {"onAdClick", &AdsMgr::onAdClick}, {"onAdComplete", &AdsMgr::onAdComplete},
+      {"paySuccess", &AdsMgr::paySuccess}, {"payFailed", &AdsMgr::payFailed}, {"payCancel", &AdsMgr::payCancel},
   };
   auto it = handlers.find(method);
   if (it == handlers.end()) return false;
@@ -24,8 +22,8 @@ bool AdsMgr::ReceiveMessage(const std::string& method, const std::string& arg) {
   return true;
 }
 
-void AdsMgr::RunWaiting(const char* prefix, std::map<int32_t, Action>& map, const std::string& payload,
-                        bool failed, bool clearAfterRun) {
+void AdsMgr::RunWaiting(const char* prefix, std::map<int32_t, Action>& map, const std::string& payload, bool failed,
+                        bool clearAfterRun) {
   GameLog().Info(prefix + payload);
   std::optional<CallBackJson> cb = CallBackJson::FromJson(payload);
   if (!cb) {
@@ -58,9 +56,7 @@ void AdsMgr::onAdReady(const std::string& param) {
 
 void AdsMgr::onAdShow(const std::string& param) { RunWaiting("KVvorta_onAdShow:", onAdShowDic, param, false, false); }
 
-void AdsMgr::onAdClose(const std::string& param) {
-  RunWaiting("KVvorta_onAdClose:", onAdCloseDic, param, false, true);
-}
+void AdsMgr::onAdClose(const std::string& param) { RunWaiting("KVvorta_onAdClose:", onAdCloseDic, param, false, true); }
 
 void AdsMgr::onAdFailed(const std::string& param) {
   RunWaiting("KVvorta_onAdFailed:", onAdFailedDic, param, true, false);

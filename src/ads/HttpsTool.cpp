@@ -3,8 +3,8 @@
 #include <exception>
 #include <memory>
 
-#include "platform/engine.h"
-#include "platform/web.h"
+#include "platform/Engine.h"
+#include "platform/Web.h"
 
 namespace bh {
 

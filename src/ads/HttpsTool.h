@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/routine.h"
+#include "platform/Routine.h"
 
 namespace bh {
 

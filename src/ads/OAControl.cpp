@@ -2,15 +2,14 @@
 
 #include <cstdlib>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "ads/AdsJson.h"
 #include "ads/AdsMgr.h"
-#include "platform/engine.h"
+#include "platform/Engine.h"
 #include "platform/settings/Settings.h"
 
 namespace bh {

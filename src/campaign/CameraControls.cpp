@@ -44,9 +44,15 @@ void CameraControls::DragCam() {
   if (first.phase != TouchPhase::Moved) return;
   touchPos = {first.deltaPosition.x, first.deltaPosition.y, 0};
   switch (dragAxes) {
-    case DragAxes::XY: moveDir = {touchPos.x, touchPos.y, 0}; break;
-    case DragAxes::X: moveDir = {touchPos.x, 0, 0}; break;
-    case DragAxes::y: moveDir = {0, touchPos.y, 0}; break;
+    case DragAxes::XY:
+      moveDir = {touchPos.x, touchPos.y, 0};
+      break;
+    case DragAxes::X:
+      moveDir = {touchPos.x, 0, 0};
+      break;
+    case DragAxes::y:
+      moveDir = {0, touchPos.y, 0};
+      break;
   }
   // The map follows the finger, so the camera moves the other way.
   transform().Translate(-moveDir * dragSpeed * Time::deltaTime());
@@ -55,10 +61,14 @@ void CameraControls::DragCam() {
 void CameraControls::Clamp() {
   Vector3 p = transform().position();
   // Minimum first: a view wider than the map settles on minX from below.
-  if (p.x < minX) p.x = minX;
-  else if (p.x > maxX) p.x = maxX;
-  if (p.y < minY) p.y = minY;
-  else if (p.y > maxY) p.y = maxY;
+  if (p.x < minX)
+    p.x = minX;
+  else if (p.x > maxX)
+    p.x = maxX;
+  if (p.y < minY)
+    p.y = minY;
+  else if (p.y > maxY)
+    p.y = maxY;
   transform().SetPosition(p);
 }
 

@@ -2,8 +2,8 @@
 // opened at the start position the map chose.
 #pragma once
 
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Equips a character straight away, without the shop's unlock check.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "campaign/LevelSettings.h"
-#include "platform/object.h"
+#include "platform/Object.h"
 
 namespace bh {
 

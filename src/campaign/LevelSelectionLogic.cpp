@@ -46,10 +46,17 @@ void LevelSelectionLogic::DrawEntries() {
     if (entry.isFinished) {
       if (entry.Stats) {
         switch (entry.starsCount) {
-          case 1: entry.Stats->sprite = pics.OneStar; break;
-          case 2: entry.Stats->sprite = pics.TwoStars; break;
-          case 3: entry.Stats->sprite = pics.ThreeStars; break;
-          default: break;  // the scene's own picture stays
+          case 1:
+            entry.Stats->sprite = pics.OneStar;
+            break;
+          case 2:
+            entry.Stats->sprite = pics.TwoStars;
+            break;
+          case 3:
+            entry.Stats->sprite = pics.ThreeStars;
+            break;
+          default:
+            break;  // the scene's own picture stays
         }
       }
       if (i + 1 < levelList.size()) {

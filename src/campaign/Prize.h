@@ -2,8 +2,8 @@
 // on request, paid into the store on request.
 #pragma once
 
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -6,12 +6,23 @@
 namespace bh {
 
 namespace {
-constexpr int kPrices[StatusControl::kCharacterCount] = {
-    0,      900,    6900,   15900,  29900,  39900,  59900,  75900,  88900,  99900,  118900,
-    148900, 188900, 201900, 298900, 388900, 428900, 588900, 688900, 788900, 988900, 999900};
+constexpr int kPrices[StatusControl::kCharacterCount] = {0,      900,    6900,   15900,  29900,  39900,  59900,  75900,
+                                                         88900,  99900,  118900, 148900, 188900, 201900, 298900, 388900,
+                                                         428900, 588900, 688900, 788900, 988900, 999900};
 
-Ref<Text> StatusControl::* const kAxe[] = {&StatusControl::axe1, &StatusControl::axe2, &StatusControl::axe3, &StatusControl::axe4, &StatusControl::axe5, &StatusControl::axe6, &StatusControl::axe7, &StatusControl::axe8, &StatusControl::axe9, &StatusControl::axe10, &StatusControl::axe11, &StatusControl::axe12, &StatusControl::axe13, &StatusControl::axe14, &StatusControl::axe15, &StatusControl::axe16, &StatusControl::axe17, &StatusControl::axe18, &StatusControl::axe19, &StatusControl::axe20, &StatusControl::axe21};
-Ref<Text> StatusControl::* const kEquip[] = {&StatusControl::equip0, &StatusControl::equip1, &StatusControl::equip2, &StatusControl::equip3, &StatusControl::equip4, &StatusControl::equip5, &StatusControl::equip6, &StatusControl::equip7, &StatusControl::equip8, &StatusControl::equip9, &StatusControl::equip10, &StatusControl::equip11, &StatusControl::equip12, &StatusControl::equip13, &StatusControl::equip14, &StatusControl::equip15, &StatusControl::equip16, &StatusControl::equip17, &StatusControl::equip18, &StatusControl::equip19, &StatusControl::equip20, &StatusControl::equip21};
+Ref<Text> StatusControl::*const kAxe[] = {
+    &StatusControl::axe1,  &StatusControl::axe2,  &StatusControl::axe3,  &StatusControl::axe4,  &StatusControl::axe5,
+    &StatusControl::axe6,  &StatusControl::axe7,  &StatusControl::axe8,  &StatusControl::axe9,  &StatusControl::axe10,
+    &StatusControl::axe11, &StatusControl::axe12, &StatusControl::axe13, &StatusControl::axe14, &StatusControl::axe15,
+    &StatusControl::axe16, &StatusControl::axe17, &StatusControl::axe18, &StatusControl::axe19, &StatusControl::axe20,
+    &StatusControl::axe21};
+Ref<Text> StatusControl::*const kEquip[] = {
+    &StatusControl::equip0,  &StatusControl::equip1,  &StatusControl::equip2,  &StatusControl::equip3,
+    &StatusControl::equip4,  &StatusControl::equip5,  &StatusControl::equip6,  &StatusControl::equip7,
+    &StatusControl::equip8,  &StatusControl::equip9,  &StatusControl::equip10, &StatusControl::equip11,
+    &StatusControl::equip12, &StatusControl::equip13, &StatusControl::equip14, &StatusControl::equip15,
+    &StatusControl::equip16, &StatusControl::equip17, &StatusControl::equip18, &StatusControl::equip19,
+    &StatusControl::equip20, &StatusControl::equip21};
 
 void SetLabel(Ref<Text>* label, const std::string& value) {
   if (label && *label) (*label)->text = value;

@@ -2,8 +2,8 @@
 // buy characters, and an unlocked character can be equipped.
 #pragma once
 
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh::content {
 

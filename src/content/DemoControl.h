@@ -6,7 +6,7 @@
 #include <string>
 
 #include "content/DemoTerrain.h"
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh::content {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh::content {
 

@@ -1,7 +1,7 @@
 // Reveals an object (a button row) a few seconds into the level.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -1,6 +1,6 @@
 #include "flow/Collide.h"
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -2,8 +2,8 @@
 // level scene stays and the panel's buttons lead on.
 #pragma once
 
-#include "platform/components.h"
-#include "platform/physics.h"
+#include "platform/Components.h"
+#include "platform/Physics.h"
 
 namespace bh {
 

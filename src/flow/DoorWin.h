@@ -1,7 +1,7 @@
 // The exit door: the player walking into its trigger wins the level.
 #pragma once
 
-#include "platform/physics.h"
+#include "platform/Physics.h"
 
 namespace bh {
 

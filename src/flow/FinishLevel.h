@@ -1,7 +1,7 @@
 // Notes which build position the level scene has; kept for the scenes.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // The two ends of a level, each clearing the scene and opening its result.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

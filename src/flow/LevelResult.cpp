@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "flow/GameOverTimer.h"
-#include "platform/engine.h"
+#include "platform/Engine.h"
 #include "progress/Data.h"
 
 namespace bh {
@@ -32,7 +32,8 @@ void RecordLevelWin() {
   std::optional<int> level = LevelNumberOfScene(engine.activeSceneName());
   if (!level) return;
   int stars = 3;
-  if (auto* timer = engine.FindObjectOfType<GameOverTimer>()) stars = StarsForTimeLeft(timer->timeLeft, timer->startValue());
+  if (auto* timer = engine.FindObjectOfType<GameOverTimer>())
+    stars = StarsForTimeLeft(timer->timeLeft, timer->startValue());
   Data::SaveData(*level, true, stars);
 }
 

@@ -1,7 +1,7 @@
 // Opens the level map in the background as soon as its object exists.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -1,6 +1,6 @@
 #include "flow/TextTimer.h"
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Hides the mission line a few seconds into the level.
 #pragma once
 
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // The win screen's button: moves the campaign on one level, up to the last.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // A running clock that only ever restarts; nothing depends on it expiring.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

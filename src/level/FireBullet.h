@@ -1,8 +1,8 @@
 // A gun that fires on its own at random moments, shotsPerSeconds on average.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
 
 namespace bh {
 

@@ -1,6 +1,6 @@
 #include "level/ParticleAutoDestroy.h"
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Removes a finished one-shot effect; looping effects stay.
 #pragma once
 
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh {
 

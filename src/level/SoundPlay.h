@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh {
 

@@ -2,7 +2,7 @@
 // scenes place enemies themselves, so nothing runs here.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -2,8 +2,8 @@
 // placement would fill, so a block is never placed inside the player.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // A slow turntable for title and menu cameras.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -2,7 +2,7 @@
 // hands control back to the player.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

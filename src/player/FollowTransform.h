@@ -1,7 +1,7 @@
 // Copies another object's world position into this object's local position.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -2,9 +2,9 @@
 // look, once per physics step; frees or locks the pointer once per frame.
 #pragma once
 
-#include "platform/components.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
 
 namespace bh {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
 
 namespace bh {
 

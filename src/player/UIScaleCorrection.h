@@ -1,8 +1,8 @@
 // Scales the interface with the screen's shorter side.
 #pragma once
 
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 #include "progress/SaveLevel.h"
 
 namespace bh {

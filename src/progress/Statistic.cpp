@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 

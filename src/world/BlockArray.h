@@ -31,7 +31,9 @@ class BlockArray {
   bool Contains(int x, int y, int z) const {
     return unsigned(x) < unsigned(dimX_) && unsigned(y) < unsigned(dimY_) && unsigned(z) < unsigned(dimZ_);
   }
-  size_t Index(int x, int y, int z) const { return (size_t(x) * size_t(dimY_) + size_t(y)) * size_t(dimZ_) + size_t(z); }
+  size_t Index(int x, int y, int z) const {
+    return (size_t(x) * size_t(dimY_) + size_t(y)) * size_t(dimZ_) + size_t(z);
+  }
   // Unchecked: the cell must be inside.
   uint8_t Get(int x, int y, int z) const { return bytes_[Index(x, y, z)]; }
   uint8_t operator()(int x, int y, int z) const { return bytes_[Index(x, y, z)]; }

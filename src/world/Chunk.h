@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/engine.h"
-#include "platform/math.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
+#include "platform/Math.h"
 
 namespace bh {
 
@@ -21,14 +21,14 @@ class Chunk : public Behaviour {
   const char* KindName() const override { return "Chunk"; }
 
   // ---- fields, in declared order --------------------------------------------
-  std::vector<uint8_t> map;                          // size^3, indexed [x, y, z] (z fastest)
-  Color upFaceColor{1.0f, 1.0f, 1.0f, 1.0f};         // template
-  Color downFaceColor{0.5f, 0.5f, 0.5f, 1.0f};       // template
-  Color rightFaceColor{0.8f, 0.8f, 0.8f, 1.0f};      // template
-  Color leftFaceColor{0.8f, 0.8f, 0.8f, 1.0f};       // template
-  Color frontFaceColor{0.7f, 0.7f, 0.7f, 1.0f};      // template
-  Color backFaceColor{0.7f, 0.7f, 0.7f, 1.0f};       // template
-  Color shadeColor{0.3f, 0.3f, 0.3f, 0.0f};          // template
+  std::vector<uint8_t> map;                      // size^3, indexed [x, y, z] (z fastest)
+  Color upFaceColor{1.0f, 1.0f, 1.0f, 1.0f};     // template
+  Color downFaceColor{0.5f, 0.5f, 0.5f, 1.0f};   // template
+  Color rightFaceColor{0.8f, 0.8f, 0.8f, 1.0f};  // template
+  Color leftFaceColor{0.8f, 0.8f, 0.8f, 1.0f};   // template
+  Color frontFaceColor{0.7f, 0.7f, 0.7f, 1.0f};  // template
+  Color backFaceColor{0.7f, 0.7f, 0.7f, 1.0f};   // template
+  Color shadeColor{0.3f, 0.3f, 0.3f, 0.0f};      // template
   Ref<World> world;
   std::shared_ptr<Mesh> mesh;
   std::shared_ptr<Mesh> coll_mesh;
@@ -40,9 +40,9 @@ class Chunk : public Behaviour {
   std::vector<int> coll_tris;
   bool initialized = false;
   int size = 16;
-  bool rising = false;                               // template; read by nothing
-  float riseSpeed = 0.0f;                            // template; read by nothing
-  float curYRisePos = 0.0f;                          // template; read by nothing
+  bool rising = false;       // template; read by nothing
+  float riseSpeed = 0.0f;    // template; read by nothing
+  float curYRisePos = 0.0f;  // template; read by nothing
 
   // ---- hooks and operations -------------------------------------------------
   void Start() override;

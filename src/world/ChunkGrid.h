@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/Object.h"
 
 namespace bh {
 

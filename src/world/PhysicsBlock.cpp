@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/physics.h"
+#include "platform/Physics.h"
 #include "world/World.h"
 
 namespace bh {

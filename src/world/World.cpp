@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/physics.h"
+#include "platform/Physics.h"
 #include "world/Chunk.h"
 #include "world/WorldGen.h"
 #include "world/save/WorldData.h"
@@ -157,7 +157,8 @@ bool World::BlockIsObscured(int x, int y, int z) const {
 uint32_t World::SolidRowMask(int x, int y, int z0) const {
   // Bit k stands for cell (x, y, z0 - 1 + k), k = 0 .. 17; set when non-air.
   const int wb = worldBlockWidth();
-  if (x >= 0 && x < wb && y >= 0 && y < worldBlockHeight() && z0 >= 1 && z0 + 16 < wb && world.Contains(x, y, z0 + 16)) {
+  if (x >= 0 && x < wb && y >= 0 && y < worldBlockHeight() && z0 >= 1 && z0 + 16 < wb &&
+      world.Contains(x, y, z0 + 16)) {
     const uint8_t* row = world.data() + world.Index(x, y, z0 - 1);
 #if defined(__SSE2__)
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 1));
@@ -269,8 +270,8 @@ Routine World::GenerateChunks() {
        ++x) {
     for (int y = playerChunkPos.y - static_cast<int>(viewDistance * 0.5f);
          float(y) <= float(playerChunkPos.y) + viewDistance * 0.5f; ++y) {
-      for (int z = playerChunkPos.z - static_cast<int>(viewDistance); float(z) <= float(playerChunkPos.z) + viewDistance;
-           ++z) {
+      for (int z = playerChunkPos.z - static_cast<int>(viewDistance);
+           float(z) <= float(playerChunkPos.z) + viewDistance; ++z) {
         if (!ChunkIsWithinBounds(x, y, z)) continue;
         bool pause = false;
         {
@@ -367,9 +368,8 @@ Chunk* World::CreateChunk(Vector3Int q) {
   Engine& engine = gameObject().engine();
   const Template& recipe = chunk ? chunk : DefaultChunkTemplate();
   const float cs = static_cast<float>(chunkSize);
-  GameObject& obj =
-      engine.Instantiate(recipe, Vector3(cs * float(q.x), cs * float(q.y), cs * float(q.z)), Quaternion::identity(),
-                         &transform());
+  GameObject& obj = engine.Instantiate(recipe, Vector3(cs * float(q.x), cs * float(q.y), cs * float(q.z)),
+                                       Quaternion::identity(), &transform());
   Chunk* c = obj.GetComponent<Chunk>();
   if (!c) c = &obj.AddComponent<Chunk>();
   if (auto* r = obj.GetComponent<MeshRenderer>()) {

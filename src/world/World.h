@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/engine.h"
-#include "platform/math.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
+#include "platform/Math.h"
 #include "world/BlockArray.h"
 #include "world/ChunkGrid.h"
 #include "world/GraphicsMode.h"
@@ -27,29 +27,29 @@ class World : public Behaviour {
   const char* KindName() const override { return "World"; }
 
   // ---- fields, in declared order (scene values marked) ----------------------
-  std::string seed;                                   // scene; consulted by nothing
-  int s = 0;                                          // numeric seed, 0 .. 99 999
+  std::string seed;  // scene; consulted by nothing
+  int s = 0;         // numeric seed, 0 .. 99 999
   GraphicsMode gMode = GraphicsMode::Fancy;
-  Ref<CameraEffect> motionBlurEffect;                 // scene
-  Ref<CameraEffect> bloomEffect;                      // scene
-  Ref<CameraEffect> occlusionEffect;                  // scene
-  Ref<Light> sun;                                     // scene
-  std::shared_ptr<Material> epicImageEffectsChunkMat; // scene; Insane
-  std::shared_ptr<Material> standardChunkMat;         // scene; Fancy
-  std::shared_ptr<Material> fastChunkMat;             // scene; Fast
-  std::shared_ptr<Material> gravelMat2;               // scene; unused
-  std::shared_ptr<Material> sandMat2;                 // scene; unused
-  Template physicsGravel;                             // scene; unused
-  Template physicsSand;                               // scene; unused
+  Ref<CameraEffect> motionBlurEffect;                  // scene
+  Ref<CameraEffect> bloomEffect;                       // scene
+  Ref<CameraEffect> occlusionEffect;                   // scene
+  Ref<Light> sun;                                      // scene
+  std::shared_ptr<Material> epicImageEffectsChunkMat;  // scene; Insane
+  std::shared_ptr<Material> standardChunkMat;          // scene; Fancy
+  std::shared_ptr<Material> fastChunkMat;              // scene; Fast
+  std::shared_ptr<Material> gravelMat2;                // scene; unused
+  std::shared_ptr<Material> sandMat2;                  // scene; unused
+  Template physicsGravel;                              // scene; unused
+  Template physicsSand;                                // scene; unused
   int chunkSize = 16;
   float viewDistance = 6.0f;
   int worldWidth = 128;
   int worldHeight = 32;
   static Ref<World> currentWorld;
   BlockArray world;
-  Template chunk;                                     // scene; copied for every chunk
-  Ref<GameObject> player;                             // scene
-  Template particles;                                 // scene; block-break and landing burst
+  Template chunk;                                          // scene; copied for every chunk
+  Ref<GameObject> player;                                  // scene
+  Template particles;                                      // scene; block-break and landing burst
   std::vector<std::shared_ptr<Texture>> particleTextures;  // scene; entry id - 1
   ChunkGrid chunks;
   bool finishedGeneratingChunks = false;
@@ -58,11 +58,11 @@ class World : public Behaviour {
   Vector3Int playerChunkPos;
   Vector3Int playerPos;
   std::vector<Vector3Int> chunkSpawnCues;
-  Ref<Text> loadingWorldInfo;                         // scene
-  Ref<Text> loadingWorldInfoShadow;                   // scene
-  Ref<GameObject> loadingScreen;                      // scene
-  Ref<AudioSource> music;                             // scene
-  std::shared_ptr<WorldData> currentWorldData;        // never null
+  Ref<Text> loadingWorldInfo;                   // scene
+  Ref<Text> loadingWorldInfoShadow;             // scene
+  Ref<GameObject> loadingScreen;                // scene
+  Ref<AudioSource> music;                       // scene
+  std::shared_ptr<WorldData> currentWorldData;  // never null
   bool worldIsFromSaveFile = false;
   bool worldInitialized = false;
   float curNoise = 0.0f;
@@ -75,8 +75,8 @@ class World : public Behaviour {
   int worldBlockHeight() const { return worldHeight * chunkSize; }
 
   // ---- hooks ----------------------------------------------------------------
-  void Awake() override;            // start-up: load or generate
-  void Update() override;           // position bookkeeping and streaming trigger
+  void Awake() override;              // start-up: load or generate
+  void Update() override;             // position bookkeeping and streaming trigger
   void OnApplicationQuit() override;  // saves the world
 
   // ---- blocks and chunks ----------------------------------------------------

@@ -40,15 +40,20 @@ struct ColumnTables {
   std::vector<float> stretch, divisor, xc, zc, ys, n3;
   std::vector<uint8_t> flat;
   explicit ColumnTables(int wb)
-      : stretch(size_t(wb)), divisor(size_t(wb)), xc(size_t(wb)), zc(size_t(wb)), ys(size_t(wb)), n3(size_t(wb)),
+      : stretch(size_t(wb)),
+        divisor(size_t(wb)),
+        xc(size_t(wb)),
+        zc(size_t(wb)),
+        ys(size_t(wb)),
+        n3(size_t(wb)),
         flat(size_t(wb)) {}
 
   void Fill(int s, int x, int wb) {
     for (int z = 0; z < wb; ++z) {
       // The stretch divides in whole numbers first; the flatness divides reals.
       float st = noise::Perlin2(static_cast<float>((s + x) / 75), static_cast<float>((s + z) / 75)) * 30.0f + 30.0f;
-      float flatness = noise::Perlin2(static_cast<float>(s + x - 512) / 100.0f, static_cast<float>(s + z - 512) / 100.0f) *
-                       50.0f;
+      float flatness =
+          noise::Perlin2(static_cast<float>(s + x - 512) / 100.0f, static_cast<float>(s + z - 512) / 100.0f) * 50.0f;
       stretch[size_t(z)] = st;
       divisor[size_t(z)] = (flatness - 20.0f) / -3.0f + 10.0f;
       flat[size_t(z)] = flatness > 30.0f;
@@ -126,8 +131,8 @@ struct OreRule {
   uint8_t id;
 };
 constexpr OreRule kOres[7] = {
-    {512, 10.0f, 10.0f, 10.0f, 0.875f, -1, 8},  {256, 14.0f, 18.0f, 14.0f, 0.92f, 63, 9},
-    {1028, 17.0f, 17.0f, 17.0f, 0.94f, 31, 10}, {2048, 20.0f, 20.0f, 20.0f, 0.94f, 51, 11},
+    {512, 10.0f, 10.0f, 10.0f, 0.875f, -1, 8},   {256, 14.0f, 18.0f, 14.0f, 0.92f, 63, 9},
+    {1028, 17.0f, 17.0f, 17.0f, 0.94f, 31, 10},  {2048, 20.0f, 20.0f, 20.0f, 0.94f, 51, 11},
     {4096, 20.0f, 20.0f, 20.0f, 0.955f, 44, 12}, {1000, 30.0f, 30.0f, 30.0f, 0.9f, -1, 1},
     {2000, 32.0f, 32.0f, 32.0f, 0.9f, -1, 7},
 };

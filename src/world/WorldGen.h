@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/random.h"
+#include "platform/Random.h"
 #include "world/BlockArray.h"
 
 namespace bh::gen {

@@ -2,15 +2,15 @@
 // fpsUpdateTime seconds.
 #pragma once
 
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh {
 
 class WorldStatsDisplay : public Behaviour {
  public:
   const char* KindName() const override { return "WorldStatsDisplay"; }
-  Ref<Text> statsText;         // scene
+  Ref<Text> statsText;  // scene
   float fpsUpdateTime = 0.25f;
 
   void Awake() override;

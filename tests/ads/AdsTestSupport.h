@@ -8,7 +8,7 @@
 #include "FakeHost.h"
 #include "ads/AdsMgr.h"
 #include "ads/OAControl.h"
-#include "platform/headless/memory_prefs.h"
+#include "platform/headless/MemoryPrefs.h"
 #include "platform/settings/Settings.h"
 
 namespace bh::test {

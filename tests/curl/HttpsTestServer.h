@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh::test {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/log.h"
+#include "platform/Log.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace bh::test {
@@ -29,6 +29,6 @@ inline sdl::SdlWindow* TestGlWindow(int width = 320, int height = 240) {
 
 }  // namespace bh::test
 
-#define BH_REQUIRE_GL(win)                                                               \
-  auto* win = ::bh::test::TestGlWindow();                                               \
+#define BH_REQUIRE_GL(win)                \
+  auto* win = ::bh::test::TestGlWindow(); \
   if (!win) GTEST_SKIP() << "no OpenGL context on this machine (no display, no offscreen EGL)"

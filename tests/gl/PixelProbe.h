@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh::test {
 

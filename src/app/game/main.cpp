@@ -12,7 +12,7 @@
 
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
-#include "platform/engine.h"
+#include "platform/Engine.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
 #include "platform/openal/OpenAlAudio.h"
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
   if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
     engine.SetPreferenceStore(store);
   } else {
-    engine.log.Error("preferences: the store in " + dataDir.string() + " cannot be opened; progress is kept for this run only");
+    engine.log.Error("preferences: the store in " + dataDir.string() +
+                     " cannot be opened; progress is kept for this run only");
   }
 #else
   engine.log.Info("preferences: kept in memory for this run");
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
 
   sdl::GameLoop gameLoop(engine, window.get());
   uiEvents.useTouches = !gameLoop.mapper().emulateTouchWithMouse;
-  engine.log.Info("Blockhaven: scene " + first + (opts.headless ? " (headless)" : "") + ", data in " + dataDir.string());
+  engine.log.Info("Blockhaven: scene " + first + (opts.headless ? " (headless)" : "") + ", data in " +
+                  dataDir.string());
   engine.LoadSceneNow(first);
   int code = gameLoop.Run(loop);
   engine.log.Info("Blockhaven: quit after " + std::to_string(engine.time()) + " s");

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "tool/tool_common.h"
+#include "tool/ToolCommon.h"
 
 namespace {
 int Usage() {

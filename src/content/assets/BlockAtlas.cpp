@@ -33,7 +33,9 @@ Color32 Vary(Color32 base, float amount) {
 class TilePainter {
  public:
   TilePainter(Texture& tex, float u, float v)
-      : tex_(tex), x0_(int(std::lround(u * kAtlasTiles)) * kTilePixels), y0_(int(std::lround(v * kAtlasTiles)) * kTilePixels) {}
+      : tex_(tex),
+        x0_(int(std::lround(u * kAtlasTiles)) * kTilePixels),
+        y0_(int(std::lround(v * kAtlasTiles)) * kTilePixels) {}
   void Fill(const std::function<Color32(int, int)>& f) {
     for (int y = 0; y < kTilePixels; ++y)
       for (int x = 0; x < kTilePixels; ++x) Set(x, y, f(x, y));
@@ -278,7 +280,9 @@ std::shared_ptr<Texture> MakeBlockAtlas() {
   }
   {
     auto t = paint(5, 4);  // 27 side: banded
-    t.Fill([&](int x, int y) { return Vary((y / 4) % 2 ? Rgb(200, 150, 60) : Rgb(170, 120, 40), (Hash(x, y, 270) - 0.5f) * 0.15f); });
+    t.Fill([&](int x, int y) {
+      return Vary((y / 4) % 2 ? Rgb(200, 150, 60) : Rgb(170, 120, 40), (Hash(x, y, 270) - 0.5f) * 0.15f);
+    });
   }
   {
     auto t = paint(7, 4);  // 28 glowing block

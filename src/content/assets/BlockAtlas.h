@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh::assets {
 

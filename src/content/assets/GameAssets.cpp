@@ -4,8 +4,8 @@ namespace bh::assets {
 
 namespace {
 
-std::shared_ptr<Material> ChunkMaterial(const std::string& name, const std::shared_ptr<Texture>& atlas, MaterialKind kind,
-                                        bool insane) {
+std::shared_ptr<Material> ChunkMaterial(const std::string& name, const std::shared_ptr<Texture>& atlas,
+                                        MaterialKind kind, bool insane) {
   auto m = std::make_shared<Material>();
   m->name = name;
   m->mainTexture = atlas;

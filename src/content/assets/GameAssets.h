@@ -8,25 +8,25 @@
 #include <vector>
 
 #include "content/assets/BlockAtlas.h"
-#include "platform/engine.h"
 #include "content/assets/SoundBank.h"
+#include "platform/Engine.h"
 
 namespace bh::assets {
 
 struct GameAssets {
   std::shared_ptr<Texture> atlas;
   std::vector<std::shared_ptr<Texture>> particleTextures;  // entry id - 1
-  std::vector<std::shared_ptr<Sprite>> blockIcons;          // entry id - 1
+  std::vector<std::shared_ptr<Sprite>> blockIcons;         // entry id - 1
   // Chunk materials: Fast draws leaves opaque; Fancy cuts out leaves and
   // plants; Insane also takes fog and the sun's shadow.
   std::shared_ptr<Material> fastChunkMat;
   std::shared_ptr<Material> standardChunkMat;
   std::shared_ptr<Material> epicImageEffectsChunkMat;
-  std::shared_ptr<Material> particleMat;   // cut-out, texture set per burst
-  std::shared_ptr<Material> reticleMat;    // wireframe outline of the dig target
+  std::shared_ptr<Material> particleMat;  // cut-out, texture set per burst
+  std::shared_ptr<Material> reticleMat;   // wireframe outline of the dig target
   std::vector<std::shared_ptr<AudioClip>> clips;
   std::shared_ptr<AudioClip> music;
-  std::shared_ptr<Sprite> whiteSprite;     // plain panels and buttons
+  std::shared_ptr<Sprite> whiteSprite;  // plain panels and buttons
 
   std::shared_ptr<AudioClip> FindClip(const std::string& name) const;
 };

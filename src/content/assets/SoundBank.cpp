@@ -29,12 +29,12 @@ class Noise {
 
 struct Recipe {
   float seconds;
-  float lowPass;   // one-pole smoothing 0..1 (higher keeps more highs)
-  float tone;      // Hz of a decaying body tone, 0 for none
+  float lowPass;  // one-pole smoothing 0..1 (higher keeps more highs)
+  float tone;     // Hz of a decaying body tone, 0 for none
   float toneMix;
-  float attack;    // seconds
-  float decay;     // exponential decay rate per second
-  float crackle;   // chance per sample of a click (gravel, leaves)
+  float attack;   // seconds
+  float decay;    // exponential decay rate per second
+  float crackle;  // chance per sample of a click (gravel, leaves)
 };
 
 Recipe RecipeFor(const std::string& stem) {
@@ -102,12 +102,18 @@ std::vector<std::string> DefaultBlockSoundStems(int count) {
   std::vector<std::string> out;
   for (int id = 1; id <= count; ++id) {
     const char* s = "stone";
-    if (id == 1 || id == 7) s = "soil";
-    else if (id == 2 || id >= 29) s = "grass";
-    else if (id == 5 || id == 13 || id == 16 || id == 21 || id == 27) s = "wood";
-    else if (id == 14) s = "leaves";
-    else if (id == 6) s = "sand";
-    else if (id == 19 || id == 20 || id == 22) s = "cloth";
+    if (id == 1 || id == 7)
+      s = "soil";
+    else if (id == 2 || id >= 29)
+      s = "grass";
+    else if (id == 5 || id == 13 || id == 16 || id == 21 || id == 27)
+      s = "wood";
+    else if (id == 14)
+      s = "leaves";
+    else if (id == 6)
+      s = "sand";
+    else if (id == 19 || id == 20 || id == 22)
+      s = "cloth";
     out.push_back(s);
   }
   return out;
@@ -134,7 +140,8 @@ std::shared_ptr<AudioClip> MakeMusicLoop() {
     float local = t - float(beat) * kBeat;
     float root = roots[(beat / 4) % 4];
     float hz = root * steps[beat % 4];
-    float env = std::min(1.0f, local / 0.01f) * std::exp(-3.5f * local) * std::clamp((kBeat - local) / 0.02f, 0.0f, 1.0f);
+    float env =
+        std::min(1.0f, local / 0.01f) * std::exp(-3.5f * local) * std::clamp((kBeat - local) / 0.02f, 0.0f, 1.0f);
     float pad = 0.12f * std::sin(kTwoPi * root * 0.5f * t) * (0.6f + 0.4f * std::sin(kTwoPi * t / (kBeat * 4)));
     // Pad fades at the loop's ends so the seam is silent.
     float total = kBeat * kBeats;

@@ -63,12 +63,18 @@ Color Hue(float h, float s, float v) {
   float i = std::floor(h * 6), f = h * 6 - i;
   float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
   switch (int(i) % 6) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
+    case 0:
+      return {v, t, p};
+    case 1:
+      return {q, v, p};
+    case 2:
+      return {p, v, t};
+    case 3:
+      return {p, q, v};
+    case 4:
+      return {t, p, v};
+    default:
+      return {v, p, q};
   }
 }
 
@@ -104,19 +110,22 @@ void DrawDigit(Canvas2D& c, int digit, int x0, int y0, int cell, Color32 col) {
 // ---- characters ------------------------------------------------------------------
 
 const char* const kNames[CampaignAssets::kCharacterCount] = {
-    "Rook",   "Pip",   "Bramble", "Cinder", "Dusk",  "Ember", "Fable",  "Gale",  "Hollis", "Ivo",  "Juniper",
-    "Kestrel", "Lumen", "Moss",   "Nettle", "Onyx",  "Pike",  "Quill",  "Rune",  "Sable",  "Thorn", "Vesper"};
+    "Rook",    "Pip",   "Bramble", "Cinder", "Dusk", "Ember", "Fable", "Gale", "Hollis", "Ivo",   "Juniper",
+    "Kestrel", "Lumen", "Moss",    "Nettle", "Onyx", "Pike",  "Quill", "Rune", "Sable",  "Thorn", "Vesper"};
 
 std::vector<ModelBox> CharacterBoxes(int k) {
   // Every character differs in its shirt colour (its own hue) and in at
   // least one of build, head, trousers and headgear.
   const Color skins[] = {{0.96f, 0.80f, 0.65f}, {0.80f, 0.60f, 0.44f}, {0.55f, 0.38f, 0.26f}, {0.36f, 0.25f, 0.18f}};
-  const Color trousers[] = {{0.20f, 0.24f, 0.40f}, {0.30f, 0.22f, 0.15f}, {0.15f, 0.15f, 0.15f}, {0.35f, 0.38f, 0.30f},
+  const Color trousers[] = {{0.20f, 0.24f, 0.40f},
+                            {0.30f, 0.22f, 0.15f},
+                            {0.15f, 0.15f, 0.15f},
+                            {0.35f, 0.38f, 0.30f},
                             {0.45f, 0.42f, 0.38f}};
   Color shirt = Hue(k / float(CampaignAssets::kCharacterCount), 0.65f, 0.85f);
   Color skin = skins[k % 4];
   Color legs = trousers[(k / 2) % 5];
-  float width = 0.55f + 0.1f * float(k % 3);       // shoulders
+  float width = 0.55f + 0.1f * float(k % 3);        // shoulders
   float head = 0.42f + 0.08f * float((k / 3) % 2);  // head cube
   float legLen = 0.7f + 0.08f * float((k / 5) % 3);
   float bodyLen = 0.62f;
@@ -137,8 +146,9 @@ std::vector<ModelBox> CharacterBoxes(int k) {
   float top = y + head;
   Color hat = Hue(k / float(CampaignAssets::kCharacterCount) + 0.5f, 0.55f, 0.55f);
   switch (k % 5) {
-    case 0: break;  // bare head
-    case 1:         // cap with a brim
+    case 0:
+      break;  // bare head
+    case 1:   // cap with a brim
       b.push_back({{0, top + 0.06f, 0}, {head * 1.05f, 0.12f, head * 1.05f}, hat});
       b.push_back({{0, top + 0.02f, -head * 0.6f}, {head * 0.9f, 0.04f, head * 0.4f}, hat});
       break;
@@ -156,7 +166,9 @@ std::vector<ModelBox> CharacterBoxes(int k) {
       break;
   }
   // A backpack on every other character.
-  if ((k / 4) % 2 == 1) b.push_back({{0, -1.0f + legLen + bodyLen * 0.55f, 0.25f}, {width * 0.7f, bodyLen * 0.7f, 0.16f}, Shade(legs, 1.3f)});
+  if ((k / 4) % 2 == 1)
+    b.push_back(
+        {{0, -1.0f + legLen + bodyLen * 0.55f, 0.25f}, {width * 0.7f, bodyLen * 0.7f, 0.16f}, Shade(legs, 1.3f)});
   return b;
 }
 
@@ -169,8 +181,8 @@ std::shared_ptr<Mesh> BoxesMesh(const std::string& name, const std::vector<Model
     int base = int(mesh->vertices.size());
     for (size_t i = 0; i < unit.vertices.size(); ++i) {
       Vector3 v = unit.vertices[i];
-      mesh->vertices.push_back({box.center.x + v.x * box.size.x, box.center.y + v.y * box.size.y,
-                                box.center.z + v.z * box.size.z});
+      mesh->vertices.push_back(
+          {box.center.x + v.x * box.size.x, box.center.y + v.y * box.size.y, box.center.z + v.z * box.size.z});
       // Faces lit from above read better without a light: tops brighter.
       Vector3 n = i < unit.normals.size() ? unit.normals[i] : Vector3{0, 1, 0};
       float f = n.y > 0.5f ? 1.0f : (n.y < -0.5f ? 0.55f : (std::fabs(n.x) > 0.5f ? 0.8f : 0.9f));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "campaign/LevelSettings.h"
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh::content {
 
@@ -23,7 +23,7 @@ struct ModelBox {
 struct CharacterModel {
   std::string name;
   std::vector<ModelBox> boxes;
-  std::shared_ptr<Mesh> mesh;       // every box, coloured per vertex
+  std::shared_ptr<Mesh> mesh;  // every box, coloured per vertex
   std::shared_ptr<Material> material;
   std::shared_ptr<Sprite> preview;  // front view, for the shop's cards
 };
@@ -39,7 +39,7 @@ struct CampaignAssets {
   // Per level: its numbered unlocked picture, the shared locked picture and
   // the one, two and three star strips.
   std::vector<LevelSettings> levelPictures;
-  std::shared_ptr<Sprite> noStars;  // an open level not finished yet
+  std::shared_ptr<Sprite> noStars;         // an open level not finished yet
   std::shared_ptr<Material> flatMaterial;  // vertex-coloured level boxes
 };
 

@@ -6,8 +6,8 @@
 // changes nothing.
 #pragma once
 
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh::content {
 

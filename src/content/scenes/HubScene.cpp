@@ -42,8 +42,8 @@ void BuildHubScene(Engine& e) {
   GameObject& menu = MakeChild(e, ui, "Menu", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {-40, 0}, {420, 560});
   // The continue screen: SceneLoader starts on the first press anywhere.
   GameObject& cont = MakePanel(e, ui, "ContinueScreen", Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.78f});
-  Text& contText = MakeLabel(e, cont, "LoadingText", "Tap anywhere to continue the campaign", Anchor::Centre(),
-                             {0, 0}, {1000, 70}, 44);
+  Text& contText = MakeLabel(e, cont, "LoadingText", "Tap anywhere to continue the campaign", Anchor::Centre(), {0, 0},
+                             {1000, 70}, 44);
   cont.AddComponent<SceneLoader>().loadingText = &contText;
   cont.SetActive(false);
   Ref<GameObject> contRef(&cont), menuRef(&menu);

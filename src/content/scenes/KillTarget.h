@@ -6,8 +6,8 @@
 #include "level/EffectPlay.h"
 #include "level/KillPlus.h"
 #include "level/SoundPlay.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
 
 namespace bh::content {
 

@@ -2,7 +2,7 @@
 // camera) from behind and above, looking at it.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh::content {
 

@@ -4,8 +4,8 @@
 // shown, and it never takes the pointer, so the panel's buttons stay usable.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
 
 namespace bh::content {
 

@@ -30,7 +30,7 @@
 #include "level/KillPlus.h"
 #include "level/ParticleAutoDestroy.h"
 #include "level/SoundPlay.h"
-#include "platform/physics.h"
+#include "platform/Physics.h"
 #include "player/DestroyWithDelay.h"
 
 namespace bh::content {
@@ -115,7 +115,8 @@ Template BurstTemplate(const std::string& name, int count, float speed, int text
       };
       return it;
     };
-    drop.itemDropSetting = {{item("Coin", {1, 0.82f, 0.2f, 1}, 0.35f), 70}, {item("Gem", {0.4f, 0.9f, 1, 1}, 0.3f), 25}};
+    drop.itemDropSetting = {{item("Coin", {1, 0.82f, 0.2f, 1}, 0.35f), 70},
+                            {item("Gem", {0.4f, 0.9f, 1, 1}, 0.3f), 25}};
   };
   return t;
 }
@@ -152,7 +153,8 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
 
   GameObject& level = e.CreateObject(levelName);
   level.AddComponent<LevelReward>().playTime = plan.rewardMultiplier;
-  level.AddComponent<FinishLevel>().nextLevelIndex = plan.number < 4 ? e.SceneIndexOf("LV" + std::to_string(plan.number + 1)) : e.SceneIndexOf("Win");
+  level.AddComponent<FinishLevel>().nextLevelIndex =
+      plan.number < 4 ? e.SceneIndexOf("LV" + std::to_string(plan.number + 1)) : e.SceneIndexOf("Win");
   level.AddComponent<WinTimer>();
   auto& kills = level.AddComponent<KillPlus>();
   GameObject& timerObj = e.CreateObject("LevelTimer");
@@ -178,8 +180,8 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   MakeBox(e, "DoorPostL", {-1.8f, 1.5f, plan.doorZ}, {0.4f, 3, 0.4f}, frame);
   MakeBox(e, "DoorPostR", {1.8f, 1.5f, plan.doorZ}, {0.4f, 3, 0.4f}, frame);
   MakeBox(e, "DoorLintel", {0, 3.2f, plan.doorZ}, {4, 0.4f, 0.4f}, frame);
-  GameObject& door = MakeBox(e, "ExitDoor", {0, 1.5f, plan.doorZ}, {3.2f, 3, 0.6f}, {0.3f, 0.9f, 0.5f, 0.6f},
-                             {.trigger = true});
+  GameObject& door =
+      MakeBox(e, "ExitDoor", {0, 1.5f, plan.doorZ}, {3.2f, 3, 0.6f}, {0.3f, 0.9f, 0.5f, 0.6f}, {.trigger = true});
   door.AddComponent<DoorWin>();
 
   // ---- crates --------------------------------------------------------------------
@@ -188,8 +190,8 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   auto& crateSound = crateSounds.AddComponent<SoundPlay>();
   crateSound.soundplay = assets::Assets().FindClip("wood1");
   for (size_t i = 0; i < plan.crates.size(); ++i) {
-    GameObject& crate = MakeBox(e, "Crate" + std::to_string(i), plan.crates[i], {1, 1, 1}, {0.7f, 0.5f, 0.25f, 1},
-                                {.trigger = true});
+    GameObject& crate =
+        MakeBox(e, "Crate" + std::to_string(i), plan.crates[i], {1, 1, 1}, {0.7f, 0.5f, 0.25f, 1}, {.trigger = true});
     auto& effect = crate.AddComponent<EffectPlay>();
     effect.spawn = BurstTemplate("Sparkle", 8, 1.0f, 13, false);
     effect.explode = BurstTemplate("CrateBurst", 30, 3.0f, 4, true);
@@ -233,15 +235,19 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   Ref<LoadNewScene> n(&nav);
   Ref<GameEnd> end(timerObj.GetComponent<GameEnd>());
   // Shown after a few seconds: a way out for a player who is stuck.
-  Button& giveUp = MakeButton(e, hud, "GiveUp", "Give up", {{1, 1}, {1, 1}, {1, 1}}, {-20, -20}, {220, 56}, [end] {
-    if (end) end->GameLose();
-  }, 24);
+  Button& giveUp = MakeButton(
+      e, hud, "GiveUp", "Give up", {{1, 1}, {1, 1}, {1, 1}}, {-20, -20}, {220, 56},
+      [end] {
+        if (end) end->GameLose();
+      },
+      24);
   giveUp.gameObject().SetActive(false);
   auto& giveUpTimer = hud.AddComponent<ButtonTimer>();
   giveUpTimer.gameObjects = &giveUp.gameObject();
   giveUpTimer.timeLeft = 5.0f;
 
-  GameObject& panel = MakePanel(e, hud, "GameoverPanel", Anchor::Centre(), {0, 0}, {640, 360}, {0.08f, 0.05f, 0.06f, 0.92f});
+  GameObject& panel =
+      MakePanel(e, hud, "GameoverPanel", Anchor::Centre(), {0, 0}, {640, 360}, {0.08f, 0.05f, 0.06f, 0.92f});
   Text& message = MakeLabel(e, panel, "Message", "", Anchor::Top(), {0, -40}, {600, 90}, 64, {1, 0.4f, 0.35f, 1});
   Button& retry = MakeButton(e, panel, "Retry", "1  Retry", Anchor::Bottom(), {-150, 50}, {260, 70}, [n, levelName] {
     if (n) n->LoadAnyScene(levelName);
@@ -270,7 +276,12 @@ const Color kGrass{0.36f, 0.6f, 0.32f, 1}, kStone{0.55f, 0.55f, 0.58f, 1}, kSand
 
 void BuildLevel1Scene(Engine& e) {
   // A straight walk to the door; the pit lies beside the path.
-  BuildLevel(e, {1, "Mission: smash the crate and reach the exit door", 90, 50, kGrass, {0.5f, 0.7f, 0.95f, 1},
+  BuildLevel(e, {1,
+                 "Mission: smash the crate and reach the exit door",
+                 90,
+                 50,
+                 kGrass,
+                 {0.5f, 0.7f, 0.95f, 1},
                  {{{0, -0.5f, 14}, {6, 1, 32}}, {{6, -0.5f, 8}, {6, 1, 8}}, {{6, -0.5f, 21}, {6, 1, 6}}},
                  {{0, 0.5f, 12}},
                  {},
@@ -279,7 +290,12 @@ void BuildLevel1Scene(Engine& e) {
 
 void BuildLevel2Scene(Engine& e) {
   // Two gaps to jump and one tower firing across the middle.
-  BuildLevel(e, {2, "Mission: jump the gaps, dodge the bullets, reach the door", 60, 60, kSand, {0.95f, 0.75f, 0.5f, 1},
+  BuildLevel(e, {2,
+                 "Mission: jump the gaps, dodge the bullets, reach the door",
+                 60,
+                 60,
+                 kSand,
+                 {0.95f, 0.75f, 0.5f, 1},
                  {{{0, -0.5f, 3.5f}, {6, 1, 11}}, {{0, -0.5f, 16.75f}, {6, 1, 10.5f}}, {{0, -0.5f, 29.5f}, {6, 1, 9}}},
                  {{1.5f, 0.5f, 14}, {-1.5f, 0.5f, 27}},
                  {{{-8, 1, 18}, {1, 0, 0}, 0.6f, 7, 18}},
@@ -288,7 +304,12 @@ void BuildLevel2Scene(Engine& e) {
 
 void BuildLevel3Scene(Engine& e) {
   // A raised middle, three gaps and two towers.
-  BuildLevel(e, {3, "Mission: climb the steps and cross the broken bridge", 60, 70, kStone, {0.6f, 0.65f, 0.8f, 1},
+  BuildLevel(e, {3,
+                 "Mission: climb the steps and cross the broken bridge",
+                 60,
+                 70,
+                 kStone,
+                 {0.6f, 0.65f, 0.8f, 1},
                  {{{0, -0.5f, 3}, {6, 1, 10}},
                   {{0, 0.0f, 13}, {5, 1, 6}},
                   {{0, -0.5f, 22}, {4, 1, 7}},
@@ -301,7 +322,12 @@ void BuildLevel3Scene(Engine& e) {
 
 void BuildLevel4Scene(Engine& e) {
   // A narrow path over four gaps, three towers firing faster.
-  BuildLevel(e, {4, "Mission: the last core lies behind this door. Hurry!", 50, 80, kDark, {0.35f, 0.3f, 0.45f, 1},
+  BuildLevel(e, {4,
+                 "Mission: the last core lies behind this door. Hurry!",
+                 50,
+                 80,
+                 kDark,
+                 {0.35f, 0.3f, 0.45f, 1},
                  {{{0, -0.5f, 3}, {4, 1, 10}},
                   {{0, -0.5f, 12.5f}, {3, 1, 5}},
                   {{0, 0.2f, 20}, {3, 1, 5}},

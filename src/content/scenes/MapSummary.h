@@ -3,7 +3,7 @@
 #pragma once
 
 #include "campaign/LevelSelectionLogic.h"
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh::content {
 

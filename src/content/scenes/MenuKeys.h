@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh::content {
 

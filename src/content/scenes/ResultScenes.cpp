@@ -44,8 +44,8 @@ void BuildWinScene(Engine& e) {
 
   GameObject& ui = MakeScreenCanvas(e, "WinCanvas");
   MakeLabel(e, ui, "Title", "Level complete!", Anchor::Top(), {0, -40}, {900, 100}, 72, {1, 0.88f, 0.45f, 1});
-  GameObject& box = MakePanel(e, ui, "Rewards", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {60, 40}, {460, 240},
-                              {0, 0, 0, 0.55f});
+  GameObject& box =
+      MakePanel(e, ui, "Rewards", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {60, 40}, {460, 240}, {0, 0, 0, 0.55f});
   MakeLabel(e, box, "GoldCaption", "Gold", Anchor::Top(), {-110, -40}, {200, 60}, 36, {1, 0.85f, 0.3f, 1});
   Text& gold = MakeLabel(e, box, "GoldNumber", "0", Anchor::Top(), {110, -40}, {200, 60}, 44);
   MakeLabel(e, box, "SoulCaption", "Souls", Anchor::Top(), {-110, -130}, {200, 60}, 36, {0.7f, 0.7f, 1, 1});
@@ -58,10 +58,10 @@ void BuildWinScene(Engine& e) {
   Ref<Prize> p(&prize);
   Ref<WinControl> w(&win);
 
-  Button& twice = MakeButton(e, ui, "Double", "1  Double it (watch a video)", Anchor::Bottom(), {-260, 80}, {460, 80},
-                             [p] {
-                               if (p) AskToDouble(*p);
-                             });
+  Button& twice =
+      MakeButton(e, ui, "Double", "1  Double it (watch a video)", Anchor::Bottom(), {-260, 80}, {460, 80}, [p] {
+        if (p) AskToDouble(*p);
+      });
   Ref<Button> twiceRef(&twice);
   Button& collect = MakeButton(e, ui, "Collect", "2  Collect", Anchor::Bottom(), {260, 80}, {360, 80}, {});
   Ref<Button> collectRef(&collect);

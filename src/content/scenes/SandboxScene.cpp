@@ -1,12 +1,13 @@
 // The "World" scene: the block sandbox. Creation order matters: the pause
 // menu and the player's block interaction exist before the world wakes,
 // because the world's start-up writes the saved hotbar and options into them.
-#include "ads/AdsMgr.h"
 #include "content/scenes/SandboxScene.h"
+
+#include "ads/AdsMgr.h"
+#include "content/assets/GameAssets.h"
 #include "content/scenes/LoadingProgressBar.h"
 #include "content/scenes/Ui.h"
-#include "content/assets/GameAssets.h"
-#include "platform/physics.h"
+#include "platform/Physics.h"
 #include "player/AddReticule.h"
 #include "player/DestroyWithDelay.h"
 #include "player/FixBug.h"
@@ -17,8 +18,8 @@
 #include "player/UIScaleCorrection.h"
 #include "world/Chunk.h"
 #include "world/World.h"
-#include "world/save/WorldData.h"
 #include "world/WorldStatsDisplay.h"
+#include "world/save/WorldData.h"
 
 namespace bh::content {
 
@@ -27,16 +28,22 @@ namespace {
 // The block ids the inventory offers: every cube a player may place (bedrock
 // and the ores are not placeable) and the plants.
 const std::vector<int>& PlaceableBlocks() {
-  static const std::vector<int> ids = {1,  2,  3,  5,  6,  7,  13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+  static const std::vector<int> ids = {1,  2,  3,  5,  6,  7,  13, 14, 15, 16, 17, 18, 19,
+                                       20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
   return ids;
 }
 
 // The controls for the pause menu's help line. Inside an entry the spaces do
 // not break, so a narrow screen wraps the line between entries, never inside one.
 std::string HelpLine() {
-  const char* entries[] = {"WASD and mouse: move and look", "Space: jump", "Shift: run", "Left click: dig",
-                           "Right click: place", "Middle click: pick", "Wheel or 1-9: choose a slot", "E: inventory",
+  const char* entries[] = {"WASD and mouse: move and look",
+                           "Space: jump",
+                           "Shift: run",
+                           "Left click: dig",
+                           "Right click: place",
+                           "Middle click: pick",
+                           "Wheel or 1-9: choose a slot",
+                           "E: inventory",
                            "Escape: pause"};
   std::string line;
   for (const char* entry : entries) {
@@ -104,8 +111,8 @@ void BuildSandboxScene(Engine& e) {
   GameObject& hud = MakeChild(e, canvas, "HUD", Anchor::Fill(), {0, 0}, {0, 0});
   MakePanel(e, hud, "Crosshair H", Anchor::Centre(), {0, 0}, {22, 3}, {1, 1, 1, 0.85f});
   MakePanel(e, hud, "Crosshair V", Anchor::Centre(), {0, 0}, {3, 22}, {1, 1, 1, 0.85f});
-  Text& fps = MakeLabel(e, hud, "FPS", "", Anchor::TopLeft(), {12, -8}, {240, 36}, 22, {1, 1, 1, 0.9f},
-                        TextAnchor::UpperLeft);
+  Text& fps =
+      MakeLabel(e, hud, "FPS", "", Anchor::TopLeft(), {12, -8}, {240, 36}, 22, {1, 1, 1, 0.9f}, TextAnchor::UpperLeft);
 
   // Hotbar: nine slots along the bottom, a frame that follows the selection.
   GameObject& hotbar = MakePanel(e, hud, "Hotbar", Anchor::Bottom(), {0, 12}, {9 * 64 + 8, 72}, {0, 0, 0, 0.45f});
@@ -122,26 +129,25 @@ void BuildSandboxScene(Engine& e) {
   GameObject& frame = MakePanel(e, hotbar, "Selection", Anchor::Centre(), {slotX[0], 0}, {62, 62}, {1, 1, 1, 0.35f});
 
   // ---- inventory panel (hidden; E opens it) -------------------------------------
-  GameObject& inventory = MakePanel(e, canvas, "Inventory", Anchor::Centre(), {0, 30}, {760, 470}, {0.1f, 0.1f, 0.14f, 0.92f});
+  GameObject& inventory =
+      MakePanel(e, canvas, "Inventory", Anchor::Centre(), {0, 30}, {760, 470}, {0.1f, 0.1f, 0.14f, 0.92f});
   MakeLabel(e, inventory, "Title", "Inventory", Anchor::Top(), {0, -10}, {400, 48}, 34);
 
   // ---- pause menu (created before the world wakes) --------------------------------
   GameObject& menuRoot = MakePanel(e, canvas, "PauseMenu", Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.55f});
 
   // ---- loading screen -------------------------------------------------------
-  GameObject& loading = MakePanel(e, canvas, "LoadingScreen", Anchor::Fill(), {0, 0}, {0, 0},
-                                  {0.18f, 0.13f, 0.09f, 1});
+  GameObject& loading = MakePanel(e, canvas, "LoadingScreen", Anchor::Fill(), {0, 0}, {0, 0}, {0.18f, 0.13f, 0.09f, 1});
   MakeLabel(e, loading, "Title", "Blockhaven", Anchor::Centre(), {0, 160}, {800, 90}, 64, {1, 0.9f, 0.55f, 1});
-  Text& statusShadow = MakeLabel(e, loading, "StatusShadow", "", Anchor::Centre(), {3, -3}, {800, 50}, 34,
-                                 {0, 0, 0, 0.8f});
+  Text& statusShadow =
+      MakeLabel(e, loading, "StatusShadow", "", Anchor::Centre(), {3, -3}, {800, 50}, 34, {0, 0, 0, 0.8f});
   Text& status = MakeLabel(e, loading, "Status", "", Anchor::Centre(), {0, 0}, {800, 50}, 34);
   GameObject& barBack = MakePanel(e, loading, "ProgressBack", Anchor::Centre(), {0, -70}, {600, 18}, {0, 0, 0, 0.6f});
-  GameObject& barFill = MakePanel(e, barBack, "ProgressFill", {{0, 0}, {0, 1}, {0, 0.5f}}, {0, 0}, {0, 0},
-                                  {0.45f, 0.8f, 0.35f, 1});
+  GameObject& barFill =
+      MakePanel(e, barBack, "ProgressFill", {{0, 0}, {0, 1}, {0, 0.5f}}, {0, 0}, {0, 0}, {0.45f, 0.8f, 0.35f, 1});
   auto& bar = loading.AddComponent<LoadingProgressBar>();
   bar.status = &status;
   bar.fill = &barFill.transform();
-
 
   GameObject& mainPanel = MakeChild(e, menuRoot, "Main", Anchor::Centre(), {0, 40}, {520, 420});
   GameObject& optionsPanel = MakeChild(e, menuRoot, "Options", Anchor::Centre(), {0, 40}, {520, 420});
@@ -180,10 +186,10 @@ void BuildSandboxScene(Engine& e) {
   Button& gfxBtn = MakeButton(e, optionsPanel, "Graphics", "Graphics: Fancy", Anchor::Top(), {0, -80}, {420, 60}, [pm] {
     if (pm) pm->ChangeGraphicsMode();
   });
-  Button& invBtn = MakeButton(e, optionsPanel, "InvertMouse", "Invert Mouse Y: OFF", Anchor::Top(), {0, -150},
-                              {420, 60}, [pm] {
-                                if (pm) pm->ToggleInvertMouse();
-                              });
+  Button& invBtn =
+      MakeButton(e, optionsPanel, "InvertMouse", "Invert Mouse Y: OFF", Anchor::Top(), {0, -150}, {420, 60}, [pm] {
+        if (pm) pm->ToggleInvertMouse();
+      });
   MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -240}, {420, 60}, [pm] {
     if (pm) pm->CloseOptions();
   });
@@ -253,8 +259,8 @@ void BuildSandboxScene(Engine& e) {
     int id = ids[i];
     float x = -315.0f + float(i % 10) * 70.0f;
     float y = 140.0f - float(i / 10) * 80.0f;
-    GameObject& cell = MakePanel(e, inventory, "Block" + std::to_string(id), Anchor::Centre(), {x, y}, {60, 60},
-                                 {1, 1, 1, 0.12f});
+    GameObject& cell =
+        MakePanel(e, inventory, "Block" + std::to_string(id), Anchor::Centre(), {x, y}, {60, 60}, {1, 1, 1, 0.12f});
     GameObject& icon = MakeChild(e, cell, "Icon", Anchor::Fill(), {0, 0}, {-8, -8});
     icon.AddComponent<Image>().sprite = a.blockIcons[id - 1];
     cell.AddComponent<Button>().onClick = [ioRef, id] {

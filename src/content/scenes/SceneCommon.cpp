@@ -3,7 +3,7 @@
 #include "ads/AdsMgr.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/MenuKeys.h"
-#include "platform/physics.h"
+#include "platform/Physics.h"
 #include "player/UIScaleCorrection.h"
 #include "progress/Statistic.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "content/scenes/Ui.h"
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh::content {
 

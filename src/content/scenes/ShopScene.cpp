@@ -44,20 +44,31 @@ void BuildShopScene(Engine& e) {
     MakeLabel(e, box, "Caption", stats[i].caption, Anchor::Fill(), {-70, 0}, {-150, 0}, 26, stats[i].color);
     status.*(stats[i].field) = &MakeLabel(e, box, "Value", "", Anchor::Fill(), {75, 0}, {-160, 0}, 30);
   }
-  Button& hp = MakeButton(e, ui, "HealthUp", "1  +10 health: 1000 gold", Anchor::Top(), {-540, -185}, {420, 56}, [st] {
-    if (st) st->HPUP();
-  }, 24);
-  Button& power = MakeButton(e, ui, "StaminaUp", "2  +10 stamina: 1000 gold", Anchor::Top(), {-90, -185}, {420, 56},
-                             [st] {
-                               if (st) st->PowerUP();
-                             }, 24);
-  Button& home = MakeButton(e, ui, "Home", "3  Home", Anchor::Top(), {300, -185}, {200, 56}, [n] {
-    if (n) n->LoadAnyScene("MyHome");
-  }, 24);
-  Button& plain = MakeButton(e, ui, "DefaultLook", "4  Wear Rook", Anchor::Top(), {560, -185}, {260, 56}, [ch] {
-    // Character 0 is everyone's own: equipping it needs no unlock.
-    if (ch) ch->Choose(0);
-  }, 24);
+  Button& hp = MakeButton(
+      e, ui, "HealthUp", "1  +10 health: 1000 gold", Anchor::Top(), {-540, -185}, {420, 56},
+      [st] {
+        if (st) st->HPUP();
+      },
+      24);
+  Button& power = MakeButton(
+      e, ui, "StaminaUp", "2  +10 stamina: 1000 gold", Anchor::Top(), {-90, -185}, {420, 56},
+      [st] {
+        if (st) st->PowerUP();
+      },
+      24);
+  Button& home = MakeButton(
+      e, ui, "Home", "3  Home", Anchor::Top(), {300, -185}, {200, 56},
+      [n] {
+        if (n) n->LoadAnyScene("MyHome");
+      },
+      24);
+  Button& plain = MakeButton(
+      e, ui, "DefaultLook", "4  Wear Rook", Anchor::Top(), {560, -185}, {260, 56},
+      [ch] {
+        // Character 0 is everyone's own: equipping it needs no unlock.
+        if (ch) ch->Choose(0);
+      },
+      24);
   std::vector<Button*> keys = {&hp, &power, &home, &plain};
 
   const float cardW = 150, cardH = 320, step = 158;
@@ -65,24 +76,30 @@ void BuildShopScene(Engine& e) {
     int col = k % 11, row = k / 11;
     // Hung from the top under the buttons, so a shrunk room keeps together.
     Vector2 at{-5 * step + col * step, -300 - row * (cardH + 16)};
-    GameObject& card = MakePanel(e, ui, "Card" + std::to_string(k), Anchor::Top(), at, {cardW, cardH},
-                                 {0.08f, 0.08f, 0.12f, 0.9f});
+    GameObject& card =
+        MakePanel(e, ui, "Card" + std::to_string(k), Anchor::Top(), at, {cardW, cardH}, {0.08f, 0.08f, 0.12f, 0.9f});
     GameObject& pic = MakeChild(e, card, "Preview", Anchor::Top(), {0, -8}, {106, 146});
     pic.AddComponent<Image>().sprite = a.characters[size_t(k)].preview;
     MakeLabel(e, card, "Name", a.characters[size_t(k)].name, Anchor::Top(), {0, -160}, {cardW, 32}, 24);
     if (k >= 1) {
-      Button& unlock = MakeButton(e, card, "Unlock", std::to_string(StatusControl::Price(k)) + " souls",
-                                  Anchor::Bottom(), {0, 58}, {cardW - 10, 44}, [st, k] {
-                                    if (st) st->Unlock(k);
-                                  }, 20);
+      Button& unlock = MakeButton(
+          e, card, "Unlock", std::to_string(StatusControl::Price(k)) + " souls", Anchor::Bottom(), {0, 58},
+          {cardW - 10, 44},
+          [st, k] {
+            if (st) st->Unlock(k);
+          },
+          20);
       *status.AxeLabel(k) = ButtonLabel(unlock);
       keys.push_back(&unlock);
     } else {
       MakeLabel(e, card, "Owned", "yours", Anchor::Bottom(), {0, 58}, {cardW - 10, 44}, 20, {0.7f, 0.9f, 0.7f, 1});
     }
-    Button& equip = MakeButton(e, card, "Equip", "EQUIP", Anchor::Bottom(), {0, 8}, {cardW - 10, 44}, [st, k] {
-      if (st) st->Choose(k);
-    }, 20);
+    Button& equip = MakeButton(
+        e, card, "Equip", "EQUIP", Anchor::Bottom(), {0, 8}, {cardW - 10, 44},
+        [st, k] {
+          if (st) st->Choose(k);
+        },
+        20);
     *status.EquipLabel(k) = ButtonLabel(equip);
     keys.push_back(&equip);
   }

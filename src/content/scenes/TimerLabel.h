@@ -2,8 +2,8 @@
 #pragma once
 
 #include "flow/GameOverTimer.h"
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh::content {
 

@@ -54,16 +54,15 @@ void BuildTitleScene(Engine& e) {
   Ref<TitleScreenManager> m(&manager);
   MakeLabel(e, ui, "GameName", "Blockhaven", Anchor::Top(), {3, -93}, {900, 130}, 96, {0, 0, 0, 0.6f});
   MakeLabel(e, ui, "GameName", "Blockhaven", Anchor::Top(), {0, -90}, {900, 130}, 96, {1, 0.88f, 0.45f, 1});
-  MakeLabel(e, ui, "Tagline", "A campaign of four levels, and a world of blocks", Anchor::Top(), {0, -200},
-            {900, 50}, 30);
+  MakeLabel(e, ui, "Tagline", "A campaign of four levels, and a world of blocks", Anchor::Top(), {0, -200}, {900, 50},
+            30);
   Button& play = MakeButton(e, ui, "Play", "1  Play", Anchor::Centre(), {0, -150}, {360, 64}, [m] {
     if (m) m->LoadGame();
   });
   std::string url = VisitSiteAddress();
-  Button& site = MakeButton(e, ui, "VisitSite", "2  Visit our site", Anchor::Centre(), {0, -230}, {360, 64},
-                            [m, url] {
-                              if (m && !url.empty()) m->VisitURL(url);
-                            });
+  Button& site = MakeButton(e, ui, "VisitSite", "2  Visit our site", Anchor::Centre(), {0, -230}, {360, 64}, [m, url] {
+    if (m && !url.empty()) m->VisitURL(url);
+  });
   site.interactable = !url.empty();
   Button& quit = MakeButton(e, ui, "Quit", "3  Quit", Anchor::Centre(), {0, -310}, {360, 64}, [m] {
     if (m) m->QuitGame();

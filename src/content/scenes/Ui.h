@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/components.h"
-#include "platform/engine.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh::content {
 
@@ -37,7 +37,8 @@ GameObject& MakePanel(Engine& e, GameObject& parent, const std::string& name, An
                       Color color);
 
 Text& MakeLabel(Engine& e, GameObject& parent, const std::string& name, const std::string& text, Anchor a, Vector2 pos,
-                Vector2 size, int fontSize = 28, Color color = Color::white(), TextAnchor align = TextAnchor::MiddleCenter);
+                Vector2 size, int fontSize = 28, Color color = Color::white(),
+                TextAnchor align = TextAnchor::MiddleCenter);
 
 // A button with a label; returns the button (its label is the child "Label").
 Button& MakeButton(Engine& e, GameObject& parent, const std::string& name, const std::string& label, Anchor a,

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
+#include "platform/Web.h"
 #include "platform/settings/Settings.h"
-#include "platform/web.h"
 
 namespace bh {
 

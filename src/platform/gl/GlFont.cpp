@@ -185,7 +185,8 @@ void GlFont::Layout(const std::string& text, float pixelSize, Rect rect, TextAnc
       const Glyph& gl = GetGlyph(cp, px);
       if (gl.w > 0) {
         float x0 = x + gl.xoff, y0 = baseline + gl.yoff, x1 = x0 + float(gl.w), y1 = y0 + float(gl.h);
-        float u0 = float(gl.x) * inv, v0 = float(gl.y) * inv, u1 = float(gl.x + gl.w) * inv, v1 = float(gl.y + gl.h) * inv;
+        float u0 = float(gl.x) * inv, v0 = float(gl.y) * inv, u1 = float(gl.x + gl.w) * inv,
+              v1 = float(gl.y + gl.h) * inv;
         UiVertex q[6] = {{x0, y0, u0, v0, r, g, b, al}, {x0, y1, u0, v1, r, g, b, al}, {x1, y1, u1, v1, r, g, b, al},
                          {x0, y0, u0, v0, r, g, b, al}, {x1, y1, u1, v1, r, g, b, al}, {x1, y0, u1, v0, r, g, b, al}};
         out.insert(out.end(), q, q + 6);

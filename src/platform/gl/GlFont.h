@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/log.h"
+#include "platform/Components.h"
+#include "platform/Log.h"
 
 namespace bh::gl {
 

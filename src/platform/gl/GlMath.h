@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "platform/math.h"
+#include "platform/Math.h"
 
 namespace bh::gl {
 
@@ -31,17 +31,26 @@ struct Mat4 {
             at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3)};
   }
   float Det3() const {
-    return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) - at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+    return at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
+           at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
            at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
   }
 
   static Mat4 TRS(Vector3 t, Quaternion q, Vector3 s) {
     Mat4 r;
     Vector3 cx = q * Vector3{1, 0, 0} * s.x, cy = q * Vector3{0, 1, 0} * s.y, cz = q * Vector3{0, 0, 1} * s.z;
-    r.at(0, 0) = cx.x; r.at(1, 0) = cx.y; r.at(2, 0) = cx.z;
-    r.at(0, 1) = cy.x; r.at(1, 1) = cy.y; r.at(2, 1) = cy.z;
-    r.at(0, 2) = cz.x; r.at(1, 2) = cz.y; r.at(2, 2) = cz.z;
-    r.at(0, 3) = t.x; r.at(1, 3) = t.y; r.at(2, 3) = t.z;
+    r.at(0, 0) = cx.x;
+    r.at(1, 0) = cx.y;
+    r.at(2, 0) = cx.z;
+    r.at(0, 1) = cy.x;
+    r.at(1, 1) = cy.y;
+    r.at(2, 1) = cy.z;
+    r.at(0, 2) = cz.x;
+    r.at(1, 2) = cz.y;
+    r.at(2, 2) = cz.z;
+    r.at(0, 3) = t.x;
+    r.at(1, 3) = t.y;
+    r.at(2, 3) = t.z;
     return r;
   }
   // World to view space of an eye at `pos` turned by `rot` (x right, y up, z forward).
@@ -49,11 +58,19 @@ struct Mat4 {
     Quaternion inv = rot.Inverse();
     Mat4 r;
     Vector3 cx = inv * Vector3{1, 0, 0}, cy = inv * Vector3{0, 1, 0}, cz = inv * Vector3{0, 0, 1};
-    r.at(0, 0) = cx.x; r.at(1, 0) = cx.y; r.at(2, 0) = cx.z;
-    r.at(0, 1) = cy.x; r.at(1, 1) = cy.y; r.at(2, 1) = cy.z;
-    r.at(0, 2) = cz.x; r.at(1, 2) = cz.y; r.at(2, 2) = cz.z;
+    r.at(0, 0) = cx.x;
+    r.at(1, 0) = cx.y;
+    r.at(2, 0) = cx.z;
+    r.at(0, 1) = cy.x;
+    r.at(1, 1) = cy.y;
+    r.at(2, 1) = cy.z;
+    r.at(0, 2) = cz.x;
+    r.at(1, 2) = cz.y;
+    r.at(2, 2) = cz.z;
     Vector3 t = inv * pos;
-    r.at(0, 3) = -t.x; r.at(1, 3) = -t.y; r.at(2, 3) = -t.z;
+    r.at(0, 3) = -t.x;
+    r.at(1, 3) = -t.y;
+    r.at(2, 3) = -t.z;
     return r;
   }
   static Mat4 Perspective(float fovYDegrees, float aspect, float n, float f) {

@@ -158,7 +158,8 @@ void GlMeshCache::EnsureLines(GpuMesh& g, const Mesh& m) {
     for (int k : v) ok = ok && k >= 0 && size_t(k) < n;
     if (!ok) continue;
     Vector3 nrm = Vector3::Cross(m.vertices[size_t(v[1])] - m.vertices[size_t(v[0])],
-                                 m.vertices[size_t(v[2])] - m.vertices[size_t(v[0])]).normalized();
+                                 m.vertices[size_t(v[2])] - m.vertices[size_t(v[0])])
+                      .normalized();
     for (int e = 0; e < 3; ++e) {
       int a = v[e], b = v[(e + 1) % 3];
       P ka = key(a), kb = key(b);

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh::gl {
 

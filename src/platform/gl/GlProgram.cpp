@@ -6,7 +6,8 @@ namespace bh::gl {
 
 namespace {
 std::string Header() {
-  return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+  return epoxy_is_desktop_gl() ? "#version 330 core\n"
+                               : "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
 }
 
 GLuint Compile(GLenum type, const std::string& src, const std::string& name, Log& log) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/log.h"
+#include "platform/Log.h"
 
 namespace bh::gl {
 

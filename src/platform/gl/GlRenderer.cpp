@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/components.h"
+#include "platform/Components.h"
 #include "platform/gl/GlShaders.h"
 #include "platform/gl/PngWriter.h"
 #include "platform/gl/UiTree.h"
@@ -52,7 +52,8 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(offsetof(UiVertex, r)));
   glBindVertexArray(0);
   if (ok_) {
     world_.Use();
@@ -270,7 +271,8 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   glUniform3f(world_.Uniform("uAmbient"), rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
   glUniform3f(world_.Uniform("uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
   glUniform1f(world_.Uniform("uFogDensity"), rs.fogDensity);
-  glUniform2f(world_.Uniform("uShadowTexel"), 1.0f / float(std::max(shadowTexSize_, 1)), 1.0f / float(std::max(shadowTexSize_, 1)));
+  glUniform2f(world_.Uniform("uShadowTexel"), 1.0f / float(std::max(shadowTexSize_, 1)),
+              1.0f / float(std::max(shadowTexSize_, 1)));
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowTex_ : 0);
 
@@ -296,7 +298,8 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
 
   if (!blended.empty()) {
     for (const Item* it : blended) const_cast<Item*>(it)->sortKey = (it->center - cameraPos_).sqrMagnitude();
-    std::stable_sort(blended.begin(), blended.end(), [](const Item* a, const Item* b) { return a->sortKey > b->sortKey; });
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const Item* a, const Item* b) { return a->sortKey > b->sortKey; });
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -341,9 +344,10 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   auto quad = [&](Vector3 c, Vector3 ax, Vector3 ay, float u0, float v0, float u1, float v1, Color col) {
     uint8_t r = ToByte(col.r), g = ToByte(col.g), b = ToByte(col.b), a = ToByte(col.a);
     Vector3 p00 = c - ax - ay, p10 = c + ax - ay, p11 = c + ax + ay, p01 = c - ax + ay;
-    Vertex v[6] = {{p00.x, p00.y, p00.z, u0, v0, r, g, b, a, 0, 0, -1}, {p01.x, p01.y, p01.z, u0, v1, r, g, b, a, 0, 0, -1},
-                   {p11.x, p11.y, p11.z, u1, v1, r, g, b, a, 0, 0, -1}, {p00.x, p00.y, p00.z, u0, v0, r, g, b, a, 0, 0, -1},
-                   {p11.x, p11.y, p11.z, u1, v1, r, g, b, a, 0, 0, -1}, {p10.x, p10.y, p10.z, u1, v0, r, g, b, a, 0, 0, -1}};
+    Vertex v[6] = {
+        {p00.x, p00.y, p00.z, u0, v0, r, g, b, a, 0, 0, -1}, {p01.x, p01.y, p01.z, u0, v1, r, g, b, a, 0, 0, -1},
+        {p11.x, p11.y, p11.z, u1, v1, r, g, b, a, 0, 0, -1}, {p00.x, p00.y, p00.z, u0, v0, r, g, b, a, 0, 0, -1},
+        {p11.x, p11.y, p11.z, u1, v1, r, g, b, a, 0, 0, -1}, {p10.x, p10.y, p10.z, u1, v0, r, g, b, a, 0, 0, -1}};
     dyn_.insert(dyn_.end(), v, v + 6);
   };
 
@@ -355,8 +359,9 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
     if (!ps->isPlaying() || ps->gameObject().destroyRequested()) continue;
     Vector3 origin = ps->transform().position();
-    uint32_t seed = Mix(uint32_t(std::lround(origin.x * 16)) * 73856093u ^ uint32_t(std::lround(origin.y * 16)) * 19349663u ^
-                        uint32_t(std::lround(origin.z * 16)) * 83492791u ^ uint32_t(ps->burstCount));
+    uint32_t seed =
+        Mix(uint32_t(std::lround(origin.x * 16)) * 73856093u ^ uint32_t(std::lround(origin.y * 16)) * 19349663u ^
+            uint32_t(std::lround(origin.z * 16)) * 83492791u ^ uint32_t(ps->burstCount));
     float life = std::max(ps->startLifetime, 1e-3f);
     dyn_.clear();
     for (int i = 0; i < ps->burstCount; ++i) {
@@ -374,7 +379,8 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
       ++stats_.particlesDrawn;
     }
     GLuint tex = textures_->white();
-    if (auto* r = ps->gameObject().GetComponent<Renderer>(); r && r->material) tex = textures_->Get(r->material->mainTexture);
+    if (auto* r = ps->gameObject().GetComponent<Renderer>(); r && r->material)
+      tex = textures_->Get(r->material->mainTexture);
     DrawDynamic(dyn_, tex, false);
   }
 
@@ -384,7 +390,8 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
     if (s->enabled && s->sprite && s->sprite->texture) sprites.push_back(s);
   std::stable_sort(sprites.begin(), sprites.end(), [&](SpriteRenderer* a, SpriteRenderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return (a->transform().position() - cameraPos_).sqrMagnitude() > (b->transform().position() - cameraPos_).sqrMagnitude();
+    return (a->transform().position() - cameraPos_).sqrMagnitude() >
+           (b->transform().position() - cameraPos_).sqrMagnitude();
   });
   glUniform1i(world_.Uniform("uCutout"), 0);
   glDepthMask(GL_FALSE);
@@ -442,11 +449,13 @@ void GlRenderer::DrawUi(Engine& engine) {
           v1 = (sr.y + sr.height) / float(t.height);
         }
       }
-      uint8_t cr = ToByte(img->color.r), cg = ToByte(img->color.g), cb = ToByte(img->color.b), ca = ToByte(img->color.a);
+      uint8_t cr = ToByte(img->color.r), cg = ToByte(img->color.g), cb = ToByte(img->color.b),
+              ca = ToByte(img->color.a);
       float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
       size_t before = uiVerts_.size();
-      UiVertex q[6] = {{x0, y0, u0, v0, cr, cg, cb, ca}, {x0, y1, u0, v1, cr, cg, cb, ca}, {x1, y1, u1, v1, cr, cg, cb, ca},
-                       {x0, y0, u0, v0, cr, cg, cb, ca}, {x1, y1, u1, v1, cr, cg, cb, ca}, {x1, y0, u1, v0, cr, cg, cb, ca}};
+      UiVertex q[6] = {{x0, y0, u0, v0, cr, cg, cb, ca}, {x0, y1, u0, v1, cr, cg, cb, ca},
+                       {x1, y1, u1, v1, cr, cg, cb, ca}, {x0, y0, u0, v0, cr, cg, cb, ca},
+                       {x1, y1, u1, v1, cr, cg, cb, ca}, {x1, y0, u1, v0, cr, cg, cb, ca}};
       uiVerts_.insert(uiVerts_.end(), q, q + 6);
       push(tex, false, before);
     }
@@ -454,7 +463,8 @@ void GlRenderer::DrawUi(Engine& engine) {
       float scale = 1.0f;
       if (auto* scaler = o.GetComponentInParent<CanvasScaler>()) scale = scaler->scaleFactor;
       size_t before = uiVerts_.size();
-      font_->Layout(text->text, float(text->fontSize) * scale, rt->ScreenRect(), text->alignment, text->color, uiVerts_);
+      font_->Layout(text->text, float(text->fontSize) * scale, rt->ScreenRect(), text->alignment, text->color,
+                    uiVerts_);
       push(font_->texture(), true, before);
     }
   });

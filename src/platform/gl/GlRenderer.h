@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 #include "platform/gl/GlFont.h"
 #include "platform/gl/GlMath.h"
 #include "platform/gl/GlMeshCache.h"

@@ -17,8 +17,7 @@ GlTextureCache::~GlTextureCache() {
 }
 
 GLuint GlTextureCache::Get(const std::shared_ptr<Texture>& tex) {
-  if (!tex || tex->width <= 0 || tex->height <= 0 ||
-      tex->pixels.size() < size_t(tex->width) * size_t(tex->height))
+  if (!tex || tex->width <= 0 || tex->height <= 0 || tex->pixels.size() < size_t(tex->width) * size_t(tex->height))
     return white_;
   auto it = textures_.find(tex.get());
   if (it != textures_.end() && it->second.owner.lock() != tex) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh::gl {
 

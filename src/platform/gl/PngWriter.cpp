@@ -17,7 +17,8 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<Color32>&
   }
   // PNG rows run top to bottom.
   std::vector<Color32> top(px.size());
-  for (int y = 0; y < h; ++y) std::memcpy(&top[size_t(y) * size_t(w)], &px[size_t(h - 1 - y) * size_t(w)], size_t(w) * 4);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&top[size_t(y) * size_t(w)], &px[size_t(h - 1 - y) * size_t(w)], size_t(w) * 4);
   if (!stbi_write_png(path.c_str(), w, h, 4, top.data(), w * 4)) {
     error = "cannot write " + path;
     return false;

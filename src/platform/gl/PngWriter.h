@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/Math.h"
 
 namespace bh::gl {
 

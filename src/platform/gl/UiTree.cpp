@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/components.h"
+#include "platform/Components.h"
 
 namespace bh::gl {
 

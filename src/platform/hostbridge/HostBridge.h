@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 
@@ -31,17 +31,22 @@ struct HostArg {
   // The argument's part of a Java method descriptor.
   const char* JavaType() const {
     switch (kind) {
-      case Kind::Int: return "I";
-      case Kind::String: return "Ljava/lang/String;";
-      case Kind::StringArray: return "[Ljava/lang/String;";
+      case Kind::Int:
+        return "I";
+      case Kind::String:
+        return "Ljava/lang/String;";
+      case Kind::StringArray:
+        return "[Ljava/lang/String;";
     }
     return "";
   }
   // For log lines: 16, "text", ["a","b"].
   std::string Describe() const {
     switch (kind) {
-      case Kind::Int: return std::to_string(intValue);
-      case Kind::String: return "\"" + text + "\"";
+      case Kind::Int:
+        return std::to_string(intValue);
+      case Kind::String:
+        return "\"" + text + "\"";
       case Kind::StringArray: {
         std::string s = "[";
         for (size_t i = 0; i < texts.size(); ++i) s += (i ? ",\"" : "\"") + texts[i] + "\"";

@@ -1,10 +1,9 @@
 #include "platform/hostbridge/SimHostBridge.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/settings/Settings.h"
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/Log.h"
 
 namespace bh {
 
@@ -99,8 +99,12 @@ class JniObject : public HostObject {
     for (size_t i = 0; i < args.size(); ++i) {
       const HostArg& a = args[i];
       switch (a.kind) {
-        case HostArg::Kind::Int: values[i].i = a.intValue; break;
-        case HostArg::Kind::String: values[i].l = NewJavaString(env, a.text); break;
+        case HostArg::Kind::Int:
+          values[i].i = a.intValue;
+          break;
+        case HostArg::Kind::String:
+          values[i].l = NewJavaString(env, a.text);
+          break;
         case HostArg::Kind::StringArray: {
           jclass stringClass = env->FindClass("java/lang/String");
           jobjectArray arr = env->NewObjectArray(static_cast<jsize>(a.texts.size()), stringClass, nullptr);
@@ -149,9 +153,11 @@ class JniClass : public HostClass {
     std::shared_ptr<HostObject> out;
     jclass classClass = env->FindClass("java/lang/Class");
     jclass fieldClass = env->FindClass("java/lang/reflect/Field");
-    jmethodID getField =
-        classClass ? env->GetMethodID(classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;") : nullptr;
-    jmethodID get = fieldClass ? env->GetMethodID(fieldClass, "get", "(Ljava/lang/Object;)Ljava/lang/Object;") : nullptr;
+    jmethodID getField = classClass
+                             ? env->GetMethodID(classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;")
+                             : nullptr;
+    jmethodID get =
+        fieldClass ? env->GetMethodID(fieldClass, "get", "(Ljava/lang/Object;)Ljava/lang/Object;") : nullptr;
     jobject activity = nullptr;
     if (getField && get) {
       jobject field = env->CallObjectMethod(cls_, getField, NewJavaString(env, JniHostBridge::kActivityField));

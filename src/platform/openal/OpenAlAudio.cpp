@@ -45,8 +45,15 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(Log& log, int rate) {
   a->renderFn_ = reinterpret_cast<void*>(render);
   a->device_ = open(nullptr);
   if (!a->device_) return nullptr;
-  ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, rate,
-                    ALC_HRTF_SOFT, ALC_FALSE, 0};
+  ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                    ALC_STEREO_SOFT,
+                    ALC_FORMAT_TYPE_SOFT,
+                    ALC_FLOAT_SOFT,
+                    ALC_FREQUENCY,
+                    rate,
+                    ALC_HRTF_SOFT,
+                    ALC_FALSE,
+                    0};
   a->context_ = alcCreateContext(Dev(a->device_), attrs);
   if (!a->context_ || !alcMakeContextCurrent(Ctx(a->context_))) {
     log.Info("audio: cannot start the loopback device");

@@ -8,9 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/engine.h"
-
+#include "platform/Components.h"
+#include "platform/Engine.h"
 
 namespace bh::openal {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 #include "platform/sdl/InputMapper.h"
 #include "platform/sdl/InputScript.h"
 #include "platform/sdl/SdlInput.h"

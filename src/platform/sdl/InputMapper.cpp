@@ -3,14 +3,33 @@
 namespace bh::sdl {
 
 std::optional<KeyCode> KeyFromName(const std::string& n) {
-  static const std::map<std::string, KeyCode> names{
-      {"LeftShift", KeyCode::LeftShift}, {"Escape", KeyCode::Escape}, {"E", KeyCode::E}, {"Space", KeyCode::Space},
-      {"Alpha1", KeyCode::Alpha1}, {"Alpha2", KeyCode::Alpha2}, {"Alpha3", KeyCode::Alpha3}, {"Alpha4", KeyCode::Alpha4},
-      {"Alpha5", KeyCode::Alpha5}, {"Alpha6", KeyCode::Alpha6}, {"Alpha7", KeyCode::Alpha7}, {"Alpha8", KeyCode::Alpha8},
-      {"Alpha9", KeyCode::Alpha9}, {"F11", KeyCode::F11}, {"Return", KeyCode::Return}, {"Tab", KeyCode::Tab},
-      {"Q", KeyCode::Q}, {"R", KeyCode::R}, {"F", KeyCode::F}, {"W", KeyCode::W}, {"A", KeyCode::A}, {"S", KeyCode::S},
-      {"D", KeyCode::D}, {"UpArrow", KeyCode::UpArrow}, {"DownArrow", KeyCode::DownArrow},
-      {"LeftArrow", KeyCode::LeftArrow}, {"RightArrow", KeyCode::RightArrow}};
+  static const std::map<std::string, KeyCode> names{{"LeftShift", KeyCode::LeftShift},
+                                                    {"Escape", KeyCode::Escape},
+                                                    {"E", KeyCode::E},
+                                                    {"Space", KeyCode::Space},
+                                                    {"Alpha1", KeyCode::Alpha1},
+                                                    {"Alpha2", KeyCode::Alpha2},
+                                                    {"Alpha3", KeyCode::Alpha3},
+                                                    {"Alpha4", KeyCode::Alpha4},
+                                                    {"Alpha5", KeyCode::Alpha5},
+                                                    {"Alpha6", KeyCode::Alpha6},
+                                                    {"Alpha7", KeyCode::Alpha7},
+                                                    {"Alpha8", KeyCode::Alpha8},
+                                                    {"Alpha9", KeyCode::Alpha9},
+                                                    {"F11", KeyCode::F11},
+                                                    {"Return", KeyCode::Return},
+                                                    {"Tab", KeyCode::Tab},
+                                                    {"Q", KeyCode::Q},
+                                                    {"R", KeyCode::R},
+                                                    {"F", KeyCode::F},
+                                                    {"W", KeyCode::W},
+                                                    {"A", KeyCode::A},
+                                                    {"S", KeyCode::S},
+                                                    {"D", KeyCode::D},
+                                                    {"UpArrow", KeyCode::UpArrow},
+                                                    {"DownArrow", KeyCode::DownArrow},
+                                                    {"LeftArrow", KeyCode::LeftArrow},
+                                                    {"RightArrow", KeyCode::RightArrow}};
   auto it = names.find(n);
   if (it == names.end()) return std::nullopt;
   return it->second;
@@ -89,8 +108,10 @@ void InputMapper::FingerUp(int id, Vector2 position) {
 }
 
 void InputMapper::SetButton(const std::string& name, bool held) {
-  if (held) buttons_.insert(name);
-  else buttons_.erase(name);
+  if (held)
+    buttons_.insert(name);
+  else
+    buttons_.erase(name);
 }
 
 void InputMapper::SetAxisOverride(const std::string& name, float value) { overrides_[name] = value; }
@@ -121,12 +142,12 @@ void InputMapper::Flush(InputState& in) {
   for (auto& [name, v] : overrides_) axes[name] = v;
   for (auto& [name, v] : axes) in.SetAxis(name, v);
 
-  static const KeyCode all[] = {KeyCode::LeftShift, KeyCode::Escape, KeyCode::E, KeyCode::Space, KeyCode::Alpha1,
-                                KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5, KeyCode::Alpha6,
-                                KeyCode::Alpha7, KeyCode::Alpha8, KeyCode::Alpha9, KeyCode::F11, KeyCode::Return,
-                                KeyCode::Tab, KeyCode::Q, KeyCode::R, KeyCode::F, KeyCode::W, KeyCode::A, KeyCode::S,
-                                KeyCode::D, KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::LeftArrow,
-                                KeyCode::RightArrow};
+  static const KeyCode all[] = {
+      KeyCode::LeftShift, KeyCode::Escape,    KeyCode::E,         KeyCode::Space,  KeyCode::Alpha1, KeyCode::Alpha2,
+      KeyCode::Alpha3,    KeyCode::Alpha4,    KeyCode::Alpha5,    KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8,
+      KeyCode::Alpha9,    KeyCode::F11,       KeyCode::Return,    KeyCode::Tab,    KeyCode::Q,      KeyCode::R,
+      KeyCode::F,         KeyCode::W,         KeyCode::A,         KeyCode::S,      KeyCode::D,      KeyCode::UpArrow,
+      KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow};
   for (KeyCode k : all) in.SetKey(k, held(k));
   for (const std::string& b : flushedButtons_) in.SetButton(b, false);
   for (const std::string& b : buttons_) in.SetButton(b, true);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
+#include "platform/Input.h"
 
 namespace bh::sdl {
 

@@ -58,8 +58,8 @@ InputScript InputScript::Parse(const std::string& text, Log& log) {
         ok = static_cast<bool>(ls >> e.value);
       } else if (e.kind == "touch") {
         ok = static_cast<bool>(ls >> e.name >> e.action >> e.x >> e.y) &&
-             (e.action == "down" || e.action == "move" || e.action == "up") &&
-             !e.name.empty() && e.name.size() <= 6 && e.name.find_first_not_of("0123456789") == std::string::npos;
+             (e.action == "down" || e.action == "move" || e.action == "up") && !e.name.empty() && e.name.size() <= 6 &&
+             e.name.find_first_not_of("0123456789") == std::string::npos;
       } else {
         ok = false;
       }
@@ -107,8 +107,10 @@ void InputScript::Apply(double time, InputMapper& m) {
     } else if (e.kind == "button") {
       m.SetButton(e.name, down);
     } else if (e.kind == "axis") {
-      if (e.action == "off") m.ClearAxisOverride(e.name);
-      else m.SetAxisOverride(e.name, e.value);
+      if (e.action == "off")
+        m.ClearAxisOverride(e.name);
+      else
+        m.SetAxisOverride(e.name, e.value);
     } else if (e.kind == "mouse") {
       m.MouseButton(std::stoi(e.name), down);
     } else if (e.kind == "move") {
@@ -118,9 +120,12 @@ void InputScript::Apply(double time, InputMapper& m) {
       m.Wheel(e.value);
     } else if (e.kind == "touch") {
       int id = std::stoi(e.name);
-      if (e.action == "down") m.FingerDown(id, {e.x, e.y});
-      else if (e.action == "move") m.FingerMove(id, {e.x, e.y});
-      else m.FingerUp(id, {e.x, e.y});
+      if (e.action == "down")
+        m.FingerDown(id, {e.x, e.y});
+      else if (e.action == "move")
+        m.FingerMove(id, {e.x, e.y});
+      else
+        m.FingerUp(id, {e.x, e.y});
     }
   }
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/Log.h"
 #include "platform/sdl/InputMapper.h"
 
 namespace bh::sdl {

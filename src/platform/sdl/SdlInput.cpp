@@ -8,35 +8,63 @@ namespace bh::sdl {
 
 std::optional<KeyCode> KeyFromScancode(int sc) {
   switch (sc) {
-    case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
+    case SDL_SCANCODE_LSHIFT:
+      return KeyCode::LeftShift;
     case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;  // the Android back key reads as Escape
-    case SDL_SCANCODE_E: return KeyCode::E;
-    case SDL_SCANCODE_SPACE: return KeyCode::Space;
-    case SDL_SCANCODE_1: return KeyCode::Alpha1;
-    case SDL_SCANCODE_2: return KeyCode::Alpha2;
-    case SDL_SCANCODE_3: return KeyCode::Alpha3;
-    case SDL_SCANCODE_4: return KeyCode::Alpha4;
-    case SDL_SCANCODE_5: return KeyCode::Alpha5;
-    case SDL_SCANCODE_6: return KeyCode::Alpha6;
-    case SDL_SCANCODE_7: return KeyCode::Alpha7;
-    case SDL_SCANCODE_8: return KeyCode::Alpha8;
-    case SDL_SCANCODE_9: return KeyCode::Alpha9;
-    case SDL_SCANCODE_F11: return KeyCode::F11;
-    case SDL_SCANCODE_RETURN: return KeyCode::Return;
-    case SDL_SCANCODE_TAB: return KeyCode::Tab;
-    case SDL_SCANCODE_Q: return KeyCode::Q;
-    case SDL_SCANCODE_R: return KeyCode::R;
-    case SDL_SCANCODE_F: return KeyCode::F;
-    case SDL_SCANCODE_W: return KeyCode::W;
-    case SDL_SCANCODE_A: return KeyCode::A;
-    case SDL_SCANCODE_S: return KeyCode::S;
-    case SDL_SCANCODE_D: return KeyCode::D;
-    case SDL_SCANCODE_UP: return KeyCode::UpArrow;
-    case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
-    case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
-    case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
-    default: return std::nullopt;
+    case SDL_SCANCODE_AC_BACK:
+      return KeyCode::Escape;  // the Android back key reads as Escape
+    case SDL_SCANCODE_E:
+      return KeyCode::E;
+    case SDL_SCANCODE_SPACE:
+      return KeyCode::Space;
+    case SDL_SCANCODE_1:
+      return KeyCode::Alpha1;
+    case SDL_SCANCODE_2:
+      return KeyCode::Alpha2;
+    case SDL_SCANCODE_3:
+      return KeyCode::Alpha3;
+    case SDL_SCANCODE_4:
+      return KeyCode::Alpha4;
+    case SDL_SCANCODE_5:
+      return KeyCode::Alpha5;
+    case SDL_SCANCODE_6:
+      return KeyCode::Alpha6;
+    case SDL_SCANCODE_7:
+      return KeyCode::Alpha7;
+    case SDL_SCANCODE_8:
+      return KeyCode::Alpha8;
+    case SDL_SCANCODE_9:
+      return KeyCode::Alpha9;
+    case SDL_SCANCODE_F11:
+      return KeyCode::F11;
+    case SDL_SCANCODE_RETURN:
+      return KeyCode::Return;
+    case SDL_SCANCODE_TAB:
+      return KeyCode::Tab;
+    case SDL_SCANCODE_Q:
+      return KeyCode::Q;
+    case SDL_SCANCODE_R:
+      return KeyCode::R;
+    case SDL_SCANCODE_F:
+      return KeyCode::F;
+    case SDL_SCANCODE_W:
+      return KeyCode::W;
+    case SDL_SCANCODE_A:
+      return KeyCode::A;
+    case SDL_SCANCODE_S:
+      return KeyCode::S;
+    case SDL_SCANCODE_D:
+      return KeyCode::D;
+    case SDL_SCANCODE_UP:
+      return KeyCode::UpArrow;
+    case SDL_SCANCODE_DOWN:
+      return KeyCode::DownArrow;
+    case SDL_SCANCODE_LEFT:
+      return KeyCode::LeftArrow;
+    case SDL_SCANCODE_RIGHT:
+      return KeyCode::RightArrow;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -66,13 +94,17 @@ bool SdlInput::HandleEvent(const SDL_Event& e, InputMapper& m) {
         window_->DrawableSize(dw, dh);
       }
       float sx = ww > 0 ? float(dw) / float(ww) : 1.0f;
-      m.MouseMove(ToGame(float(e.motion.x), float(e.motion.y)), {float(e.motion.xrel) * sx, -float(e.motion.yrel) * sx});
+      m.MouseMove(ToGame(float(e.motion.x), float(e.motion.y)),
+                  {float(e.motion.xrel) * sx, -float(e.motion.yrel) * sx});
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) return true;
-      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+              : e.button.button == SDL_BUTTON_RIGHT  ? 1
+              : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                     : -1;
       if (b >= 0) m.MouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
       return true;
     }
@@ -89,9 +121,12 @@ bool SdlInput::HandleEvent(const SDL_Event& e, InputMapper& m) {
       if (window_) window_->DrawableSize(dw, dh);
       Vector2 p{e.tfinger.x * float(dw), float(dh) - e.tfinger.y * float(dh)};
       int id = int(e.tfinger.fingerId & 0x7fffffff);
-      if (e.type == SDL_FINGERDOWN) m.FingerDown(id, p);
-      else if (e.type == SDL_FINGERMOTION) m.FingerMove(id, p);
-      else m.FingerUp(id, p);
+      if (e.type == SDL_FINGERDOWN)
+        m.FingerDown(id, p);
+      else if (e.type == SDL_FINGERMOTION)
+        m.FingerMove(id, p);
+      else
+        m.FingerUp(id, p);
       return true;
     }
     case SDL_WINDOWEVENT:

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/input.h"
+#include "platform/Input.h"
 #include "platform/sdl/InputMapper.h"
 
 union SDL_Event;

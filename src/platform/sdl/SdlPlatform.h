@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/services.h"
+#include "platform/Log.h"
+#include "platform/Services.h"
 
 namespace bh::sdl {
 

@@ -29,8 +29,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& o, Log& log, s
   if (o.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (!o.headless) {
-      error = std::string("no display available (") + SDL_GetError() +
-              "); run with --headless to play without a window";
+      error =
+          std::string("no display available (") + SDL_GetError() + "); run with --headless to play without a window";
       return nullptr;
     }
     log.Info(std::string("headless: no video driver (") + SDL_GetError() + "), running without drawing");
@@ -57,10 +57,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& o, Log& log, s
   if (o.headless) flags |= SDL_WINDOW_HIDDEN;
   if (o.fullscreen && !o.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   win->fullscreen_ = o.fullscreen && !o.headless;
-  win->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  win->window_ =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!win->window_) {
     if (!o.headless) {
-      error = std::string("cannot open a window (") + SDL_GetError() + "); run with --headless to play without a window";
+      error =
+          std::string("cannot open a window (") + SDL_GetError() + "); run with --headless to play without a window";
       return nullptr;
     }
     log.Info(std::string("headless: no offscreen window (") + SDL_GetError() + "), running without drawing");

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/Log.h"
 
 struct SDL_Window;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/engine.h"
+#include "platform/Engine.h"
 
 namespace bh {
 
@@ -22,12 +22,9 @@ std::string Trim(const std::string& s) {
 // Friendly command-line names for the keys people change most.
 const std::map<std::string, std::string>& Aliases() {
   static const std::map<std::string, std::string> aliases = {
-      {"--host", setting::kHostBackend},
-      {"--ca-bundle", setting::kWebCaBundle},
-      {"--switch-host", setting::kSwitchHost},
-      {"--placement-key", setting::kAdPlacementKey},
-      {"--java-class", setting::kHostJavaClass},
-      {"--java-classpath", setting::kHostJavaClassPath},
+      {"--host", setting::kHostBackend},         {"--ca-bundle", setting::kWebCaBundle},
+      {"--switch-host", setting::kSwitchHost},   {"--placement-key", setting::kAdPlacementKey},
+      {"--java-class", setting::kHostJavaClass}, {"--java-classpath", setting::kHostJavaClassPath},
   };
   return aliases;
 }

@@ -13,9 +13,9 @@
 #include <string>
 #include <variant>
 
-#include "platform/log.h"
-#include "platform/preference_values.h"
-#include "platform/services.h"
+#include "platform/Log.h"
+#include "platform/PreferenceValues.h"
+#include "platform/Services.h"
 
 struct sqlite3;
 

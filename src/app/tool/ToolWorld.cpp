@@ -1,0 +1,241 @@
+// blockhaven-tool world gen / world play: run the sandbox world headless.
+//
+//   world gen --seed S --width W --height H --out FILE
+//     generates a world of W x H x W chunks through the world's own timed
+//     chain with seed S and writes it as a save file.
+//   world play --seed S --width W --height H --seconds T [--data-dir DIR]
+//     runs the sandbox with a player standing still for T seconds of game time
+//     at 60 frames a second, saves at quit and prints one JSON line a second.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/Components.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "player/PauseMenu.h"
+#include "player/PlayerController.h"
+#include "player/PlayerIO.h"
+#include "tool/ToolCommon.h"
+#include "world/World.h"
+#include "world/save/WorldSaveFile.h"
+
+namespace bh::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The largest world these commands build: the save file's own limit.
+constexpr long long kMaxBlocks = 2048LL * 512 * 2048;
+
+struct Options {
+  std::map<std::string, std::string> values;
+  std::string error;
+};
+
+Options ParseOptions(const std::vector<std::string>& args, std::initializer_list<const char*> known) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (std::find_if(known.begin(), known.end(), [&](const char* k) { return a == k; }) == known.end()) {
+      o.error = "unknown argument '" + a + "'";
+      return o;
+    }
+    if (i + 1 >= args.size()) {
+      o.error = "missing value after " + a;
+      return o;
+    }
+    o.values[a] = args[++i];
+  }
+  return o;
+}
+
+std::optional<long long> ParseInt(const std::string& s) {
+  if (s.empty() || s.size() > 18) return std::nullopt;
+  size_t i = s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return std::nullopt;
+  for (size_t k = i; k < s.size(); ++k)
+    if (s[k] < '0' || s[k] > '9') return std::nullopt;
+  return std::stoll(s);
+}
+
+int Fail(const char* command, const std::string& message) {
+  std::fprintf(stderr, "blockhaven-tool: %s: %s\n", command, message.c_str());
+  return 1;
+}
+
+struct WorldSize {
+  int seed = 0, width = 0, height = 0;
+};
+
+// Reads --seed, --width and --height; returns an error text or "".
+std::string ReadWorldSize(const Options& o, WorldSize& size) {
+  for (const char* k : {"--seed", "--width", "--height"})
+    if (!o.values.count(k)) return std::string("missing ") + k;
+  auto seed = ParseInt(o.values.at("--seed"));
+  auto width = ParseInt(o.values.at("--width"));
+  auto height = ParseInt(o.values.at("--height"));
+  if (!seed || *seed < 0 || *seed > 99999) return "--seed must be a whole number from 0 to 99999";
+  if (!width || *width < 1 || *width > 128) return "--width must be a whole number of chunks from 1 to 128";
+  if (!height || *height < 1 || *height > 32) return "--height must be a whole number of chunks from 1 to 32";
+  const long long blocks = (*width * 16) * (*width * 16) * (*height * 16);
+  if (blocks > kMaxBlocks) return "the world would be larger than a save file may hold";
+  size = {int(*seed), int(*width), int(*height)};
+  return "";
+}
+
+// Cues the spawn chain has yet to reach; the list itself is kept after a
+// pass, so its length alone would count chunks long since spawned.
+size_t WaitingCues(const World& world) {
+  if (world.finishedGeneratingChunks) return 0;
+  const size_t reached = size_t(std::max(world.counter, 0));
+  return world.chunkSpawnCues.size() > reached ? world.chunkSpawnCues.size() - reached : 0;
+}
+
+// Builds the sandbox: pause menu, a player standing still above the middle of
+// the world (motor disabled until the world puts it down), the loading screen
+// and the world. The seed is forced after start-up so the chain generates it.
+World& BuildSandbox(Engine& engine, const WorldSize& size, bool withPlayer) {
+  engine.BeginConstruction();
+  engine.CreateObject("PauseMenu").AddComponent<PauseMenu>();
+  GameObject* playerObj = nullptr;
+  if (withPlayer) {
+    GameObject& p = engine.CreateObject("Player");
+    p.tag = "Player";
+    const float middle = float(size.width * 16) * 0.5f;
+    p.transform().SetPosition(Vector3(middle + 0.5f, float(size.height * 16) - 1.0f, middle - 0.5f));
+    auto& body = p.AddComponent<CharacterController>();
+    body.height = 1.8f;
+    body.radius = 0.4f;
+    body.center = Vector3(0.0f, 0.4f, 0.0f);  // feet 0.5 below the position
+    // What a fresh world hands the player, so a generated file loads with a
+    // usable hotbar.
+    p.AddComponent<PlayerIO>().hotbarBlocks = kNewWorldHotbar;
+    // The eye the motor turns and the block ray starts from; nothing draws.
+    GameObject& eye = engine.CreateObject("Main Camera");
+    eye.tag = "MainCamera";
+    eye.transform().SetParent(&p.transform(), false);
+    eye.transform().localPosition = {0, 1.1f, 0};
+    eye.AddComponent<Camera>();
+    auto& motor = p.AddComponent<PlayerController>();
+    motor.cam = &eye.transform();
+    motor.SetEnabled(false);
+    playerObj = &p;
+  }
+  GameObject& screen = engine.CreateObject("LoadingScreen");
+  Text& info = screen.AddComponent<Text>();
+  GameObject& wo = engine.CreateObject("World");
+  World& world = wo.AddComponent<World>();
+  world.worldWidth = size.width;
+  world.worldHeight = size.height;
+  world.player = playerObj;
+  world.loadingWorldInfo = &info;
+  world.loadingScreen = &screen;
+  engine.EndConstruction();
+  world.s = size.seed;
+  engine.random.InitState(size.seed);
+  return world;
+}
+
+int WorldGen(Context& ctx) {
+  const char* cmd = "world gen";
+  Options o = ParseOptions(ctx.args, {"--seed", "--width", "--height", "--out"});
+  if (!o.error.empty()) return Fail(cmd, o.error);
+  WorldSize size;
+  if (auto e = ReadWorldSize(o, size); !e.empty()) return Fail(cmd, e);
+  if (!o.values.count("--out")) return Fail(cmd, "missing --out");
+  const fs::path out = o.values.at("--out");
+  std::error_code ec;
+  fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, ec)) return Fail(cmd, "no such folder: " + folder.string());
+  // The world saves into its data folder; give it a fresh one beside the
+  // output so the finished file moves into place in one step.
+  const fs::path scratch = folder / (".world-gen-" + std::to_string(::getpid()));
+  fs::remove_all(scratch, ec);
+  if (!fs::create_directory(scratch, ec)) return Fail(cmd, "cannot create " + scratch.string() + ": " + ec.message());
+
+  int rc = 0;
+  {
+    Engine engine;
+    engine.SetDataPath(scratch);
+    World& world = BuildSandbox(engine, size, true);
+    // Run the chain until planting has scheduled the start chunks.
+    bool planted = false;
+    for (int frame = 0; frame < 60 * 30 && !planted; ++frame) {
+      engine.Step(1.0f / 60.0f);
+      planted = world.IsInvoking("GenerateStartChunks");
+    }
+    if (!planted) {
+      rc = Fail(cmd, "the generation chain did not finish");
+    } else {
+      world.SaveWorld();
+      for (auto& line : engine.log.lines())
+        if (line.text.rfind("Failed to serialize", 0) == 0) rc = Fail(cmd, line.text);
+    }
+  }
+  if (rc == 0) {
+    fs::rename(scratch / std::string(save::kSaveFileName), out, ec);
+    if (ec) rc = Fail(cmd, "cannot write " + out.string() + ": " + ec.message());
+  }
+  fs::remove_all(scratch, ec);
+  if (rc == 0) {
+    nlohmann::ordered_json j = {
+        {"seed", size.seed}, {"dims", {size.width * 16, size.height * 16, size.width * 16}}, {"out", out.string()}};
+    std::printf("%s\n", j.dump().c_str());
+  }
+  return rc;
+}
+
+int WorldPlay(Context& ctx) {
+  const char* cmd = "world play";
+  Options o = ParseOptions(ctx.args, {"--seed", "--width", "--height", "--seconds", "--data-dir"});
+  if (!o.error.empty()) return Fail(cmd, o.error);
+  WorldSize size;
+  if (auto e = ReadWorldSize(o, size); !e.empty()) return Fail(cmd, e);
+  if (!o.values.count("--seconds")) return Fail(cmd, "missing --seconds");
+  auto seconds = ParseInt(o.values.at("--seconds"));
+  if (!seconds || *seconds < 1 || *seconds > 24 * 3600) return Fail(cmd, "--seconds must be a whole number from 1");
+  const fs::path dataDir = o.values.count("--data-dir") ? o.values.at("--data-dir") : ctx.dataDir;
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (!fs::is_directory(dataDir, ec)) return Fail(cmd, "cannot use data folder " + dataDir.string());
+
+  Engine engine;
+  engine.SetDataPath(dataDir);
+  World& world = BuildSandbox(engine, size, true);
+  const long framesPerSecond = 60;
+  double longest = 0.0;
+  for (long frame = 1; frame <= *seconds * framesPerSecond; ++frame) {
+    world.worldCodeSeconds = 0.0;
+    engine.Step(1.0f / float(framesPerSecond));
+    longest = std::max(longest, world.worldCodeSeconds);
+    if (frame % framesPerSecond == 0) {
+      nlohmann::ordered_json j = {{"time", frame / framesPerSecond},
+                                  {"chunks", world.chunks.Count()},
+                                  {"cues", WaitingCues(world)},
+                                  {"worldInitialized", world.worldInitialized},
+                                  {"longestWorldFrameMs", std::round(longest * 1e4) / 10.0}};
+      std::printf("%s\n", j.dump().c_str());
+      std::fflush(stdout);
+      longest = 0.0;
+    }
+  }
+  engine.Quit();
+  for (auto& line : engine.log.lines())
+    if (line.text.rfind("Failed to serialize", 0) == 0) return Fail(cmd, line.text);
+  return 0;
+}
+
+ToolCommand genCmd("world gen", "world gen --seed S --width W --height H --out FILE", WorldGen);
+ToolCommand playCmd("world play", "world play --seed S --width W --height H --seconds T [--data-dir DIR]", WorldPlay);
+
+}  // namespace
+}  // namespace bh::tool

@@ -1,0 +1,204 @@
+// The assets made at start-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "content/BuildList.h"
+#include "content/DemoTerrain.h"
+#include "content/assets/GameAssets.h"
+
+namespace bh::assets {
+namespace {
+
+struct TileStats {
+  int opaque = 0, clear = 0;
+  double r = 0, g = 0, b = 0;
+};
+
+TileStats Stats(const Texture& atlas, Vector2 tile) {
+  TileStats s;
+  int x0 = int(std::lround(tile.x * kAtlasPixels)), y0 = int(std::lround(tile.y * kAtlasPixels));
+  for (int y = 0; y < kTilePixels; ++y)
+    for (int x = 0; x < kTilePixels; ++x) {
+      const Color32& c = atlas.pixels[size_t((y0 + y) * atlas.width + x0 + x)];
+      if (c.a == 255) {
+        ++s.opaque;
+        s.r += c.r;
+        s.g += c.g;
+        s.b += c.b;
+      } else if (c.a == 0) {
+        ++s.clear;
+      }
+    }
+  if (s.opaque) s.r /= s.opaque, s.g /= s.opaque, s.b /= s.opaque;
+  return s;
+}
+
+TEST(BlockAtlasTest, TileTableMatchesTheIdsFaces) {
+  struct Case {
+    int id;
+    Vector2 top, side, bottom;
+  } cases[] = {
+      {1, {0, 0.875f}, {0, 0.875f}, {0, 0.875f}},
+      {2, {0.25f, 0.875f}, {0.125f, 0.875f}, {0, 0.875f}},
+      {3, {0.375f, 0.875f}, {0.375f, 0.875f}, {0.375f, 0.875f}},
+      {7, {0.875f, 0.875f}, {0.875f, 0.875f}, {0.875f, 0.875f}},
+      {8, {0, 0.75f}, {0, 0.75f}, {0, 0.75f}},
+      {12, {0.5f, 0.75f}, {0.5f, 0.75f}, {0.5f, 0.75f}},
+      {13, {0.625f, 0.75f}, {0.75f, 0.75f}, {0.625f, 0.75f}},
+      {14, {0.875f, 0.75f}, {0.875f, 0.75f}, {0.875f, 0.75f}},
+      {15, {0, 0.625f}, {0, 0.625f}, {0, 0.625f}},
+      {20, {0.625f, 0.625f}, {0.625f, 0.625f}, {0.625f, 0.625f}},
+      {21, {0, 0.625f}, {0.75f, 0.625f}, {0, 0.625f}},
+      {22, {0.875f, 0.625f}, {0.875f, 0.625f}, {0.875f, 0.625f}},
+      {26, {0.375f, 0.5f}, {0.375f, 0.5f}, {0.375f, 0.5f}},
+      {27, {0.5f, 0.5f}, {0.625f, 0.5f}, {0.5f, 0.5f}},
+      {28, {0.875f, 0.5f}, {0.875f, 0.5f}, {0.875f, 0.5f}},
+      {29, {0, 0.375f}, {0, 0.375f}, {0, 0.375f}},
+      {34, {0.625f, 0.375f}, {0.625f, 0.375f}, {0.625f, 0.375f}},
+      {35, {0.875f, 0.375f}, {0.875f, 0.375f}, {0.875f, 0.375f}},
+      {36, {0, 0.875f}, {0, 0.875f}, {0, 0.875f}},
+      {255, {0, 0.875f}, {0, 0.875f}, {0, 0.875f}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BlockTileUV(c.id, BlockFace::Top), c.top) << c.id;
+    EXPECT_EQ(BlockTileUV(c.id, BlockFace::Side), c.side) << c.id;
+    EXPECT_EQ(BlockTileUV(c.id, BlockFace::Bottom), c.bottom) << c.id;
+  }
+}
+
+TEST(BlockAtlasTest, EveryUsedTileIsPaintedAndTheRestAreEmpty) {
+  auto atlas = MakeBlockAtlas();
+  ASSERT_EQ(atlas->width, 128);
+  ASSERT_EQ(atlas->height, 128);
+  EXPECT_TRUE(atlas->nearestFilter);
+  EXPECT_EQ(atlas->pixels, MakeBlockAtlas()->pixels);  // deterministic
+  std::set<std::pair<float, float>> used;
+  for (int id = 1; id <= kLastTiledBlock; ++id)
+    for (BlockFace f : {BlockFace::Top, BlockFace::Side, BlockFace::Bottom}) {
+      Vector2 t = BlockTileUV(id, f);
+      used.insert({t.x, t.y});
+      TileStats s = Stats(*atlas, t);
+      if (id < 29 && id != 14) {
+        EXPECT_EQ(s.opaque, 256) << "cube tile of id " << id;
+      }
+      if (id >= 29) {
+        // Plants stand on see-through ground.
+        EXPECT_GT(s.clear, 128) << id;
+        EXPECT_GT(s.opaque, 8) << id;
+      }
+    }
+  for (int col = 0; col < 8; ++col)
+    for (int row = 0; row < 8; ++row) {
+      Vector2 t{col * kTileSize, row * kTileSize};
+      if (used.count({t.x, t.y})) continue;
+      EXPECT_EQ(Stats(*atlas, t).clear, 256) << "unused tile " << col << "," << row;
+    }
+  // Three full rows, then two rows of seven; the bottom three rows are free.
+  EXPECT_EQ(used.size(), 38u);
+}
+
+TEST(BlockAtlasTest, LeavesHaveHolesAndOresAreFiveDistinctColours) {
+  auto atlas = MakeBlockAtlas();
+  TileStats leaves = Stats(*atlas, BlockTileUV(14, BlockFace::Top));
+  EXPECT_GT(leaves.opaque, 100);
+  EXPECT_GT(256 - leaves.opaque, 30);  // holes, only partly covered
+  TileStats grassTop = Stats(*atlas, BlockTileUV(2, BlockFace::Top));
+  TileStats soil = Stats(*atlas, BlockTileUV(1, BlockFace::Top));
+  EXPECT_GT(grassTop.g, grassTop.r * 1.3);
+  EXPECT_GT(soil.r, soil.g);
+  EXPECT_GT(soil.g, soil.b);
+  // Ores differ from stone and from each other by their flecks.
+  std::vector<std::vector<Color32>> ores;
+  for (int id = 8; id <= 12; ++id) {
+    Vector2 t = BlockTileUV(id, BlockFace::Top);
+    std::vector<Color32> px;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) px.push_back(atlas->pixels[size_t((int(t.y * 128) + y) * 128 + int(t.x * 128) + x)]);
+    ores.push_back(px);
+  }
+  for (size_t i = 0; i < ores.size(); ++i)
+    for (size_t j = i + 1; j < ores.size(); ++j) EXPECT_NE(ores[i], ores[j]) << "ores " << i + 8 << " and " << j + 8;
+}
+
+TEST(GameAssetsTest, ParticleTexturesIconsAndChunkMaterialsPerMode) {
+  const GameAssets& a = Assets();
+  EXPECT_EQ(&a, &Assets());
+  ASSERT_EQ(a.particleTextures.size(), size_t(kLastTiledBlock));
+  ASSERT_EQ(a.blockIcons.size(), size_t(kLastTiledBlock));
+  for (int id = 1; id <= kLastTiledBlock; ++id) {
+    const Texture& p = *a.particleTextures[size_t(id - 1)];
+    EXPECT_EQ(p.width * p.height, int(p.pixels.size()));
+    const Sprite& icon = *a.blockIcons[size_t(id - 1)];
+    ASSERT_TRUE(icon.texture);
+    int opaque = int(std::count_if(icon.texture->pixels.begin(), icon.texture->pixels.end(),
+                                   [](const Color32& c) { return c.a == 255; }));
+    EXPECT_GT(opaque, id < 29 ? 600 : 20) << "icon " << id;
+  }
+  // The grass burst shows grass colours (its side tile).
+  EXPECT_NE(a.particleTextures[1]->pixels, a.particleTextures[2]->pixels);
+  EXPECT_EQ(a.fastChunkMat->kind, MaterialKind::Opaque);
+  EXPECT_EQ(a.standardChunkMat->kind, MaterialKind::Cutout);
+  EXPECT_EQ(a.epicImageEffectsChunkMat->kind, MaterialKind::Cutout);
+  EXPECT_TRUE(a.epicImageEffectsChunkMat->receivesShadows && a.epicImageEffectsChunkMat->fog);
+  EXPECT_FALSE(a.standardChunkMat->receivesShadows || a.standardChunkMat->fog);
+  for (auto* m : {&a.fastChunkMat, &a.standardChunkMat, &a.epicImageEffectsChunkMat})
+    EXPECT_EQ((*m)->mainTexture, a.atlas);
+  EXPECT_TRUE(a.reticleMat->wireframe);
+}
+
+TEST(SoundBankTest, FourClipsPerStemFallsAndAMusicLoop) {
+  auto clips = MakeSoundClips();
+  const GameAssets& a = Assets();
+  std::set<std::string> names;
+  for (auto& c : clips) {
+    names.insert(c->name);
+    EXPECT_EQ(c->frequency, kSoundRate);
+    EXPECT_GT(c->Length(), 0.1f) << c->name;
+    EXPECT_LT(c->Length(), 0.6f) << c->name;
+    int peak = 0;
+    for (int16_t s : c->samples) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_GT(peak, 4000) << c->name << " is nearly silent";
+  }
+  for (const char* stem : {"stone", "soil", "grass", "wood", "leaves", "sand", "cloth"})
+    for (int v = 1; v <= 4; ++v) EXPECT_TRUE(names.count(stem + std::to_string(v))) << stem << v;
+  EXPECT_TRUE(names.count("fallsmall") && names.count("fallbig"));
+  EXPECT_NE(a.FindClip("stone1")->samples, a.FindClip("stone2")->samples);
+  EXPECT_EQ(MakeSoundClips()[5]->samples, clips[5]->samples);  // deterministic
+  // Every block's stem has its clips.
+  for (const std::string& stem : DefaultBlockSoundStems()) EXPECT_TRUE(names.count(stem + "1")) << stem;
+  EXPECT_EQ(DefaultBlockSoundStems().size(), 35u);
+
+  auto music = MakeMusicLoop();
+  EXPECT_EQ(music->name, "music");
+  EXPECT_GT(music->Length(), 8.0f);
+  // The loop's seam is quiet on both sides, so it repeats without a click.
+  EXPECT_LT(std::abs(int(music->samples.front())), 300);
+  EXPECT_LT(std::abs(int(music->samples.back())), 300);
+}
+
+TEST(DemoSceneTest, TheBuildListOpensTheDemoAndLeavesCullByMode) {
+  auto list = content::GameBuildList();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.back().name, "Demo");
+  Engine engine;
+  engine.SetBuildList(list);
+  engine.LoadSceneNow("Demo");
+  EXPECT_TRUE(engine.Find("Main Camera") && engine.Find("Sun") && engine.Find("Canvas") && engine.Find("ModeButton"));
+  content::DemoTerrain t(false);
+  t.Set(3, 3, 3, 3);
+  Mesh m;
+  t.BuildMesh(m, 1);
+  EXPECT_EQ(m.vertices.size(), 24u);  // six faces
+  EXPECT_EQ(m.triangles.size(), 36u);
+  t.Set(4, 3, 3, 14);
+  t.BuildMesh(m, 0);
+  size_t fast = m.vertices.size();
+  t.BuildMesh(m, 1);
+  EXPECT_EQ(m.vertices.size(), fast + 4u);  // the stone shows its face toward the leaves
+}
+
+}  // namespace
+}  // namespace bh::assets

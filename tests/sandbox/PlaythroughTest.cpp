@@ -1,0 +1,178 @@
+// The sandbox played through the real executable, headless, with scripted
+// input: the runs share one data folder the way a player's sessions do.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "support/TestSupport.h"
+#include "world/save/WorldSaveFile.h"
+
+namespace bh {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGame = fs::path(BH_BINARY_DIR) / "src/app/blockhaven";
+const fs::path kTool = fs::path(BH_BINARY_DIR) / "src/app/blockhaven-tool";
+
+struct RunResult {
+  int code = -1;
+  std::string log;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+RunResult RunCommand(const std::string& commandLine, const fs::path& logFile) {
+  std::string cmd = commandLine + " > " + Quote(logFile.string()) + " 2>&1";
+  int status = std::system(cmd.c_str());
+  RunResult r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(logFile);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.log = ss.str();
+  return r;
+}
+
+// Button centres in game pixels (origin bottom left) on the default 1280 x 720
+// window, where the canvas scale is 720 / 1000. They follow the layout of the
+// sandbox scene's pause menu.
+constexpr const char* kOptions = "640 410";
+constexpr const char* kGraphics = "640 461";
+constexpr const char* kBack = "640 346";
+constexpr const char* kQuit = "640 310";
+constexpr const char* kNewWorld = "640 360";
+constexpr const char* kConfirm = "532 389";
+
+class PlaythroughTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kGame) || !fs::exists(kTool)) GTEST_SKIP() << "the game or the tool is not part of this build";
+  }
+
+  RunResult Play(const std::string& name, const std::string& script, double seconds) {
+    fs::path scriptFile = dir.path() / (name + ".script");
+    std::ofstream(scriptFile) << script;
+    std::ostringstream cmd;
+    // One seed for every run: the script aims at the terrain it generates.
+    cmd << Quote(kGame.string()) << " --headless --scene World --host sim --seed 20261223 --data-dir "
+        << Quote(data.string()) << " --script " << Quote(scriptFile.string()) << " --quit-after " << seconds;
+    return RunCommand(cmd.str(), dir.path() / (name + ".log"));
+  }
+
+  nlohmann::json Info() {
+    RunResult r = RunCommand(Quote(kTool.string()) + " world info " + Quote((data / "general.data").string()),
+                             dir.path() / "info.log");
+    EXPECT_EQ(r.code, 0) << r.log;
+    return nlohmann::json::parse(r.log, nullptr, false);
+  }
+
+  WorldMap Map() {
+    auto loaded = save::LoadWorldFile(data / "general.data");
+    EXPECT_EQ(loaded.status, save::LoadStatus::Loaded) << loaded.error;
+    if (!loaded.data || !loaded.data->map) return {};
+    return *loaded.data->map;
+  }
+
+  test::TempDir dir;
+  fs::path data = dir.path() / "data";
+};
+
+TEST_F(PlaythroughTest, PlayQuitReloadAndNewWorld) {
+  // 1. A first start generates a world; quitting to the title saves it.
+  std::string quitToTitle = std::string("9 key Escape down\n9.05 key Escape up\n9.5 click ") + kQuit + "\n";
+  RunResult first = Play("first", quitToTitle, 11);
+  ASSERT_EQ(first.code, 0) << first.log;
+  EXPECT_NE(first.log.find("World start: Generating World"), std::string::npos) << first.log;
+  EXPECT_NE(first.log.find("QuitToTitle"), std::string::npos) << first.log;
+  WorldMap before = Map();
+  ASSERT_EQ(before.blocks.size(), size_t(256) * 64 * 256);
+
+  // 2. The saved world comes back; walk, jump, dig, place from slot 3, pick,
+  //    open and close the inventory, pause, cycle the graphics mode, quit.
+  std::ostringstream s;
+  s << "8 axis Vertical 1\n9 axis Vertical off\n"
+    << "9.2 button Jump down\n9.4 button Jump up\n"
+    << "10 axis Mouse Y -1\n10.12 axis Mouse Y off\n"  // about 40 degrees down
+    << "10.6 mouse 0 down\n10.65 mouse 0 up\n"         // dig
+    << "11 axis Mouse X 1\n11.26 axis Mouse X off\n"   // turn right
+    << "11.6 key Alpha3 down\n11.65 key Alpha3 up\n"   // slot 3 holds leaves
+    << "12 mouse 1 down\n12.05 mouse 1 up\n"           // place
+    << "12.5 axis Mouse X -1\n12.76 axis Mouse X off\n"
+    << "13 mouse 2 down\n13.05 mouse 2 up\n"  // pick
+    << "13.5 key E down\n13.55 key E up\n14 key E down\n14.05 key E up\n"
+    << "14.5 key Escape down\n14.55 key Escape up\n"
+    << "15 click " << kOptions << "\n15.5 click " << kGraphics << "\n16 click " << kBack << "\n"
+    << "16.5 click " << kQuit << "\n";
+  RunResult second = Play("second", s.str(), 18);
+  ASSERT_EQ(second.code, 0) << second.log;
+  EXPECT_NE(second.log.find("World start: Loading World"), std::string::npos) << second.log;
+  EXPECT_EQ(second.log.find("World start: Generating World"), std::string::npos);
+  EXPECT_NE(second.log.find("\xE6\x98\xBE\xE7\xA4\xBA\xE6\x8F\x92\xE5\xB1\x8F"
+                            "1"),
+            std::string::npos)
+      << "the inventory and the pause menu ask for an interstitial";
+
+  WorldMap after = Map();
+  ASSERT_EQ(after.blocks.size(), before.blocks.size());
+  int dug = 0, placedLeaves = 0, other = 0;
+  for (size_t i = 0; i < after.blocks.size(); ++i) {
+    if (after.blocks[i] == before.blocks[i]) continue;
+    if (after.blocks[i] == 0)
+      ++dug;
+    else if (before.blocks[i] == 0 && after.blocks[i] == 14)
+      ++placedLeaves;
+    else
+      ++other;
+  }
+  EXPECT_GE(dug, 1) << "the dug block is gone from the save";
+  EXPECT_LE(dug, 2) << "a block, and at most the plant on it";
+  EXPECT_EQ(placedLeaves, 1);
+  EXPECT_EQ(other, 0);
+
+  nlohmann::json info = Info();
+  ASSERT_FALSE(info.is_discarded());
+  EXPECT_EQ(info["hasMap"], true);
+  EXPECT_EQ(info["gMode"], 2) << "Fancy moved on to Insane";
+  EXPECT_EQ(info["hotbar"].size(), 9u);
+  int slot = info["curHotbarSlot"];
+  EXPECT_GE(slot, 0);
+  EXPECT_LE(slot, 8);
+  nlohmann::json settings = info;
+
+  // 3. A third start loads again, with the settings kept.
+  RunResult third = Play("third", "", 8);
+  ASSERT_EQ(third.code, 0) << third.log;
+  EXPECT_NE(third.log.find("World start: Loading World"), std::string::npos);
+  EXPECT_EQ(third.log.find("World start: Generating World"), std::string::npos);
+  nlohmann::json kept = Info();
+  EXPECT_EQ(kept["gMode"], settings["gMode"]);
+  EXPECT_EQ(kept["hotbar"], settings["hotbar"]);
+  EXPECT_EQ(kept["curHotbarSlot"], settings["curHotbarSlot"]);
+  EXPECT_EQ(kept["mapSha256"], settings["mapSha256"]);
+
+  // 4. Ask for a new world: the scene reloads and generates a fresh one with
+  //    the default hotbar and the kept settings.
+  std::ostringstream n;
+  n << "9 key Escape down\n9.05 key Escape up\n9.5 click " << kNewWorld << "\n10 click " << kConfirm << "\n";
+  RunResult fourth = Play("fourth", n.str(), 19);
+  ASSERT_EQ(fourth.code, 0) << fourth.log;
+  size_t loadedAt = fourth.log.find("World start: Loading World");
+  size_t generatedAt = fourth.log.find("World start: Generating World");
+  ASSERT_NE(loadedAt, std::string::npos);
+  ASSERT_NE(generatedAt, std::string::npos) << "the reloaded scene generates";
+  EXPECT_LT(loadedAt, generatedAt);
+  nlohmann::json fresh = Info();
+  EXPECT_EQ(fresh["gMode"], settings["gMode"]);
+  EXPECT_EQ(fresh["hotbar"], (nlohmann::json{5, 13, 14, 15, 5, 23, 24, 1, 2}));
+  EXPECT_EQ(fresh["curHotbarSlot"], 0);
+  EXPECT_NE(fresh["mapSha256"], settings["mapSha256"]);
+}
+
+}  // namespace
+}  // namespace bh

@@ -1,0 +1,185 @@
+// The campaign played on the real executable, headless, with the simulated
+// host, on a fresh data folder: two runs over the same folder with the
+// command-line tool between them, checked through the log and the store.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/TestSupport.h"
+
+namespace bh {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class CampaignRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef BH_HAVE_GAME_BINARY
+    GTEST_SKIP() << "the game executable is not part of this build";
+#else
+    // A machine without any GL driver cannot open even the offscreen window.
+    Result probe = Game("", 0.1);
+    if (probe.status != 0) GTEST_SKIP() << "the game cannot start here: " << probe.err;
+    std::filesystem::remove_all(data);
+#endif
+  }
+
+  // Runs a program without a shell; stdout and stderr go to files.
+  Result Run(std::vector<std::string> args) {
+    std::filesystem::path outFile = dir.path() / "stdout.txt", errFile = dir.path() / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+      FILE* out = std::fopen(outFile.c_str(), "w");
+      FILE* err = std::fopen(errFile.c_str(), "w");
+      dup2(fileno(out), 1);
+      dup2(fileno(err), 2);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [](const std::filesystem::path& p) {
+      std::ifstream in(p);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    r.out = slurp(outFile);
+    r.err = slurp(errFile);
+    return r;
+  }
+
+  Result Game(const std::string& script, double quitAfter, const std::string& scene = "") {
+    std::filesystem::path scriptFile = dir.path() / "script.txt";
+    std::ofstream(scriptFile) << script;
+    std::vector<std::string> args = {std::string(BH_BINARY_DIR) + "/src/app/blockhaven", "--headless", "--host", "sim",
+                                     "--width", "640", "--height", "360", "--data-dir", data.string(), "--script",
+                                     scriptFile.string(), "--quit-after", std::to_string(quitAfter),
+                                     // Rewards are drawn; one seed keeps every run of the test the same run.
+                                     "--seed", "20261223"};
+    if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
+    return Run(args);
+  }
+
+  Result Tool(std::vector<std::string> args) {
+    args.insert(args.begin(), {std::string(BH_BINARY_DIR) + "/src/app/blockhaven-tool", "--data-dir", data.string()});
+    return Run(args);
+  }
+
+  // The stored integer as the tool prints it, or "absent".
+  std::string Stored(const std::string& key) {
+    Result r = Tool({"prefs", "get", key});
+    if (r.status != 0) return "absent";
+    std::string v = r.out;
+    while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+    return v == "null" ? "absent" : v;
+  }
+
+  // The "Scene: " lines of a run, in order.
+  static std::vector<std::string> Scenes(const std::string& log) {
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Scene: ", 0) == 0) out.push_back(line.substr(7));
+    return out;
+  }
+
+  // Presses of a key, one per time, each held a tenth of a second.
+  static std::string Press(const std::string& key, std::initializer_list<double> times) {
+    std::string s;
+    for (double t : times)
+      s += std::to_string(t) + " key " + key + " down\n" + std::to_string(t + 0.1) + " key " + key + " up\n";
+    return s;
+  }
+
+  test::TempDir dir;
+  std::filesystem::path data = dir.path() / "data";
+};
+
+TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) {
+  // ---- run 1: title, loading, hub, story, map, LV1 won, rewards, shop --------------
+  std::string first = Press("Alpha1", {0.5}) +            // Play
+                      Press("Alpha2", {5.0}) +            // hub: Levels, the story first
+                      Press("Alpha1", {5.5, 6.0, 6.5}) +  // Story1's three pages
+                      Press("Alpha1", {7.0, 7.5}) +       // Story2's two pages
+                      // A mouse tap on level 1's icon (map x -15, y -1.5; camera
+                      // at x -11, half height 5, on 640 x 360 pixels).
+                      "8.5 click 176 126\n"
+                      "9.0 key W down\n16.0 key W up\n" +  // straight to the door
+                      Press("Alpha1", {16.5}) +            // Double: the reward video
+                      Press("Alpha2", {18.0}) +            // Collect, back to the hub
+                      Press("Alpha3", {23.0}) +            // the upgrade room
+                      Press("Alpha1", {24.0});             // +10 health for 1000 gold
+  Result r = Game(first, 25);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> firstScenes = {"Title", "Loading", "MyHome",  "Story1", "Story2", "SelectLevel",
+                                                "LV1",   "Win",     "Loading", "MyHome", "Shop"};
+  EXPECT_EQ(Scenes(r.err), firstScenes) << r.err;
+  EXPECT_NE(r.err.find("Level map: LV1 open; LV2 locked; LV3 locked; LV4 locked"), std::string::npos);
+  EXPECT_NE(r.err.find("KV+观看激励视频"), std::string::npos);
+  EXPECT_NE(r.err.find("KVvorta_onAdComplete:"), std::string::npos);
+  EXPECT_EQ(Stored("Story"), "2");
+  EXPECT_EQ(Stored("isFinished1"), "1");
+  EXPECT_EQ(Stored("startsCount1"), "3");
+  EXPECT_EQ(Stored("LEVEL"), "2");
+  EXPECT_EQ(Stored("HP"), "110");
+  EXPECT_EQ(Stored("KillLeft"), "-1");  // the crate on the way
+  // The level's play-time multiplier m sets the draws (gold 10m..500m, souls
+  // 10m..50m); the reward video doubled both, so both are even and at least
+  // twice the lowest draw. The health upgrade took 1000 of the gold.
+  const int m = std::stoi(Stored("PlayTime"));
+  const int gold = std::stoi(Stored("MONEY")) + 1000, souls = std::stoi(Stored("SOUL"));
+  EXPECT_EQ(gold % 2, 0) << gold;
+  EXPECT_EQ(souls % 2, 0) << souls;
+  EXPECT_GE(gold, 20 * m);
+  EXPECT_LE(gold, 1000 * m);
+  EXPECT_GE(souls, 20 * m);
+  EXPECT_LE(souls, 100 * m);
+
+  // ---- between runs: souls granted with the tool ----------------------------------
+  ASSERT_EQ(Tool({"prefs", "set", "SOUL", "900", "--as", "int"}).status, 0);
+
+  // ---- run 2: unlock and equip character 1, the map, LV2 lost twice ---------------
+  std::string second = Press("Alpha3", {0.5}) +  // hub: the upgrade room
+                       Press("Alpha6", {1.5}) +  // unlock Pip for 900 souls
+                       Press("Alpha7", {2.0}) +  // equip Pip
+                       Press("Alpha3", {2.5}) +  // home
+                       Press("Alpha2", {3.5}) +  // Levels: now the map at once
+                       // Drag the map to the left with the mouse.
+                       "3.9 move 500 180\n4.0 mouse 0 down\n4.05 move 470 180\n4.1 move 430 180\n"
+                       "4.15 move 390 180\n4.2 move 350 180\n4.25 move 310 180\n4.3 mouse 0 up\n" +
+                       Press("Alpha2", {4.5}) +            // level 2 by its key
+                       "5.5 key W down\n9.0 key W up\n" +  // into the first gap
+                       Press("Alpha1", {9.5});             // Retry, then wait out the timer
+  r = Game(second, 72, "MyHome");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> secondScenes = {"MyHome", "Shop", "MyHome", "SelectLevel", "LV2", "LV2", "GameOver"};
+  EXPECT_EQ(Scenes(r.err), secondScenes) << r.err;
+  EXPECT_NE(r.err.find("Level map: LV1 finished (3 stars); LV2 open; LV3 locked; LV4 locked"), std::string::npos);
+  EXPECT_NE(r.err.find("\nChetroi\n"), std::string::npos);
+  EXPECT_EQ(Stored("SOUL"), "0");
+  EXPECT_EQ(Stored("CharacterUnlock"), "1");
+  EXPECT_EQ(Stored("Character"), "1");
+  EXPECT_EQ(Stored("isFinished2"), "absent");
+  // Where the dragged map stood when level 2 was chosen (it opened at x -11).
+  Result cam = Tool({"prefs", "get", "currentCamPos", "--as", "vector3"});
+  ASSERT_EQ(cam.status, 0) << cam.err;
+  float camX = std::stof(cam.out.substr(cam.out.find('[') + 1));
+  EXPECT_GT(camX, -10.0f) << cam.out;
+  EXPECT_EQ(Stored("LEVEL"), "2");
+}
+
+}  // namespace
+}  // namespace bh

@@ -1,0 +1,467 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "ads/AdsMgr.h"
+#include "campaign/LevelSelectionLogic.h"
+#include "campaign/Prize.h"
+#include "campaign/StatusControl.h"
+#include "content/BuildList.h"
+#include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelMotor.h"
+#include "content/scenes/MenuKeys.h"
+#include "content/scenes/Scenes.h"
+#include "flow/Collide.h"
+#include "flow/GameOverTimer.h"
+#include "flow/SceneLoader.h"
+#include "platform/headless/MemoryPrefs.h"
+#if BH_HAVE_GL
+#include "platform/gl/UiTree.h"
+#endif
+#include "platform/Physics.h"
+#include "platform/hostbridge/HostBridge.h"
+#include "platform/hostbridge/SimHostBridge.h"
+#include "platform/settings/Settings.h"
+#include "player/UIScaleCorrection.h"
+#include "progress/Statistic.h"
+#include "support/TestSupport.h"
+
+namespace bh {
+namespace {
+
+using content::Campaign;
+using content::CampaignAssets;
+
+class ScenesTest : public ::testing::Test {
+ protected:
+  ScenesTest() { engine.SetBuildList(content::GameBuildList()); }
+
+  // Error lines other than the ad layer's request lines (written as errors
+  // by design) and the remote switch's missing host in a test.
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const LogLine& l : engine.log.lines()) {
+      if (l.level != LogLevel::Error) continue;
+      if (l.text.rfind("OnAdRequest------", 0) == 0 || l.text.rfind("OAControl:", 0) == 0) continue;
+      out.push_back(l.text);
+    }
+    return out;
+  }
+  bool Logged(const std::string& text) const {
+    for (const LogLine& l : engine.log.lines())
+      if (l.text == text) return true;
+    return false;
+  }
+  void Press(KeyCode k) {
+    engine.input.SetKey(k, true);
+    engine.Step(1.0f / 60);
+    engine.input.SetKey(k, false);
+    engine.Step(1.0f / 60);
+  }
+  bool RunUntilScene(const std::string& name, double seconds) {
+    return test::RunUntil(
+        engine, [&] { return engine.activeSceneName() == name; }, seconds);
+  }
+  Button* ButtonNamed(const std::string& name) {
+    for (Button* b : engine.FindObjectsOfType<Button>(true))
+      if (b->gameObject().name == name) return b;
+    return nullptr;
+  }
+
+  Engine engine;
+};
+
+TEST_F(ScenesTest, BuildListHoldsEveryCampaignSceneInOrder) {
+  std::vector<std::string> names;
+  for (const SceneEntry& s : content::GameScenes()) names.push_back(s.name);
+  const std::vector<std::string> expected = {"Title", "Loading", "MyHome", "World", "Story1", "Story2", "SelectLevel",
+                                             "Shop",  "LV1",     "LV2",    "LV3",   "LV4",    "Win",    "GameOver"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(engine.SceneIndexOf("Title"), 0);
+  EXPECT_EQ(engine.SceneIndexOf("Loading"), 1);
+}
+
+// Every campaign scene builds, keeps the progress keys and an ad manager,
+// wires every button, offers the keyboard and runs without error lines.
+TEST_F(ScenesTest, EveryCampaignSceneBuildsWiredAndRunsCleanly) {
+  for (const char* scene : {"Title", "Loading", "MyHome", "Story1", "Story2", "SelectLevel", "Shop", "LV1", "LV2",
+                            "LV3", "LV4", "Win", "GameOver"}) {
+    SCOPED_TRACE(scene);
+    engine.prefs().DeleteAll();
+    engine.log.Clear();
+    engine.LoadSceneNow(scene);
+    engine.Step(1.0f / 60);
+    EXPECT_NE(engine.FindObjectOfType<Statistic>(), nullptr);
+    EXPECT_TRUE(engine.prefs().HasKey("LEVEL"));
+    EXPECT_TRUE(AdsMgr::ins);
+    auto buttons = engine.FindObjectsOfType<Button>(true);
+    // The loading screen alone has nothing to press.
+    EXPECT_EQ(buttons.empty(), std::string(scene) == "Loading");
+    for (Button* b : buttons) EXPECT_TRUE(static_cast<bool>(b->onClick)) << b->gameObject().name;
+    auto keys = engine.FindObjectsOfType<content::MenuKeys>();
+    EXPECT_EQ(keys.empty(), buttons.empty());
+    std::set<Button*> reachable;
+    for (auto* k : keys)
+      for (auto& b : k->buttons) reachable.insert(b.get());
+    for (Button* b : buttons) EXPECT_TRUE(reachable.count(b)) << b->gameObject().name << " has no key";
+    // Every interface root scales with the screen.
+    for (Canvas* c : engine.FindObjectsOfType<Canvas>())
+      EXPECT_NE(c->gameObject().GetComponent<UIScaleCorrection>(), nullptr);
+    engine.RunFor(1.0);
+    if (std::string(scene) != "Loading") {
+      EXPECT_EQ(engine.activeSceneName(), scene);
+    }
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ScenesTest, TitleThroughLoadingAndHubStoryToTheMapByKeys) {
+  engine.LoadSceneNow("Title");
+  engine.Step(1.0f / 60);
+  Press(KeyCode::Alpha1);  // Play: the title's delay, then position 1
+  ASSERT_TRUE(RunUntilScene("Loading", 0.5));
+  ASSERT_TRUE(RunUntilScene("MyHome", 3.5));
+  Press(KeyCode::Alpha2);  // Levels: the story first while "Story" is below 2
+  ASSERT_TRUE(RunUntilScene("Story1", 0.2));
+  for (int page = 0; page < 3; ++page) Press(KeyCode::Alpha1);
+  ASSERT_TRUE(RunUntilScene("Story2", 0.2));
+  EXPECT_EQ(engine.prefs().GetInt("Story"), 1);
+  for (int page = 0; page < 2; ++page) Press(KeyCode::Alpha1);
+  ASSERT_TRUE(RunUntilScene("SelectLevel", 0.2));
+  EXPECT_EQ(engine.prefs().GetInt("Story"), 2);
+  EXPECT_TRUE(Logged("Level map: LV1 open; LV2 locked; LV3 locked; LV4 locked"));
+
+  // Back home, the levels button now opens the map at once.
+  ButtonNamed("Back")->Click();
+  ASSERT_TRUE(RunUntilScene("MyHome", 0.2));
+  Press(KeyCode::Alpha2);
+  ASSERT_TRUE(RunUntilScene("SelectLevel", 0.2));
+}
+
+TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
+  struct Case {
+    const char* value;
+    const char* opened;  // empty: the button is disabled
+  };
+  const Case cases[] = {{nullptr, "https://example.org/blockhaven"},
+                        {"https://blockhaven.test/news", "https://blockhaven.test/news"},
+                        {"http://127.0.0.1:8000/", "http://127.0.0.1:8000/"},
+                        {"file:///etc/passwd", ""},
+                        {"javascript:alert(1)", ""},
+                        {"", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(default)");
+    auto settings = std::make_shared<Settings>();
+    if (c.value) settings->Set(setting::kTitleVisitUrl, c.value);
+    engine.SetService(settings);
+    auto platform = std::make_shared<HeadlessPlatform>();
+    engine.SetPlatform(platform);
+    engine.LoadSceneNow("Title");
+    engine.Step(1.0f / 60);
+    Button* site = ButtonNamed("VisitSite");
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->interactable, *c.opened != 0);
+    site->Click();
+    std::vector<std::string> expected;
+    if (*c.opened) expected.push_back(c.opened);
+    EXPECT_EQ(platform->openedUrls, expected);
+  }
+}
+
+TEST_F(ScenesTest, TabAndReturnReachTheButtonsAndDigitsCountShownOnes) {
+  engine.LoadSceneNow("MyHome");
+  engine.Step(1.0f / 60);
+  auto* keys = engine.FindObjectOfType<content::MenuKeys>();
+  ASSERT_NE(keys, nullptr);
+  Press(KeyCode::Tab);
+  Press(KeyCode::Tab);
+  Press(KeyCode::Tab);
+  EXPECT_EQ(keys->focus, 2);
+  Image* lit = keys->buttons[2]->gameObject().GetComponent<Image>();
+  EXPECT_EQ(lit->color, keys->focusColor);
+  Press(KeyCode::Return);  // the upgrade room
+  ASSERT_TRUE(RunUntilScene("Shop", 0.2));
+}
+
+TEST_F(ScenesTest, ContinueShowsTheLoaderScreenThatOpensTheCampaignLevel) {
+  engine.LoadSceneNow("MyHome");
+  engine.Step(1.0f / 60);
+  engine.prefs().SetInt("LEVEL", 2);
+  ButtonNamed("Continue")->Click();
+  engine.Step(1.0f / 60);
+  GameObject* screen = engine.Find("ContinueScreen");
+  ASSERT_NE(screen, nullptr);
+  EXPECT_FALSE(engine.Find("Menu"));  // nothing under the press but the screen
+  engine.input.SetMouseButton(0, true);
+  engine.Step(1.0f / 60);
+  engine.input.SetMouseButton(0, false);
+  EXPECT_EQ(screen->transform().Find("LoadingText")->gameObject().GetComponent<Text>()->text, "Loading...");
+  EXPECT_TRUE(RunUntilScene("LV2", 3.5));
+}
+
+TEST_F(ScenesTest, WalkingToTheDoorWinsAndRecordsTheStars) {
+  engine.LoadSceneNow("LV1");
+  engine.Step(1.0f / 60);
+  GameObject* player = engine.FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_NE(player->GetComponent<content::LevelMotor>(), nullptr);
+  EXPECT_NE(player->GetComponent<CharacterController>(), nullptr);
+  int killsBefore = engine.prefs().GetInt("KillLeft");
+  engine.input.SetAxis("Vertical", 1);
+  ASSERT_TRUE(RunUntilScene("Win", 10));
+  engine.input.SetAxis("Vertical", 0);
+  EXPECT_EQ(engine.prefs().GetInt("isFinished1"), 1);
+  EXPECT_EQ(engine.prefs().GetInt("startsCount1"), 3);
+  EXPECT_EQ(engine.prefs().GetInt("KillLeft"), killsBefore - 1);  // the crate on the path
+  EXPECT_EQ(engine.prefs().GetInt("PlayTime"), 50);
+}
+
+// A player who walks ahead, jumps at every edge and waits while a bullet
+// crosses just ahead wins each level in time: the gaps can be jumped and
+// the door is reachable.
+TEST_F(ScenesTest, EveryLevelCanBeWonByRunningAndJumpingTheGaps) {
+  for (const char* level : {"LV1", "LV2", "LV3", "LV4"}) {
+    SCOPED_TRACE(level);
+    engine.LoadSceneNow(level);
+    engine.Step(1.0f / 60);
+    bool won = false;
+    for (int frame = 0; frame < 60 * 30 && !won; ++frame) {
+      GameObject* player = engine.FindWithTag("Player");
+      if (!player) {
+        // Cleared by the door; the result scene follows a frame later.
+        won = RunUntilScene("Win", 0.2);
+        break;
+      }
+      auto* motor = player->GetComponent<content::LevelMotor>();
+      ASSERT_FALSE(motor->Resting()) << "fell at z " << player->transform().position().z;
+      Vector3 p = player->transform().position();
+      RaycastHit hit;
+      bool floorAhead = Physics::Raycast(p + Vector3{0, 0, 0.9f}, Vector3::down(), hit, 2.5f);
+      // Waits at a tower's lane while a bullet is on its way across.
+      bool bulletNear = false;
+      for (GameObject* b : engine.FindGameObjectsWithTag("DeadZone"))
+        if (b->GetComponent<Rigidbody>() && b->transform().position().z > p.z + 0.7f &&
+            b->transform().position().z < p.z + 3.0f && std::fabs(b->transform().position().x) < 9.0f)
+          bulletNear = true;
+      bool wait = bulletNear && motor->grounded && floorAhead;
+      engine.input.SetAxis("Vertical", wait ? 0.0f : 1.0f);
+      engine.input.SetButton("Jump", !wait && motor->grounded && !floorAhead);
+      engine.Step(1.0f / 60);
+      won = engine.activeSceneName() == "Win";
+    }
+    engine.input.SetAxis("Vertical", 0);
+    engine.input.SetButton("Jump", false);
+    EXPECT_TRUE(won);
+  }
+}
+
+TEST_F(ScenesTest, FallingIntoAPitShowsThePanelAndTheTimerEndsTheLevel) {
+  engine.LoadSceneNow("LV2");
+  engine.Step(1.0f / 60);
+  GameObject* panel = engine.Find("GameoverPanel");
+  EXPECT_EQ(panel, nullptr);  // hidden until a fall
+  engine.input.SetAxis("Vertical", 1);
+  ASSERT_TRUE(test::RunUntil(
+      engine, [&] { return Logged("Chetroi"); }, 5));
+  engine.input.SetAxis("Vertical", 0);
+  panel = engine.Find("GameoverPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->transform().Find("Message")->gameObject().GetComponent<Text>()->text, "Try Again");
+  // The character rests while the panel shows, and the level goes on.
+  Vector3 at = engine.FindWithTag("Player")->transform().position();
+  engine.RunFor(0.5);
+  EXPECT_EQ(engine.FindWithTag("Player")->transform().position().z, at.z);
+  EXPECT_EQ(engine.activeSceneName(), "LV2");
+  auto* timer = engine.FindObjectOfType<GameOverTimer>();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(RunUntilScene("GameOver", timer->timeLeft + 1));
+  EXPECT_FALSE(engine.prefs().HasKey("isFinished2"));
+}
+
+TEST_F(ScenesTest, RetryOnThePanelReloadsTheLevel) {
+  engine.LoadSceneNow("LV3");
+  engine.Step(1.0f / 60);
+  engine.FindWithTag("Player")->transform().SetPosition({0, -3.2f, 0});
+  ASSERT_TRUE(test::RunUntil(
+      engine, [&] { return engine.Find("GameoverPanel") != nullptr; }, 1));
+  Press(KeyCode::Alpha1);  // Retry is the first shown button
+  engine.RunFor(0.1);
+  EXPECT_EQ(engine.activeSceneName(), "LV3");
+  EXPECT_EQ(engine.Find("GameoverPanel"), nullptr);
+}
+
+TEST_F(ScenesTest, DoubleWaitsForTheRewardVideoAndCollectPaysOnce) {
+  auto host = std::make_shared<SimHostBridge>();
+  host->replyDelay = 0.2f;
+  InstallHostBridge(engine, host);
+  engine.prefs().SetInt("PlayTime", 50);
+  engine.prefs().SetInt("MONEY", 100);
+  engine.prefs().SetInt("LEVEL", 1);
+  engine.LoadSceneNow("Win");
+  engine.Step(1.0f / 60);
+  auto* prize = engine.FindObjectOfType<Prize>();
+  ASSERT_NE(prize, nullptr);
+  int gold = prize->goldprize, souls = prize->soulprize;
+  EXPECT_GE(gold, 500);
+  Press(KeyCode::Alpha1);
+  EXPECT_EQ(prize->goldprize, gold);  // not before the video has been watched
+  engine.RunFor(0.5);
+  EXPECT_EQ(prize->goldprize, 2 * gold);
+  EXPECT_EQ(prize->soulprize, 2 * souls);
+  ButtonNamed("Collect")->Click();
+  ButtonNamed("Collect")->Click();  // a second press in the same frame pays nothing
+  EXPECT_EQ(engine.prefs().GetInt("MONEY"), 100 + 2 * gold);
+  EXPECT_EQ(engine.prefs().GetInt("LEVEL"), 2);
+  EXPECT_TRUE(RunUntilScene("Loading", 0.2));
+}
+
+TEST_F(ScenesTest, GameOverRetriesTheCampaignLevelWithinTheLevelsThatExist) {
+  for (auto [stored, opened] : std::vector<std::pair<int, std::string>>{{3, "LV3"}, {0, "LV1"}, {9, "LV4"}}) {
+    SCOPED_TRACE(stored);
+    engine.LoadSceneNow("GameOver");
+    engine.prefs().SetInt("LEVEL", stored);
+    engine.Step(1.0f / 60);
+    Press(KeyCode::Alpha1);
+    EXPECT_TRUE(RunUntilScene(opened, 0.2));
+  }
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
+TEST_F(ScenesTest, MapShowsStoredResultsAndOpensOnlyOpenLevelsByKey) {
+  engine.prefs().SetInt("isFinished1", 1);
+  engine.prefs().SetInt("startsCount1", 2);
+  engine.LoadSceneNow("SelectLevel");
+  engine.Step(1.0f / 60);
+  auto* map = engine.FindObjectOfType<LevelSelectionLogic>();
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->levelList.size(), 4u);
+  const auto& pics = Campaign().levelPictures;
+  EXPECT_EQ(map->levelList[0].Stats->sprite, pics[0].TwoStars);
+  EXPECT_TRUE(map->levelList[1].unlocked);
+  EXPECT_EQ(map->levelList[1].LevelObject->sprite, pics[1].LevelUnlocked);
+  EXPECT_EQ(map->levelList[2].LevelObject->sprite, pics[2].LevelLocked);
+  EXPECT_TRUE(Logged("Level map: LV1 finished (2 stars); LV2 open; LV3 locked; LV4 locked"));
+  Press(KeyCode::Alpha3);  // locked
+  engine.RunFor(0.1);
+  EXPECT_EQ(engine.activeSceneName(), "SelectLevel");
+  EXPECT_FALSE(map->text);
+  Press(KeyCode::Alpha2);
+  EXPECT_TRUE(engine.prefs().HasKey("currentCamPos"));
+  EXPECT_TRUE(RunUntilScene("LV2", 0.2));
+}
+
+TEST_F(ScenesTest, MapTapOnAnIconOpensItsLevel) {
+  engine.screen = {1280, 720};
+  engine.LoadSceneNow("SelectLevel");
+  engine.Step(1.0f / 60);
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_TRUE(cam->orthographic);
+  Vector2 spot = Campaign().mapSpots[0];
+  Vector3 screen = cam->WorldToScreenPoint({spot.x, spot.y, 0});
+  engine.input.SetPointer({screen.x, screen.y});
+  engine.input.SetMouseButton(0, true);
+  engine.Step(1.0f / 60);
+  engine.input.SetMouseButton(0, false);
+  engine.Step(1.0f / 60);
+  EXPECT_TRUE(RunUntilScene("LV1", 0.2));
+}
+
+TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheButtons) {
+  engine.prefs().SetInt("MONEY", 1500);
+  engine.prefs().SetInt("SOUL", 1000);
+  engine.LoadSceneNow("Shop");
+  engine.Step(1.0f / 60);
+  auto* shop = engine.FindObjectOfType<StatusControl>();
+  ASSERT_NE(shop, nullptr);
+  for (int k = 1; k < 22; ++k) {
+    ASSERT_TRUE(*shop->AxeLabel(k));
+    EXPECT_EQ((*shop->AxeLabel(k))->text, std::to_string(StatusControl::Price(k)) + " souls");
+  }
+  EXPECT_EQ((*shop->EquipLabel(0))->text, "EQUIPPED");
+  Press(KeyCode::Alpha1);  // +10 health
+  EXPECT_EQ(engine.prefs().GetInt("HP"), 110);
+  EXPECT_EQ(engine.prefs().GetInt("MONEY"), 500);
+  Press(KeyCode::Alpha1);  // not enough gold left
+  EXPECT_EQ(engine.prefs().GetInt("HP"), 110);
+  Press(KeyCode::Alpha7);  // equip 1 while it is locked: nothing
+  EXPECT_EQ(engine.prefs().GetInt("Character"), 0);
+  Press(KeyCode::Alpha6);  // unlock 1 for 900 souls
+  Press(KeyCode::Alpha7);
+  EXPECT_EQ(engine.prefs().GetInt("CharacterUnlock"), 1);
+  EXPECT_EQ(engine.prefs().GetInt("SOUL"), 100);
+  EXPECT_EQ(engine.prefs().GetInt("Character"), 1);
+  EXPECT_EQ((*shop->AxeLabel(1))->text, "UNLOCKED");
+  EXPECT_EQ((*shop->EquipLabel(1))->text, "EQUIPPED");
+  EXPECT_EQ(engine.FindObjectsOfType<Image>().size() >= 22, true);
+}
+
+// The window can be any shape; every shop button has to be on screen and be
+// the one a click on it reaches.
+TEST_F(ScenesTest, ShopButtonsAreOnScreenAndClickableFromFourThreeToWide) {
+  const struct { int w, h; } sizes[] = {{1024, 768}, {1280, 800}, {1280, 720}, {1920, 1080}, {720, 1280}};
+  for (auto size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    engine.screen = {size.w, size.h};
+    engine.LoadSceneNow("Shop");
+    engine.Step(1.0f / 60);
+    auto buttons = engine.FindObjectsOfType<Button>();
+    ASSERT_EQ(buttons.size(), 4u + 21 + 22);
+    for (Button* b : buttons) {
+      Rect r = b->gameObject().GetComponent<RectTransform>()->ScreenRect();
+      std::string where = b->transform().parent()->gameObject().name + "/" + b->gameObject().name;
+      EXPECT_GE(r.x, 0) << where;
+      EXPECT_GE(r.y, 0) << where;
+      EXPECT_LE(r.x + r.width, float(size.w)) << where;
+      EXPECT_LE(r.y + r.height, float(size.h)) << where;
+#if BH_HAVE_GL
+      EXPECT_EQ(gl::ButtonAt(engine, {r.x + r.width / 2, r.y + r.height / 2}), b) << where;
+#endif
+    }
+  }
+}
+
+TEST_F(ScenesTest, LevelSpawnsTheEquippedCharacter) {
+  engine.prefs().SetInt("Character", 5);
+  engine.LoadSceneNow("LV4");
+  engine.Step(1.0f / 60);
+  GameObject* player = engine.FindWithTag("Player");
+  ASSERT_NE(player, nullptr);
+  auto* model = player->GetComponentInChildren<MeshFilter>();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->mesh, Campaign().characters[5].mesh);
+  EXPECT_NE(player->GetComponent<Collide>()->GameoverPanel.get(), nullptr);
+}
+
+TEST(CampaignAssets, TwentyTwoDistinctCharactersAndDistinctMapPictures) {
+  const CampaignAssets& a = Campaign();
+  ASSERT_EQ(a.characters.size(), 22u);
+  std::set<std::vector<float>> shapes;
+  std::set<std::string> names;
+  for (const auto& c : a.characters) {
+    ASSERT_TRUE(c.mesh && c.preview && c.preview->texture);
+    EXPECT_EQ(c.mesh->vertices.size(), c.mesh->colors.size());
+    EXPECT_EQ(c.mesh->triangles.size() % 3, 0u);
+    std::vector<float> key;
+    for (const auto& b : c.boxes) key.insert(key.end(), {b.size.x, b.size.y, b.color.r, b.color.g, b.color.b});
+    shapes.insert(key);
+    names.insert(c.name);
+    // Feet on the floor of the 2-unit body the levels give it.
+    EXPECT_NEAR(c.mesh->bounds.min().y, -1.0f, 1e-4f);
+  }
+  EXPECT_EQ(shapes.size(), 22u);
+  EXPECT_EQ(names.size(), 22u);
+  ASSERT_EQ(a.levelPictures.size(), 4u);
+  const LevelSettings& s = a.levelPictures[0];
+  std::set<const Texture*> pictures = {s.LevelUnlocked->texture.get(), s.LevelLocked->texture.get(),
+                                       s.OneStar->texture.get(), s.TwoStars->texture.get(),
+                                       s.ThreeStars->texture.get()};
+  EXPECT_EQ(pictures.size(), 5u);
+  EXPECT_NE(s.OneStar->texture->pixels, s.TwoStars->texture->pixels);
+  EXPECT_NE(a.levelPictures[0].LevelUnlocked->texture->pixels, a.levelPictures[1].LevelUnlocked->texture->pixels);
+  EXPECT_EQ(a.map->texture->width / a.map->pixelsPerUnit, 40.0f);
+}
+
+}  // namespace
+}  // namespace bh

@@ -1,0 +1,244 @@
+// Terrain generation: the passes' rules, identical bytes for any thread count
+// and either noise path, and the timed chain with its status texts.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "WorldRig.h"
+#include "world/Noise.h"
+#include "world/WorldGen.h"
+
+namespace bh::test {
+namespace {
+
+BlockArray Generate(int s, int wb, int hb, int threads, uint32_t rngSeed = 99) {
+  BlockArray w(wb, hb, wb);
+  std::vector<uint8_t> dense;
+  gen::TerrainPass(w, s, threads, &dense);
+  gen::OrePass(w, s, threads, &dense);
+  gen::CavePass(w, s, threads);
+  Random rng;
+  rng.InitState(int32_t(rngSeed));
+  gen::TreeStep(w, rng);
+  gen::GrassStep(w, s, rng);
+  return w;
+}
+
+TEST(WorldGen, SameSeedSameBytesOnAnyPoolAndNoisePath) {
+  const BlockArray one = Generate(4242, 64, 64, 1);
+  const BlockArray pool = Generate(4242, 64, 64, 6);
+  EXPECT_TRUE(one.bytes() == pool.bytes());
+  const bool was = noise::SetSimplex3VectorEnabled(false);
+  const BlockArray scalar = Generate(4242, 64, 64, 3);
+  noise::SetSimplex3VectorEnabled(was);
+  EXPECT_TRUE(one.bytes() == scalar.bytes());
+  // The ore pass gives the same result whether it keeps the terrain pass's
+  // densities or computes them again.
+  BlockArray a(48, 64, 48), b(48, 64, 48);
+  std::vector<uint8_t> dense;
+  gen::TerrainPass(a, 77, 2, &dense);
+  gen::OrePass(a, 77, 2, &dense);
+  gen::TerrainPass(b, 77, 2, nullptr);
+  gen::OrePass(b, 77, 2, nullptr);
+  EXPECT_TRUE(a.bytes() == b.bytes());
+  // A different seed is a different world.
+  EXPECT_FALSE(one.bytes() == Generate(4243, 64, 64, 1).bytes());
+}
+
+TEST(WorldGen, TerrainPassFollowsTheDensityCellByCell) {
+  const int s = 31337, wb = 48, hb = 64;
+  BlockArray w(wb, hb, wb);
+  std::vector<uint8_t> dense;
+  const float last = gen::TerrainPass(w, s, 3, &dense);
+  EXPECT_EQ(last, gen::TerrainDensity(s, wb, hb, wb - 1, hb - 1, wb - 1));
+  int solid = 0, air = 0;
+  for (int x = 0; x < wb; ++x)
+    for (int y = 0; y < hb; ++y)
+      for (int z = 0; z < wb; ++z) {
+        const float d = gen::TerrainDensity(s, wb, hb, x, y, z);
+        const float flatness = noise::Perlin2(float(s + x - 512) / 100.0f, float(s + z - 512) / 100.0f) * 50.0f;
+        uint8_t id = 0;
+        if (flatness > 30) {
+          id = d > 0.8f ? 3 : (d > 0.1f ? 6 : 0);
+        } else {
+          id = d > 0.4f ? 3 : (d > 0.1f ? 1 : 0);
+        }
+        if (y == 0) id = 4;
+        if ((x == 0 || z == 0 || x == wb - 1 || z == wb - 1) && d > 0.4f) id = 4;
+        ASSERT_EQ(w.Get(x, y, z), id) << x << "," << y << "," << z << " density " << d;
+        ASSERT_EQ(dense[w.Index(x, y, z)], d > 0.4f ? 1 : 0);
+        (id ? solid : air)++;
+      }
+  // The surface sits about 25 cells below the top: both kinds are plentiful.
+  EXPECT_GT(solid, wb * wb * 20);
+  EXPECT_GT(air, wb * wb * 10);
+  EXPECT_EQ(w.ColumnTop(5, 5) >= 0, true);
+}
+
+TEST(WorldGen, OresCavesAndPlantsKeepTheirRules) {
+  const int s = 500, wb = 64, hb = 96;
+  BlockArray terrain(wb, hb, wb);
+  std::vector<uint8_t> dense;
+  gen::TerrainPass(terrain, s, 2, &dense);
+  BlockArray ores = terrain;
+  gen::OrePass(ores, s, 2, &dense);
+  std::set<uint8_t> oreIds;
+  for (int x = 0; x < wb; ++x)
+    for (int y = 0; y < hb; ++y)
+      for (int z = 0; z < wb; ++z) {
+        const uint8_t before = terrain.Get(x, y, z), after = ores.Get(x, y, z);
+        if (before == after) continue;
+        ASSERT_TRUE(dense[terrain.Index(x, y, z)]) << "only dense cells take ores";
+        oreIds.insert(after);
+        if (after == 9) {
+          ASSERT_LE(y, 63);
+        }
+        if (after == 10) {
+          ASSERT_LE(y, 31);
+        }
+        if (after == 11) {
+          ASSERT_LE(y, 51);
+        }
+        if (after == 12) {
+          ASSERT_LE(y, 44);
+        }
+      }
+  for (uint8_t id : oreIds) EXPECT_TRUE(id == 1 || id == 7 || (id >= 8 && id <= 12)) << int(id);
+  EXPECT_GE(oreIds.size(), 3u);
+
+  BlockArray caves = ores;
+  gen::CavePass(caves, s, 2);
+  int dug = 0;
+  for (int x = 0; x < wb; ++x)
+    for (int y = 0; y < hb; ++y)
+      for (int z = 0; z < wb; ++z) {
+        const uint8_t before = ores.Get(x, y, z), after = caves.Get(x, y, z);
+        if (before == 4) {
+          ASSERT_EQ(after, 4) << "caves skip bedrock";
+        }
+        const bool cave = noise::Simplex3(float(s + x) / 40.0f, float(s + y) / 40.0f, float(s + z) / 40.0f) >= 0.8f;
+        ASSERT_EQ(after, (cave && before != 4) ? 0 : before);
+        dug += before != 0 && after == 0;
+      }
+  EXPECT_GT(dug, 0);
+
+  BlockArray planted = caves;
+  Random rng;
+  rng.InitState(1);
+  gen::TreeStep(planted, rng);
+  gen::GrassStep(planted, s, rng);
+  int grass = 0, plants = 0, logs = 0;
+  for (int x = 0; x < wb; ++x)
+    for (int y = 0; y < hb; ++y)
+      for (int z = 0; z < wb; ++z) {
+        const uint8_t id = planted.Get(x, y, z);
+        const uint8_t above = gen::ReadBlock(planted, x, y + 1, z);
+        if (id == 2) {
+          ++grass;
+          ASSERT_GE(y, 19);
+          ASSERT_TRUE(above == 0 || above >= 29 || above == 14) << "grass had air above when planted";
+        }
+        if (id >= 29) {
+          ++plants;
+          ASSERT_EQ(gen::ReadBlock(planted, x, y - 1, z), 2) << "plants stand on grass";
+        }
+        if (id == 13) ++logs;
+        // Soil with air above survives only below 19.
+        if (id == 1 && above == 0) {
+          ASSERT_LT(y, 19);
+        }
+      }
+  EXPECT_GT(grass, 500);
+  EXPECT_GT(plants, 0);
+  EXPECT_GT(logs, 0) << "64 x 64 columns give a few trees";
+}
+
+TEST(WorldGen, TreeCrownShapeAndTrunkOnAFlatField) {
+  BlockArray w(16, 40, 16);
+  for (int x = 0; x < 16; ++x)
+    for (int z = 0; z < 16; ++z) w.Set(x, 10, z, 1);
+  // Find a seed whose first tree lands at column (8, 8) is impractical; plant
+  // many and check every trunk's shape instead.
+  Random rng;
+  rng.InitState(2024);
+  for (int round = 0; round < 40; ++round) gen::TreeStep(w, rng);
+  int trunks = 0;
+  for (int x = 0; x < 16; ++x)
+    for (int z = 0; z < 16; ++z) {
+      if (w.Get(x, 11, z) != 13) continue;
+      ++trunks;
+      EXPECT_EQ(w.Get(x, 10, z), 1) << "soil under a trunk stays soil";
+      int top = 11;
+      while (w.Get(x, top + 1, z) == 13) ++top;
+      EXPECT_GE(top - 10, 4);
+      EXPECT_LE(top - 10, 7 * 40) << "stacked trees only grow on air";
+      EXPECT_EQ(w.Get(x, top + 2, z), 14) << "the plus shape's centre tops the crown";
+    }
+  EXPECT_GT(trunks, 0);
+}
+
+TEST(WorldGen, ChainRunsWithItsTextsAndDelays) {
+  WorldRig rig(Sized(2, 3));
+  World& w = *rig.world;
+  ASSERT_FALSE(w.worldIsFromSaveFile);
+  EXPECT_GE(w.s, 0);
+  EXPECT_LT(w.s, 100000);
+  EXPECT_EQ(rig.io->hotbarBlocks, (std::vector<uint8_t>{3, 3, 3, 3, 3, 3, 3, 3, 3})) << "no file: scene hotbar";
+  // Each stage is scheduled a fixed delay after the previous one ran, so
+  // every gap is that delay, rounded up to whole frames.
+  struct Stage {
+    double delay;
+    const char* text;
+  } stages[] = {{2.0, "Generating World"}, {0.05, "Spawning Ores"},   {0.25, "Digging"},
+                {0.25, "Planting"},        {1.0, "Building Terrain"}, {1.75, ""}};
+  const float dt = 0.01f;
+  double previous = 0.0;
+  for (const Stage& st : stages) {
+    const std::string before = rig.info->text;
+    bool seen = false;
+    while (rig.engine.time() < previous + st.delay + 0.05) {
+      rig.engine.Step(dt);
+      const bool fired = *st.text ? rig.info->text == st.text : w.worldInitialized;
+      if (fired) {
+        seen = true;
+        break;
+      }
+    }
+    ASSERT_TRUE(seen) << st.text;
+    const double gap = rig.engine.time() - previous;
+    EXPECT_GE(gap, st.delay - 1e-6) << st.text;
+    EXPECT_LT(gap, st.delay + dt + 1e-4) << st.text;
+    if (*st.text) {
+      EXPECT_EQ(rig.infoShadow->text, st.text);
+    } else {
+      EXPECT_EQ(rig.info->text, before) << "putting the player down shows no text";
+    }
+    previous = rig.engine.time();
+    if (std::string(st.text) == "Building Terrain") {
+      EXPECT_GT(w.chunks.Count(), 0) << "the start set exists";
+      EXPECT_FALSE(w.worldInitialized);
+      EXPECT_FALSE(rig.motor->enabled());
+    }
+  }
+  EXPECT_TRUE(w.worldInitialized);
+  EXPECT_TRUE(rig.motor->enabled());
+  EXPECT_FALSE(rig.loadingScreen->activeSelf());
+  // The world holds generated terrain and the bedrock floor.
+  EXPECT_EQ(w.GetBlock(10, 0, 10), 4);
+  EXPECT_EQ(w.curNoise, gen::TerrainDensity(w.s, 32, 48, 31, 47, 31));
+}
+
+TEST(WorldGen, SameSeedSameWorldThroughTheChain) {
+  auto run = [](int seed, int threads) {
+    WorldRig rig(Sized(2, 3));
+    rig.world->generationThreads = threads;
+    rig.world->s = seed;
+    rig.engine.random.InitState(seed);
+    rig.engine.RunFor(3.0, 0.05f);
+    return rig.world->world.bytes();
+  };
+  EXPECT_TRUE(run(1234, 1) == run(1234, 4));
+}
+
+}  // namespace
+}  // namespace bh::test

@@ -1,0 +1,242 @@
+// Start-up's load-or-generate decision and the save file hooks: saving at
+// quit, loading it back, the new-world request and unreadable files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "WorldRig.h"
+#include "world/save/WorldSaveFile.h"
+
+namespace bh::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+WorldRigOptions InDir(const fs::path& dir, int width = 2, int height = 2) {
+  WorldRigOptions o = Sized(width, height);
+  o.dataDir = dir;
+  return o;
+}
+
+save::LoadResult ReadBack(const fs::path& dir) { return save::LoadWorldFile(dir / "general.data"); }
+
+std::vector<fs::path> KeptAside(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("general.data.unreadable", 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+TEST(WorldStartup, QuitSavesAndTheNextStartLoadsTheSameWorld) {
+  TempDir dir;
+  std::vector<uint8_t> blocks;
+  {
+    WorldRig rig(InDir(dir.path()));
+    EXPECT_FALSE(fs::exists(dir.path() / "general.data")) << "no file: nothing written at start";
+    rig.engine.RunFor(3.0, 0.05f);  // generation done
+    rig.world->PlaceBlock(5, 30, 5, 21);
+    rig.io->hotbarBlocks = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    rig.io->currentSlot = 4;
+    rig.pauseMenu->music = false;
+    rig.pauseMenu->invertMouse = true;
+    rig.world->gMode = GraphicsMode::Insane;
+    blocks = rig.world->world.bytes();
+    rig.engine.Quit();
+    auto saved = ReadBack(dir.path());
+    ASSERT_EQ(saved.status, save::LoadStatus::Loaded) << saved.error;
+    ASSERT_TRUE(saved.data->map.has_value());
+    EXPECT_EQ(saved.data->map->x, 32);
+    EXPECT_EQ(saved.data->map->y, 32);
+    EXPECT_TRUE(saved.data->map->blocks == blocks);
+    EXPECT_EQ(saved.data->hotbar, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(saved.data->curHotbarSlot, 4);
+    EXPECT_FALSE(saved.data->music);
+    EXPECT_TRUE(saved.data->invertMouse);
+    EXPECT_EQ(saved.data->gMode, 2);
+  }
+  WorldRig rig(InDir(dir.path()));
+  World& w = *rig.world;
+  EXPECT_TRUE(w.worldIsFromSaveFile);
+  EXPECT_TRUE(w.world.bytes() == blocks);
+  EXPECT_EQ(w.GetBlock(5, 30, 5), 21);
+  EXPECT_EQ(rig.io->hotbarBlocks, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(rig.io->currentSlot, 4);
+  EXPECT_FALSE(rig.pauseMenu->music);
+  EXPECT_TRUE(rig.pauseMenu->invertMouse);
+  EXPECT_EQ(w.gMode, GraphicsMode::Insane);
+  EXPECT_TRUE(rig.bloom->enabled) << "the loaded mode's options are applied";
+  // The shade test works on the loaded blocks at once.
+  EXPECT_TRUE(w.BlockIsShadedAt(5, 29, 5));
+  // A loaded world skips generation: "Loading World", then the start set a second later.
+  rig.engine.RunFor(2.01, 0.01f);
+  EXPECT_EQ(rig.info->text, "Loading World");
+  EXPECT_TRUE(w.world.bytes() == blocks) << "no generation ran";
+  rig.engine.RunFor(1.0, 0.01f);
+  EXPECT_EQ(rig.info->text, "Building Terrain");
+}
+
+TEST(WorldStartup, NewWorldRequestKeepsSettingsButNotBlocksOrHotbar) {
+  TempDir dir;
+  {
+    WorldRig rig(InDir(dir.path()));
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.pauseMenu->music = true;
+    rig.pauseMenu->invertMouse = true;
+    rig.world->gMode = GraphicsMode::Fast;
+    rig.io->currentSlot = 6;
+    rig.world->GenerateNewWorld();
+    rig.engine.RunFor(0.15, 0.05f);
+    EXPECT_FALSE(fs::exists(dir.path() / "general.data")) << "not before 0.2 s";
+    rig.engine.RunFor(0.1, 0.05f);
+    auto saved = ReadBack(dir.path());
+    ASSERT_EQ(saved.status, save::LoadStatus::Loaded) << saved.error;
+    EXPECT_FALSE(saved.data->map.has_value());
+    EXPECT_EQ(saved.data->curHotbarSlot, 6);
+    EXPECT_EQ(saved.data->gMode, 0);
+  }
+  WorldRig rig(InDir(dir.path()));
+  World& w = *rig.world;
+  EXPECT_FALSE(w.worldIsFromSaveFile);
+  EXPECT_EQ(rig.io->hotbarBlocks, (std::vector<uint8_t>{5, 13, 14, 15, 5, 23, 24, 1, 2}));
+  EXPECT_EQ(rig.io->currentSlot, 0);
+  EXPECT_TRUE(rig.pauseMenu->music);
+  EXPECT_TRUE(rig.pauseMenu->invertMouse);
+  EXPECT_EQ(w.gMode, GraphicsMode::Fast);
+  EXPECT_TRUE(w.world.exists());
+  rig.engine.RunFor(2.01, 0.01f);
+  EXPECT_EQ(rig.info->text, "Generating World");
+}
+
+TEST(WorldStartup, UnreadableFileIsLoggedKeptAsideAndNotOverwritten) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  std::vector<uint8_t> noise(3000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t((i * 2654435761u) >> 13);
+  cases.push_back({"random bytes", noise});
+  // A good save of a bigger world: its blocks do not fit this one.
+  {
+    WorldData big;
+    big.map = WorldMap(48, 32, 48);
+    big.hotbar = std::vector<uint8_t>(9, 1);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(save::Serialize(big, out));
+    cases.push_back({"other dimensions", out});
+    // The same stream cut short.
+    out.resize(out.size() / 2);
+    cases.push_back({"cut short", out});
+  }
+  for (const Case& c : cases) {
+    TempDir dir;
+    {
+      std::ofstream f(dir.path() / "general.data", std::ios::binary);
+      f.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+    }
+    WorldRig rig(InDir(dir.path()));
+    bool logged = false;
+    for (auto& line : rig.engine.log.lines())
+      logged |= line.text.rfind("Failed to deserialize. Reason: ", 0) == 0 && line.text.size() > 31;
+    EXPECT_TRUE(logged) << c.name;
+    EXPECT_FALSE(rig.world->worldIsFromSaveFile) << c.name;
+    EXPECT_EQ(rig.io->hotbarBlocks, std::vector<uint8_t>(9, 3)) << c.name << ": the scene's hotbar";
+    auto kept = KeptAside(dir.path());
+    ASSERT_EQ(kept.size(), 1u) << c.name;
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.engine.Quit();
+    EXPECT_EQ(ReadBack(dir.path()).status, save::LoadStatus::Loaded) << c.name << ": the next save is good";
+    std::ifstream k(kept[0], std::ios::binary);
+    std::vector<uint8_t> back((std::istreambuf_iterator<char>(k)), {});
+    EXPECT_TRUE(back == c.bytes) << c.name << ": the unreadable file is untouched";
+  }
+}
+
+TEST(WorldStartup, AnUnreadableSaveThatCannotBeKeptAsideIsNotSavedOver) {
+  // A data folder so deep that the kept name is too long for the system,
+  // while the save itself (and its temporary file) would still fit.
+  TempDir root;
+  fs::path deep = root.path();
+  const size_t want = 4080 - std::string("/general.data").size();
+  while (deep.string().size() + 201 < want) deep /= std::string(200, 'd');
+  deep /= std::string(want - deep.string().size() - 1, 'e');
+  ASSERT_EQ((deep / "general.data").string().size(), 4080u);
+  fs::create_directories(deep);
+  const std::string garbage = "not a world";
+  std::ofstream(deep / "general.data", std::ios::binary) << garbage;
+  {
+    WorldRig rig(InDir(deep));
+    bool couldNotKeep = false;
+    for (auto& line : rig.engine.log.lines())
+      couldNotKeep |= line.text.rfind("Could not keep the unreadable save aside: ", 0) == 0;
+    EXPECT_TRUE(couldNotKeep);
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.engine.Quit();
+    bool refused = false;
+    for (auto& line : rig.engine.log.lines()) refused |= line.text.rfind("Not saving over the unreadable save", 0) == 0;
+    EXPECT_TRUE(refused);
+  }
+  std::ifstream k(deep / "general.data", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(k), {}), garbage) << "the player's file is untouched";
+}
+
+TEST(WorldStartup, AWorldWithoutAPlayerSavesAFileTheGameLoads) {
+  TempDir dir;
+  {
+    WorldRigOptions o = InDir(dir.path());
+    o.configure = [](World& w) { w.player = nullptr; };
+    WorldRig rig(o);
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.engine.Quit();
+  }
+  save::ReadExpectations playable;
+  playable.playableFields = true;
+  auto saved = save::LoadWorldFile(dir.path() / "general.data", playable);
+  ASSERT_EQ(saved.status, save::LoadStatus::Loaded) << saved.error;
+  EXPECT_EQ(saved.data->hotbar, kNewWorldHotbar);
+  EXPECT_EQ(saved.data->curHotbarSlot, 0);
+}
+
+TEST(WorldStartup, QuitDuringGenerationSavesNoHalfMadeWorld) {
+  TempDir dir;
+  WorldRig rig(InDir(dir.path()));
+  rig.engine.RunFor(2.1, 0.05f);  // terrain done, planting not yet
+  rig.engine.Quit();
+  auto saved = ReadBack(dir.path());
+  ASSERT_EQ(saved.status, save::LoadStatus::Loaded);
+  EXPECT_FALSE(saved.data->map.has_value());
+  EXPECT_EQ(saved.data->hotbar, std::vector<uint8_t>(9, 3)) << "the settings are still kept";
+}
+
+TEST(WorldStartup, NewWorldReloadsTheSceneThatHoldsTheWorld) {
+  TempDir dir;
+  Engine engine;
+  engine.SetDataPath(dir.path());
+  int builds = 0;
+  auto worldScene = [&](Engine& e) {
+    ++builds;
+    e.BeginConstruction();
+    e.CreateObject("PauseMenu").AddComponent<PauseMenu>();
+    GameObject& p = e.CreateObject("Player");
+    p.tag = "Player";
+    p.AddComponent<PlayerIO>();
+    GameObject& wo = e.CreateObject("World");
+    World& w = wo.AddComponent<World>();
+    w.worldWidth = 1;
+    w.worldHeight = 2;
+    w.player = &p;
+    e.EndConstruction();
+  };
+  engine.SetBuildList(
+      {{"Title", [](Engine&) {}}, {"Loading", [](Engine&) {}}, {"MyHome", [](Engine&) {}}, {"World", worldScene}});
+  engine.LoadSceneNow("World");
+  ASSERT_EQ(builds, 1);
+  engine.RunFor(3.0, 0.05f);
+  World::currentWorld->GenerateNewWorld();
+  engine.RunFor(0.3, 0.05f);
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(engine.activeSceneName(), "World");
+}
+
+}  // namespace
+}  // namespace bh::test

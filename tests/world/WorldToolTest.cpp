@@ -1,0 +1,131 @@
+// blockhaven-tool's "world gen" and "world play", run as the built binary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "support/TestSupport.h"
+#include "world/save/WorldSaveFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kTool = BH_BINARY_DIR "/src/app/blockhaven-tool";
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+ToolRun Tool(const bh::test::TempDir& dir, const std::string& args) {
+  const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
+  const std::string cmd = std::string("'") + kTool + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const int rc = std::system(cmd.c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(out), Slurp(err)};
+}
+
+class WorldToolRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kTool)) GTEST_SKIP() << "blockhaven-tool is not part of this build (the app area is off)";
+  }
+  bh::test::TempDir dir;
+};
+
+TEST_F(WorldToolRun, GenWritesTheSameWorldForTheSameSeed) {
+  const fs::path a = dir.path() / "a.data", b = dir.path() / "b.data", c = dir.path() / "c.data";
+  ToolRun r = Tool(dir, "world gen --seed 321 --width 3 --height 3 --out '" + a.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Tool(dir, "world gen --seed 321 --width 3 --height 3 --out '" + b.string() + "'").status, 0);
+  ASSERT_EQ(Tool(dir, "world gen --seed 322 --width 3 --height 3 --out '" + c.string() + "'").status, 0);
+  EXPECT_EQ(Slurp(a), Slurp(b));
+  EXPECT_NE(Slurp(a), Slurp(c));
+  auto loaded = bh::save::LoadWorldFile(a);
+  ASSERT_EQ(loaded.status, bh::save::LoadStatus::Loaded) << loaded.error;
+  ASSERT_TRUE(loaded.data->map.has_value());
+  EXPECT_EQ(loaded.data->map->x, 48);
+  EXPECT_EQ(loaded.data->map->y, 48);
+  EXPECT_EQ(loaded.data->map->z, 48);
+  EXPECT_EQ(loaded.data->hotbar, (std::vector<uint8_t>{5, 13, 14, 15, 5, 23, 24, 1, 2}));
+  // Bedrock floor, terrain below, sky above.
+  const auto& m = *loaded.data->map;
+  EXPECT_EQ(m.At(20, 0, 20), 4);
+  EXPECT_EQ(m.At(20, 47, 20), 0);
+  // Nothing else is left in the output folder.
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir.path())) files += e.path().extension() == ".data" || e.is_directory();
+  EXPECT_EQ(files, 3);
+}
+
+TEST_F(WorldToolRun, GenRefusesBadArguments) {
+  const std::string out = "'" + (dir.path() / "x.data").string() + "'";
+  struct Case {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"world gen --width 2 --height 2 --out " + out, "missing --seed"},
+      {"world gen --seed -1 --width 2 --height 2 --out " + out, "--seed"},
+      {"world gen --seed 100000 --width 2 --height 2 --out " + out, "--seed"},
+      {"world gen --seed 5 --width 0 --height 2 --out " + out, "--width"},
+      {"world gen --seed 5 --width two --height 2 --out " + out, "--width"},
+      {"world gen --seed 5 --width 2 --height 2", "missing --out"},
+      {"world gen --seed 5 --width 2 --height 2 --out /no/such/folder/x.data", "no such folder"},
+      {"world gen --seed 5 --width 2 --height 2 --colour red --out " + out, "unknown argument"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Tool(dir, c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "x.data"));
+}
+
+TEST_F(WorldToolRun, PlayReportsEverySecondAndSavesAtQuit) {
+  const fs::path data = dir.path() / "data";
+  ToolRun r = Tool(dir, "world play --seed 9 --width 4 --height 4 --seconds 7 --data-dir '" + data.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  int n = 0;
+  nlohmann::json last;
+  int mostCues = 0;
+  while (std::getline(lines, line)) {
+    auto j = nlohmann::json::parse(line);
+    ++n;
+    EXPECT_EQ(j["time"], n);
+    EXPECT_TRUE(j["chunks"].is_number_integer());
+    EXPECT_TRUE(j["cues"].is_number_integer());
+    mostCues = std::max(mostCues, j["cues"].get<int>());
+    EXPECT_TRUE(j["worldInitialized"].is_boolean());
+    EXPECT_GE(j["longestWorldFrameMs"].get<double>(), 0.0);
+    last = j;
+  }
+  EXPECT_EQ(n, 7);
+  EXPECT_TRUE(last["worldInitialized"].get<bool>()) << "put on the ground 5.3 s into a new world";
+  EXPECT_GT(last["chunks"].get<int>(), 0);
+  EXPECT_GT(mostCues, 0) << "chunks waited to be spawned";
+  EXPECT_EQ(last["cues"], 0) << "the spawn chain has reached every cue of the start area";
+  auto saved = bh::save::LoadWorldFile(data / "general.data");
+  ASSERT_EQ(saved.status, bh::save::LoadStatus::Loaded) << saved.error;
+  EXPECT_TRUE(saved.data->map.has_value());
+
+  // Running again loads that world instead of generating one.
+  ToolRun again = Tool(dir, "world play --seed 10 --width 4 --height 4 --seconds 5 --data-dir '" + data.string() + "'");
+  ASSERT_EQ(again.status, 0) << again.err;
+  auto resaved = bh::save::LoadWorldFile(data / "general.data");
+  ASSERT_EQ(resaved.status, bh::save::LoadStatus::Loaded);
+  EXPECT_TRUE(resaved.data->map->blocks == saved.data->map->blocks);
+}
+
+}  // namespace
