@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/Process.h"
 #include "support/TestSupport.h"
 #include "world/save/WorldSaveFile.h"
 
@@ -27,16 +28,13 @@ struct RunResult {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
+// The log is also kept in a file beside the run, for a look after a failure.
 RunResult RunCommand(const std::string& commandLine, const fs::path& logFile) {
-  std::string cmd = commandLine + " > " + Quote(logFile.string()) + " 2>&1";
-  int status = std::system(cmd.c_str());
-  RunResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(logFile);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.log = ss.str();
-  return r;
+  test::ProcessOptions options;
+  options.mergeErrors = true;
+  const test::ProcessResult run = test::RunShell(commandLine, options);
+  std::ofstream(logFile, std::ios::binary) << run.out;
+  return {run.status, run.out};
 }
 
 // Button centres in game pixels (origin bottom left) on the default 1280 x 720

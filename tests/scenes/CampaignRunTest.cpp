@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/Process.h"
 #include "support/TestSupport.h"
 
 namespace bh {
@@ -32,33 +33,12 @@ class CampaignRunTest : public ::testing::Test {
 #endif
   }
 
-  // Runs a program without a shell; stdout and stderr go to files.
-  Result Run(std::vector<std::string> args) {
-    std::filesystem::path outFile = dir.path() / "stdout.txt", errFile = dir.path() / "stderr.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-      FILE* out = std::fopen(outFile.c_str(), "w");
-      FILE* err = std::fopen(errFile.c_str(), "w");
-      dup2(fileno(out), 1);
-      dup2(fileno(err), 2);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto slurp = [](const std::filesystem::path& p) {
-      std::ifstream in(p);
-      return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    r.out = slurp(outFile);
-    r.err = slurp(errFile);
-    return r;
+  // Runs a program without a shell, with the sound on the dummy driver.
+  Result Run(const std::vector<std::string>& args) {
+    test::ProcessOptions options;
+    options.setEnv = {{"SDL_AUDIODRIVER", "dummy"}};
+    const test::ProcessResult run = test::RunProcess(args, options);
+    return {run.status, run.out, run.err};
   }
 
   Result Game(const std::string& script, double quitAfter, const std::string& scene = "") {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/Process.h"
 #include "support/TestSupport.h"
 
 #ifdef BH_GAME_EXE
@@ -18,16 +19,12 @@ struct RunResult {
 
 // With no display at all, whatever the machine running the tests has.
 RunResult RunGame(const std::string& args) {
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/tmp '" +
-                    std::string(BH_GAME_EXE) + "' " + args + " 2>&1";
-  RunResult r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  while (fgets(buf.data(), int(buf.size()), p)) r.output += buf.data();
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  test::ProcessOptions options;
+  options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  options.setEnv = {{"XDG_RUNTIME_DIR", "/tmp"}};
+  options.mergeErrors = true;
+  const test::ProcessResult run = test::RunShell("'" + std::string(BH_GAME_EXE) + "' " + args, options);
+  return {run.status, run.out};
 }
 
 TEST(GameExecutableTest, HeadlessRunQuitsCleanlyWithItsLog) {

@@ -9,6 +9,7 @@
 #include "platform/sqlite/SqlitePreferenceStore.h"
 #include "progress/PrefsCodec.h"
 #include "progress/Statistic.h"
+#include "support/Process.h"
 #include "support/TestSupport.h"
 
 namespace bh {
@@ -27,32 +28,8 @@ class PrefsToolTest : public ::testing::Test {
   Result Tool(std::vector<std::string> args) {
     args.insert(args.begin(),
                 {std::string(BH_BINARY_DIR) + "/src/app/blockhaven-tool", "--data-dir", dir.path().string()});
-    std::filesystem::path errFile = dir.path() / "stderr.txt";
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(out[1], 1);
-      FILE* err = std::fopen(errFile.c_str(), "w");
-      dup2(fileno(err), 2);
-      close(out[0]);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    Result r;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
+    const test::ProcessResult run = test::RunProcess(args);
+    return {run.status, run.out, run.err};
   }
   test::TempDir dir;
 };

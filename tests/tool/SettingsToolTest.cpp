@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/settings/Settings.h"
+#include "support/Process.h"
 #include "support/TestSupport.h"
 
 namespace bh {
@@ -19,13 +20,9 @@ Shown ShowSettings(const std::filesystem::path& dataDir, const std::string& args
   std::string cmd = "'" + std::string(BH_BINARY_DIR) + "/src/app/blockhaven-tool' --data-dir '" + dataDir.string() +
                     "' settings " + args;
   Shown shown;
-  FILE* p = popen(cmd.c_str(), "r");
-  EXPECT_NE(p, nullptr);
-  if (!p) return shown;
-  std::string out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << cmd;
+  const test::ProcessResult run = test::RunShell(cmd);
+  EXPECT_EQ(run.status, 0) << cmd << "\n" << run.err;
+  const std::string& out = run.out;
   size_t start = 0;
   for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1) {
     std::string line = out.substr(start, nl - start);

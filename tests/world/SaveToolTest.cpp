@@ -18,6 +18,7 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include "support/Process.h"
 #include "support/TestSupport.h"
 #include "world/save/TopDownMap.h"
 #include "world/save/WorldSaveFile.h"
@@ -32,22 +33,11 @@ struct ToolRun {
   std::string err;
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 const char* kTool = BH_BINARY_DIR "/src/app/blockhaven-tool";
 
-ToolRun Tool(const bh::test::TempDir& dir, const std::string& args) {
-  const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
-  std::string cmd = std::string("'") + kTool + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-  int rc = std::system(cmd.c_str());
-  ToolRun r;
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.out = Slurp(out);
-  r.err = Slurp(err);
-  return r;
+ToolRun Tool(const bh::test::TempDir&, const std::string& args) {
+  const bh::test::ProcessResult run = bh::test::RunShell(std::string("'") + kTool + "' " + args);
+  return {run.status, run.out, run.err};
 }
 
 std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/Process.h"
 #include "support/TestSupport.h"
 #include "world/save/WorldSaveFile.h"
 
@@ -28,11 +29,9 @@ std::string Slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-ToolRun Tool(const bh::test::TempDir& dir, const std::string& args) {
-  const fs::path out = dir.path() / "stdout", err = dir.path() / "stderr";
-  const std::string cmd = std::string("'") + kTool + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-  const int rc = std::system(cmd.c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(out), Slurp(err)};
+ToolRun Tool(const bh::test::TempDir&, const std::string& args) {
+  const bh::test::ProcessResult run = bh::test::RunShell(std::string("'") + kTool + "' " + args);
+  return {run.status, run.out, run.err};
 }
 
 class WorldToolRun : public ::testing::Test {

@@ -1,0 +1,30 @@
+// The one way tests start another program: the game, the tool, a helper.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bh::test {
+
+struct ProcessResult {
+  int status = -1;  // the exit status, or -1 when a signal ended it or it could not start
+  std::string out;  // standard output (with standard error too when mergeErrors)
+  std::string err;
+};
+
+struct ProcessOptions {
+  std::vector<std::pair<std::string, std::string>> setEnv;
+  std::vector<std::string> unsetEnv;
+  std::string input;         // written to standard input, which then closes
+  bool mergeErrors = false;  // standard error into `out`, in the order written
+};
+
+// Runs argv[0] (a path, or a name looked up on PATH) with no shell between, so
+// arguments pass through untouched; waits for it and collects what it printed.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// The same through /bin/sh -c, for the few tests that want redirections.
+ProcessResult RunShell(const std::string& commandLine, const ProcessOptions& options = {});
+
+}  // namespace bh::test
