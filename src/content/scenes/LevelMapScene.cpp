@@ -3,9 +3,9 @@
 // an open level (or its digit key) loads it; LoadingText pulses meanwhile.
 #include "campaign/CameraControls.h"
 #include "campaign/LevelSelectionLogic.h"
+#include "content/behaviours/MapKeys.h"
+#include "content/behaviours/MapSummary.h"
 #include "content/scenes/CampaignAssets.h"
-#include "content/scenes/MapKeys.h"
-#include "content/scenes/MapSummary.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/LoadNewScene.h"

@@ -5,7 +5,7 @@
 
 #include "ads/AdsMgr.h"
 #include "content/assets/GameAssets.h"
-#include "content/scenes/LoadingProgressBar.h"
+#include "content/behaviours/LoadingProgressBar.h"
 #include "content/scenes/Ui.h"
 #include "platform/Physics.h"
 #include "player/AddReticule.h"

@@ -1,8 +1,8 @@
 #include "content/scenes/SceneCommon.h"
 
 #include "ads/AdsMgr.h"
+#include "content/behaviours/MenuKeys.h"
 #include "content/scenes/CampaignAssets.h"
-#include "content/scenes/MenuKeys.h"
 #include "platform/Physics.h"
 #include "player/UIScaleCorrection.h"
 #include "progress/Statistic.h"

@@ -3,8 +3,8 @@
 // character can be equipped. Every character has a card with its preview.
 #include "campaign/CharacterChoose.h"
 #include "campaign/StatusControl.h"
+#include "content/behaviours/FitCanvasWidth.h"
 #include "content/scenes/CampaignAssets.h"
-#include "content/scenes/FitCanvasWidth.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/LoadNewScene.h"

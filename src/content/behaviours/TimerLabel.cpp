@@ -1,4 +1,4 @@
-#include "content/scenes/TimerLabel.h"
+#include "content/behaviours/TimerLabel.h"
 
 #include <algorithm>
 #include <cmath>

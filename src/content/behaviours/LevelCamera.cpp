@@ -1,4 +1,4 @@
-#include "content/scenes/LevelCamera.h"
+#include "content/behaviours/LevelCamera.h"
 
 #include <algorithm>
 

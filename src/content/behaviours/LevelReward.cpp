@@ -1,4 +1,4 @@
-#include "content/scenes/LevelReward.h"
+#include "content/behaviours/LevelReward.h"
 
 namespace bh::content {
 

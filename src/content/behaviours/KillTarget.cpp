@@ -1,4 +1,4 @@
-#include "content/scenes/KillTarget.h"
+#include "content/behaviours/KillTarget.h"
 
 namespace bh::content {
 

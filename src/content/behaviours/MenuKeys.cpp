@@ -1,4 +1,4 @@
-#include "content/scenes/MenuKeys.h"
+#include "content/behaviours/MenuKeys.h"
 
 namespace bh::content {
 

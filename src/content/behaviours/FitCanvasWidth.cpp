@@ -1,4 +1,4 @@
-#include "content/scenes/FitCanvasWidth.h"
+#include "content/behaviours/FitCanvasWidth.h"
 
 namespace bh::content {
 

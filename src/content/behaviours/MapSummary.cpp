@@ -1,4 +1,4 @@
-#include "content/scenes/MapSummary.h"
+#include "content/behaviours/MapSummary.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "content/scenes/LoadingProgressBar.h"
+#include "content/behaviours/LoadingProgressBar.h"
 
 namespace bh::content {
 

@@ -1,4 +1,4 @@
-#include "content/scenes/MapKeys.h"
+#include "content/behaviours/MapKeys.h"
 
 #include <string>
 

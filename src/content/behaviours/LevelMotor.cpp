@@ -1,4 +1,4 @@
-#include "content/scenes/LevelMotor.h"
+#include "content/behaviours/LevelMotor.h"
 
 #include <cmath>
 
