@@ -95,9 +95,8 @@ struct LoadResult {
 // unreadable or larger than maxBytes.
 bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out, std::string& error);
 
-// Replaces `path` in one step: writes PATH.tmp beside it, flushes it to disk,
-// renames it over the old file and flushes the folder. On any failure the old
-// file is left as it was and the temporary file is removed.
+// Replaces `path` in one step through files::WriteAtomically: a temporary
+// file of a unique name beside it, flushed, renamed over the old file.
 WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // Reads and deserializes a save file. Missing file: status Missing.
