@@ -1,5 +1,3 @@
-#include "platform/FileSafety.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "platform/DataFolderLock.h"
+#include "platform/FileSafety.h"
 #include "support/TestSupport.h"
 
 namespace bh {
@@ -94,8 +93,9 @@ TEST(FileSafety, KeptAsideFilesNeverReplaceOneAnother) {
     EXPECT_EQ(ReadText(*kept), "copy " + std::to_string(i));
     names.insert(kept->filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"prefs.sqlite.corrupt-20251224-100000", "prefs.sqlite.corrupt-20251224-100000-2",
-                                          "prefs.sqlite.corrupt-20251224-100000-3"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"prefs.sqlite.corrupt-20251224-100000", "prefs.sqlite.corrupt-20251224-100000-2",
+                                   "prefs.sqlite.corrupt-20251224-100000-3"}));
   EXPECT_FALSE(fs::exists(file));
 
   // A journal follows its file under the same name; a missing one is fine.

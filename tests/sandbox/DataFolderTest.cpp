@@ -44,13 +44,12 @@ TEST_F(DataFolderTest, ASecondGameAndTheToolsWritesStopWhileTheFolderIsHeld) {
 
   test::ProcessResult second = Game({"--scene", "Title", "--quit-after", "0.2"});
   EXPECT_EQ(second.status, 1);
-  EXPECT_NE(second.err.find("already running with the data folder " + data.string()), std::string::npos)
-      << second.err;
+  EXPECT_NE(second.err.find("already running with the data folder " + data.string()), std::string::npos) << second.err;
 
   for (std::vector<std::string> write : {std::vector<std::string>{"prefs", "set", "MONEY", "9"},
                                          {"prefs", "delete-all", "--yes"},
-                                         {"world", "play", "--seed", "1", "--width", "1", "--height", "1",
-                                          "--seconds", "1", "--data-dir", data.string()}}) {
+                                         {"world", "play", "--seed", "1", "--width", "1", "--height", "1", "--seconds",
+                                          "1", "--data-dir", data.string()}}) {
     test::ProcessResult r = Tool(write);
     EXPECT_EQ(r.status, 1) << write[1];
     EXPECT_EQ(r.err, "blockhaven-tool: Blockhaven is running with this data folder; quit it first\n") << write[1];

@@ -639,6 +639,18 @@ class Parser {
   std::vector<int32_t> refs_;
 };
 
+// A record from a well-formed file keeps the player's world whenever its
+// blocks can be used: a value out of range becomes the one the game would
+// pick anyway, and only a hotbar too short to fill the nine slots (nothing
+// says what the missing ones held) is refused.
+void MakePlayable(WorldData& d) {
+  if (d.hotbar.size() < 9) Throw("the hotbar has " + std::to_string(d.hotbar.size()) + " slots, fewer than 9");
+  d.hotbar.resize(9);
+  if (d.curHotbarSlot < 0 || d.curHotbarSlot > 8) d.curHotbarSlot = 0;
+  // Any value but Fancy and Insane is read as Fast, as the mode switch does.
+  if (d.gMode < 0 || d.gMode > 2) d.gMode = 0;
+}
+
 // Turns the parsed objects into the record.
 class RecordBuilder {
  public:
@@ -668,13 +680,7 @@ class RecordBuilder {
     d.gMode = GraphicsMode();
     d.invertMouse = Boolean("invertMouse");
 
-    if (expect.playableFields) {
-      if (d.hotbar.size() != 9) Throw("the hotbar has " + std::to_string(d.hotbar.size()) + " slots, not 9");
-      if (d.curHotbarSlot < 0 || d.curHotbarSlot > 8)
-        Throw("curHotbarSlot " + std::to_string(d.curHotbarSlot) + " is not a hotbar slot (0 to 8)");
-      if (d.gMode < 0 || d.gMode > 2)
-        Throw("gMode " + std::to_string(d.gMode) + " is not a graphics mode (0 Fast, 1 Fancy, 2 Insane)");
-    }
+    if (expect.playableFields) MakePlayable(d);
     return d;
   }
 

@@ -33,8 +33,9 @@ inline constexpr std::string_view kSaveFileName = "general.data";
 struct ReadExpectations {
   // When set, a block array of other dimensions is refused.
   std::optional<std::array<int32_t, 3>> mapDims;
-  // When set, the fields the game indexes with must be usable: nine hotbar
-  // slots, a slot in 0..8 and a graphics mode in 0..2.
+  // When set, the fields the game indexes with are made usable: a hotbar of
+  // fewer than nine slots is refused, extra slots are dropped, a slot outside
+  // 0..8 reads as 0 and a graphics mode outside 0..2 as Fast.
   bool playableFields = false;
 };
 
