@@ -22,6 +22,7 @@
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
 #include "player/SoundManager.h"
+#include "player/WorldLink.h"
 #include "support/TestSupport.h"
 #include "world/Chunk.h"
 #include "world/World.h"
@@ -152,6 +153,7 @@ class SandboxRig {
     world->worldHeight = 3;
     world->viewDistance = 0.0f;  // streaming stays out of the tests' way
     world->player = player;
+    LinkWorldToPlayer(*world);
     world->fastChunkMat = std::make_shared<Material>();
     world->standardChunkMat = std::make_shared<Material>();
     world->epicImageEffectsChunkMat = std::make_shared<Material>();

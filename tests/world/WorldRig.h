@@ -11,6 +11,7 @@
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
+#include "player/WorldLink.h"
 #include "support/TestSupport.h"
 #include "world/Chunk.h"
 #include "world/World.h"
@@ -79,6 +80,7 @@ class WorldRig {
     world->worldWidth = o.width;
     world->worldHeight = o.height;
     world->player = &p;
+    LinkWorldToPlayer(*world);
     world->bloomEffect = bloom;
     world->motionBlurEffect = blur;
     world->occlusionEffect = occlusion;
