@@ -16,6 +16,7 @@
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
+#include "player/WorldLink.h"
 #include "world/Chunk.h"
 #include "world/Noise.h"
 #include "world/World.h"
@@ -168,6 +169,7 @@ struct Sandbox {
     world->worldWidth = width;
     world->worldHeight = height;
     world->player = &p;
+    LinkWorldToPlayer(*world);
     engine->EndConstruction();
     world->s = 4321;
     engine->random.InitState(4321);
