@@ -27,11 +27,8 @@
 #if BH_HAVE_SETTINGS
 #include "platform/settings/Settings.h"
 #endif
-#if BH_HAVE_HOSTBRIDGE
-#include "platform/hostbridge/HostBridgeFactory.h"
-#endif
-#if BH_HAVE_CURL && BH_HAVE_SETTINGS
-#include "platform/curl/CurlWebClient.h"
+#if BH_HAVE_BACKENDS
+#include "app/Backends.h"
 #endif
 
 namespace {
@@ -128,11 +125,11 @@ int main(int argc, char** argv) {
 #else
   engine.log.Info("preferences: kept in memory for this run");
 #endif
-#if BH_HAVE_CURL && BH_HAVE_SETTINGS
+#if BH_HAVE_BACKENDS
   // The remote ad switch asks the web through this client, polled each frame.
   std::shared_ptr<CurlWebClient> web = InstallCurlWebClient(engine, CurlOptionsFrom(Settings::Of(engine)));
 #endif
-#if BH_HAVE_HOSTBRIDGE
+#if BH_HAVE_BACKENDS
   InstallHostBridge(engine, CreateHostBridge(hostBackend, Settings::Of(engine), engine.log));
 #else
   if (hostBackend != "none")
