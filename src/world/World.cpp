@@ -485,15 +485,13 @@ bool World::WriteRecord(bool withMap) {
   save::WriteResult result;
   // A new world still being generated is saved without blocks: the next start
   // then generates afresh instead of loading a half-made world.
+  // The blocks go to disk straight from the world's own array: no copy of
+  // the whole world (4 MiB and up) for each save.
   if (withMap && world.exists() && generationDone_) {
-    WorldMap map;
-    map.x = world.dimX();
-    map.y = world.dimY();
-    map.z = world.dimZ();
-    map.blocks = world.bytes();
-    result = save::SaveWorldFileWithMap(path, *currentWorldData, &map);
+    result = save::SaveWorldFileWithView(path, *currentWorldData,
+                                         save::WorldMapView{world.dimX(), world.dimY(), world.dimZ(), world.bytes()});
   } else {
-    result = save::SaveWorldFileWithMap(path, *currentWorldData, nullptr);
+    result = save::SaveWorldFileWithView(path, *currentWorldData, std::nullopt);
   }
   if (!result) {
     GameLog().Info("Failed to serialize world data. Reason: " + result.error);

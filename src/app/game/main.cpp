@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "app/Backends.h"
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
   }
   if (opts.help) {
     std::cout << game::Usage();
+    return 0;
+  }
+  if (opts.version) {
+    std::cout << "blockhaven " << kVersion << "\n";
     return 0;
   }
 
