@@ -19,8 +19,8 @@
 #if BH_HAVE_GL
 #include "platform/gl/UiTree.h"
 #endif
+#include "platform/HostBridge.h"
 #include "platform/Physics.h"
-#include "platform/hostbridge/HostBridge.h"
 #include "platform/hostbridge/SimHostBridge.h"
 #include "platform/settings/Settings.h"
 #include "player/UIScaleCorrection.h"
@@ -154,7 +154,7 @@ TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
     SCOPED_TRACE(c.value ? c.value : "(default)");
     auto settings = std::make_shared<Settings>();
     if (c.value) settings->Set(setting::kTitleVisitUrl, c.value);
-    engine.SetService(settings);
+    engine.SetService<SettingsService>(settings);
     auto platform = std::make_shared<HeadlessPlatform>();
     engine.SetPlatform(platform);
     engine.LoadSceneNow("Title");

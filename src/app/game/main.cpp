@@ -12,11 +12,13 @@
 
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/sdl/GameLoop.h"
+#include "platform/sdl/MessageWindow.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 #if BH_HAVE_SQLITE
@@ -25,11 +27,8 @@
 #if BH_HAVE_SETTINGS
 #include "platform/settings/Settings.h"
 #endif
-#if BH_HAVE_HOSTBRIDGE
-#include "platform/hostbridge/HostBridgeFactory.h"
-#endif
-#if BH_HAVE_CURL && BH_HAVE_SETTINGS
-#include "platform/curl/CurlWebClient.h"
+#if BH_HAVE_BACKENDS
+#include "app/Backends.h"
 #endif
 
 namespace {
@@ -78,6 +77,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Declared before the engine so it is released after the engine's last
+  // writes (the preference store commits when the engine lets it go).
+  DataFolderLock folderLock;
   Engine engine;
   engine.log.sink = [](const LogLine& l) {
     std::fprintf(stderr, "%s%s\n", l.level == LogLevel::Error ? "[error] " : "", l.text.c_str());
@@ -91,6 +93,19 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + ec.message());
+  // One game per data folder: a second one would blend its saves with ours.
+  // Held until the process ends, the last save at quit included.
+  if (!ec) {
+    folderLock = DataFolderLock::Acquire(dataDir);
+    if (folderLock.state() == DataFolderLock::State::Busy) {
+      const std::string text =
+          "Blockhaven is already running with the data folder " + dataDir.string() + "; quit that game first.";
+      std::cerr << "blockhaven: " << text << "\n";
+      if (!opts.headless) sdl::ShowMessageWindow("Blockhaven", text);
+      return 1;
+    }
+    if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
+  }
   engine.SetDataPath(dataDir);
   // "Visit our site" opens the user's browser; a headless run only logs it.
   engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));
@@ -110,11 +125,11 @@ int main(int argc, char** argv) {
 #else
   engine.log.Info("preferences: kept in memory for this run");
 #endif
-#if BH_HAVE_CURL && BH_HAVE_SETTINGS
+#if BH_HAVE_BACKENDS
   // The remote ad switch asks the web through this client, polled each frame.
   std::shared_ptr<CurlWebClient> web = InstallCurlWebClient(engine, CurlOptionsFrom(Settings::Of(engine)));
 #endif
-#if BH_HAVE_HOSTBRIDGE
+#if BH_HAVE_BACKENDS
   InstallHostBridge(engine, CreateHostBridge(hostBackend, Settings::Of(engine), engine.log));
 #else
   if (hostBackend != "none")
