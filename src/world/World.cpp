@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/Physics.h"
+#include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/WorldGen.h"
 #include "world/save/WorldData.h"
@@ -103,11 +104,11 @@ void World::TrySetBlock(int x, int y, int z, uint8_t block) {
 void World::PlaceBlock(int x, int y, int z, uint8_t block) {
   if (!world.Contains(x, y, z)) return;
   const uint8_t old = world.Get(x, y, z);
-  if (block == 0 && old != 0 && old != 4 && old <= 29)
-    SpawnBurst(Vector3(float(x) + 0.5f, float(y) + 0.3f, float(z) - 0.5f), old);
-  if (old == 4) return;
+  const blocks::BlockKind& kind = blocks::Kind(old);
+  if (block == 0 && kind.breakBurst) SpawnBurst(Vector3(float(x) + 0.5f, float(y) + 0.3f, float(z) - 0.5f), old);
+  if (kind.unbreakable) return;
   world.Set(x, y, z, block);
-  if (block == 0 && world.Contains(x, y + 1, z) && world.Get(x, y + 1, z) >= 29) world.Set(x, y + 1, z, 0);
+  if (block == 0 && world.Contains(x, y + 1, z) && blocks::IsPlant(world.Get(x, y + 1, z))) world.Set(x, y + 1, z, 0);
 }
 
 void World::SpawnBurst(Vector3 position, uint8_t textureOf) {
