@@ -117,7 +117,8 @@ TEST_F(PostEffectsTest, EachSwitchRunsItsOwnPassOnly) {
   struct Case {
     const char* effect;
     bool occlusion, bloom, motionBlur;
-  } cases[] = {{"bloom", false, true, false}, {"motionBlur", false, false, true}, {"ambientOcclusion", true, false, false}};
+  } cases[] = {
+      {"bloom", false, true, false}, {"motionBlur", false, false, true}, {"ambientOcclusion", true, false, false}};
   for (const Case& c : cases) {
     Only(c.effect);
     Frame();
@@ -334,7 +335,8 @@ TEST_F(PostEffectsTest, FadeDrawsThatShareOfAnObject) {
   };
   struct Case {
     float fade, lo, hi;
-  } cases[] = {{0.0f, 0.0f, 0.0f}, {0.25f, 0.2f, 0.3f}, {0.5f, 0.45f, 0.55f}, {1.0f, 0.98f, 1.02f}, {1.5f, 0.98f, 1.02f}};
+  } cases[] = {
+      {0.0f, 0.0f, 0.0f}, {0.25f, 0.2f, 0.3f}, {0.5f, 0.45f, 0.55f}, {1.0f, 0.98f, 1.02f}, {1.5f, 0.98f, 1.02f}};
   for (const Case& c : cases) {
     r->fade = c.fade;
     Frame();
