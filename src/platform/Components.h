@@ -182,8 +182,9 @@ class CameraEffect : public Component {
   OcclusionSettings occlusion;
 };
 
-// A burst of particles; the renderer animates it and ends it when its
-// particles have died, after which it reads not alive.
+// A burst of particles. The system moves its particles itself (the renderer
+// only draws what LiveParticles gives) and ends when they have died, after
+// which it reads not alive.
 class ParticleSystem : public Behaviour {
  public:
   const char* KindName() const override { return "ParticleSystem"; }
@@ -208,6 +209,21 @@ class ParticleSystem : public Behaviour {
   bool isEmitting() const { return emitting_; }
   bool isPlaying() const { return playing_; }
   float elapsed() const { return elapsed_; }
+
+  // One particle where it is now, in world space. tile: the lower-left
+  // corner (0 or 0.5 on each axis) of the quarter of the texture it shows.
+  struct Particle {
+    Vector3 position;
+    float size = 0;
+    Vector2 tile;
+  };
+  // The particles alive at the system's time. Every particle of a burst
+  // leaves its origin at once, in a direction and at a speed drawn from the
+  // burst's own seed (its position and count), so two bursts side by side
+  // differ and the same burst is the same on every run; it falls with
+  // gravity, shrinks away over the last fifth of its life and dies at its
+  // end. A looping system spreads its particles evenly over one lifetime.
+  void LiveParticles(std::vector<Particle>& out) const;
 
  private:
   bool playing_ = false;

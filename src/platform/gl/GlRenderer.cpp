@@ -19,19 +19,6 @@ uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) *
 
 void SetMat(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
 
-uint32_t Mix(uint32_t h) {
-  h ^= h >> 16;
-  h *= 0x7feb352dU;
-  h ^= h >> 15;
-  h *= 0x846ca68bU;
-  h ^= h >> 16;
-  return h;
-}
-float Rand01(uint32_t& s) {
-  s = Mix(s + 0x9e3779b9U);
-  return float(s & 0xffffff) / float(0x1000000);
-}
-
 }  // namespace
 
 GlRenderer::GlRenderer(Log& log) : log_(log), post_(log) {
@@ -464,31 +451,16 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
     dyn_.insert(dyn_.end(), v, v + 6);
   };
 
-  // Particle bursts: every particle of a burst leaves at once in a direction
-  // drawn from the burst's own seed, falls with gravity and dies at the end of
-  // its lifetime; the system itself stops being alive when they all have.
+  // Particle bursts, where their systems have moved them.
   glUniform1i(world_.Uniform("uCutout"), 1);
   glUniform4f(world_.Uniform("uColor"), 1, 1, 1, 1);
   for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
     if (!ps->isPlaying() || ps->gameObject().destroyRequested()) continue;
-    Vector3 origin = ps->transform().position();
-    uint32_t seed =
-        Mix(uint32_t(std::lround(origin.x * 16)) * 73856093u ^ uint32_t(std::lround(origin.y * 16)) * 19349663u ^
-            uint32_t(std::lround(origin.z * 16)) * 83492791u ^ uint32_t(ps->burstCount));
-    float life = std::max(ps->startLifetime, 1e-3f);
+    ps->LiveParticles(particles_);
     dyn_.clear();
-    for (int i = 0; i < ps->burstCount; ++i) {
-      uint32_t s = seed + uint32_t(i) * 2654435761u;
-      Vector3 dir{Rand01(s) * 2 - 1, Rand01(s) * 0.8f + 0.4f, Rand01(s) * 2 - 1};
-      float speed = ps->startSpeed * (0.5f + 0.5f * Rand01(s));
-      float t = ps->elapsed();
-      if (ps->loop) t = std::fmod(t + life * float(i) / float(std::max(ps->burstCount, 1)), life);
-      if (t >= life) continue;
-      Vector3 v = dir.normalized() * speed;
-      Vector3 p = origin + v * t + Vector3{0, -9.81f * ps->gravityModifier, 0} * (0.5f * t * t);
-      float size = ps->startSize * (t > life * 0.8f ? (life - t) / (life * 0.2f) : 1.0f);
-      float u0 = Rand01(s) < 0.5f ? 0.0f : 0.5f, v0 = Rand01(s) < 0.5f ? 0.0f : 0.5f;
-      quad(p, right * size, up * size, u0, v0, u0 + 0.5f, v0 + 0.5f, Color::white());
+    for (const ParticleSystem::Particle& p : particles_) {
+      quad(p.position, right * p.size, up * p.size, p.tile.x, p.tile.y, p.tile.x + 0.5f, p.tile.y + 0.5f,
+           Color::white());
       ++stats_.particlesDrawn;
     }
     GLuint tex = textures_->white();

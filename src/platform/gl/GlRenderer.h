@@ -125,6 +125,7 @@ class GlRenderer : public FrameListener {
   std::vector<Item> items_;
   std::vector<const Item*> visible_;
   std::vector<Vertex> dyn_;
+  std::vector<ParticleSystem::Particle> particles_;
   std::vector<UiVertex> uiVerts_;
   FrameStats stats_;
   long frames_ = 0;
