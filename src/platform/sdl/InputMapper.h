@@ -1,6 +1,7 @@
 // Turns device events (keys, mouse, wheel, fingers) into what the game reads
 // from InputState each frame: the named axes "Horizontal", "Vertical",
-// "Mouse X", "Mouse Y", "Mouse ScrollWheel", the button "Jump", keys, pointer
+// "Mouse X", "Mouse Y", "Mouse ScrollWheel", the button "Jump" (moving and
+// jumping by the player's bindings), keys, pointer
 // buttons and touches with phases. Knows nothing of SDL, so the window layer
 // and the input script share it and tests drive it directly.
 #pragma once
@@ -46,6 +47,8 @@ class InputMapper {
   void Flush(InputState& input);
 
   Vector2 pointer() const { return pointer_; }
+  // Whether a control is held this frame (the wheel: turned this frame).
+  bool Held(InputControl c) const;
 
  private:
   struct Finger {
@@ -53,7 +56,7 @@ class InputMapper {
     TouchPhase phase = TouchPhase::Began;
     bool releasedEarly = false;  // went up before the game saw it begin
   };
-  std::set<KeyCode> keys_, keysPressed_, keysReleaseLater_;
+  std::set<KeyCode> keys_, keysPressed_, keysReleaseLater_, flushedKeys_;
   std::set<int> mouse_, mousePressed_, mouseReleaseLater_;
   std::set<std::string> buttons_, flushedButtons_;
   std::map<std::string, float> overrides_;
