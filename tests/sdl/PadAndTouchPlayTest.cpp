@@ -9,6 +9,7 @@
 
 #include "content/BuildList.h"
 #include "content/behaviours/LevelMotor.h"
+#include "content/behaviours/MapKeys.h"
 #include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/TouchControls.h"
 #include "content/scenes/SandboxScene.h"
@@ -260,6 +261,27 @@ TEST_F(PadAndTouchPlayTest, TheLevelMovesByPadAndIsWonByTouch) {
   EXPECT_TRUE(furthest > startZ + 8.0f || test::RunUntil(
                                               engine, [&] { return engine.activeSceneName() == "Win"; }, 0.5))
       << "reached z " << furthest;
+}
+
+TEST_F(PadAndTouchPlayTest, TheLevelMapIsChosenWithTheDpadAndOpenedWithA) {
+  engine.prefs().SetInt("isFinished1", 1);  // LV1 and LV2 open
+  engine.LoadSceneNow("SelectLevel");
+  engine.Step(1.0f / 60);
+  auto* keys = engine.FindObjectOfType<content::MapKeys>();
+  ASSERT_NE(keys, nullptr);
+  // Right from the newest open level stays there; left goes to the first.
+  Play("0 pad button DpadRight down\n0.05 pad button DpadRight up\n", 0.1);
+  EXPECT_EQ(keys->chosen, 1);
+  EXPECT_EQ(keys->map->levelList[1].LevelObject->color, keys->chosenColor) << "the chosen icon is tinted";
+  Play(
+      "0 pad button DpadLeft down\n0.05 pad button DpadLeft up\n0.1 pad button DpadLeft down\n"
+      "0.15 pad button DpadLeft up\n",
+      0.2);
+  EXPECT_EQ(keys->chosen, 0);
+  EXPECT_EQ(keys->map->levelList[1].LevelObject->color, Color::white()) << "the tint moves along";
+  Play("0 pad button A down\n0.05 pad button A up\n", 0.1);
+  EXPECT_TRUE(test::RunUntil(
+      engine, [&] { return engine.activeSceneName() == "LV1"; }, 0.5));
 }
 
 }  // namespace
