@@ -14,6 +14,7 @@
 #include "content/behaviours/TouchControls.h"
 #include "content/scenes/SandboxScene.h"
 #include "flow/Collide.h"
+#include "flow/SceneLoader.h"
 #include "platform/Physics.h"
 #include "platform/sdl/GameLoop.h"
 #include "player/PauseMenu.h"
@@ -282,6 +283,20 @@ TEST_F(PadAndTouchPlayTest, TheLevelMapIsChosenWithTheDpadAndOpenedWithA) {
   Play("0 pad button A down\n0.05 pad button A up\n", 0.1);
   EXPECT_TRUE(test::RunUntil(
       engine, [&] { return engine.activeSceneName() == "LV1"; }, 0.5));
+}
+
+TEST_F(PadAndTouchPlayTest, ThePadContinuesTheCampaignFromTheHome) {
+  engine.LoadSceneNow("MyHome");
+  engine.Step(1.0f / 60);
+  // The first d-pad press focuses Continue; A opens the continue screen and
+  // does not start it; the next A does.
+  Play("0 pad button DpadDown down\n0.05 pad button DpadDown up\n0.1 pad button A down\n0.15 pad button A up\n", 0.3);
+  auto* loader = engine.FindObjectOfType<SceneLoader>();
+  ASSERT_NE(loader, nullptr) << "the continue screen is up";
+  EXPECT_FALSE(loader->loadScene);
+  Play("0 pad button A down\n0.05 pad button A up\n", 0.1);
+  EXPECT_TRUE(loader->loadScene);
+  EXPECT_EQ(loader->loadingText->text, "Loading...");
 }
 
 }  // namespace
