@@ -18,6 +18,7 @@
 #include "player/PlayerIO.h"
 #include "player/SoundManager.h"
 #include "player/UIScaleCorrection.h"
+#include "player/WorldLink.h"
 #include "world/Chunk.h"
 #include "world/World.h"
 #include "world/WorldStatsDisplay.h"
@@ -295,6 +296,7 @@ void BuildSandboxScene(Engine& e) {
   world.viewDistance = SandboxOptions().viewDistance;
   world.chunk = World::DefaultChunkTemplate();  // face colours: the chunk's own defaults
   world.player = &player;
+  LinkWorldToPlayer(world);
   world.particles = ParticleTemplate();
   world.particleTextures = a.particleTextures;
   world.fastChunkMat = a.fastChunkMat;
