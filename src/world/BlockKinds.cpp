@@ -68,8 +68,8 @@ constexpr bool RowTestsHold() {
   for (int id = 0; id < 256; ++id) {
     const BlockKind& k = kTable[size_t(id)];
     const Shape shape = id == 0 ? Shape::Air : (id < kFirstPlant ? Shape::Cube : Shape::Plant);
-    const SeeThrough see =
-        id == 0 || id >= kFirstPlant ? SeeThrough::Always : (id == kLeaves ? SeeThrough::ExceptFast : SeeThrough::Never);
+    const SeeThrough see = id == 0 || id >= kFirstPlant ? SeeThrough::Always
+                                                        : (id == kLeaves ? SeeThrough::ExceptFast : SeeThrough::Never);
     if (k.shape != shape || k.seeThrough != see) return false;
   }
   return kLastCube + 1 == kFirstPlant;

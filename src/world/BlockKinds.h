@@ -36,10 +36,10 @@ struct BlockKind {
   Shape shape;            //
   SeeThrough seeThrough;  //
   TileRef top, side, bottom;
-  const char* soundStem;    // clips are soundStem + "1".."4"; empty for air
-  bool breakBurst;          // removing it shows a particle burst
-  bool unbreakable;         // play can neither remove nor overwrite it
-  bool pickable;            // the pick button may put it into the hotbar
+  const char* soundStem;  // clips are soundStem + "1".."4"; empty for air
+  bool breakBurst;        // removing it shows a particle burst
+  bool unbreakable;       // play can neither remove nor overwrite it
+  bool pickable;          // the pick button may put it into the hotbar
 };
 
 // Every id has an entry: ids past the last named one draw like plants with the

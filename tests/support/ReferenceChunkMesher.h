@@ -64,42 +64,78 @@ class ReferenceMesher {
   static Tiles TilesOf(uint8_t id) {
     auto same = [](float u, float v) { return Tiles{{u, v}, {u, v}, {u, v}}; };
     switch (id) {
-      case 1: return same(0.0f, 0.875f);
-      case 2: return {{0.25f, 0.875f}, {0.125f, 0.875f}, {0.0f, 0.875f}};
-      case 3: return same(0.375f, 0.875f);
-      case 4: return same(0.5f, 0.875f);
-      case 5: return same(0.625f, 0.875f);
-      case 6: return same(0.75f, 0.875f);
-      case 7: return same(0.875f, 0.875f);
-      case 8: return same(0.0f, 0.75f);
-      case 9: return same(0.125f, 0.75f);
-      case 10: return same(0.25f, 0.75f);
-      case 11: return same(0.375f, 0.75f);
-      case 12: return same(0.5f, 0.75f);
-      case 13: return {{0.625f, 0.75f}, {0.75f, 0.75f}, {0.625f, 0.75f}};
-      case 14: return same(0.875f, 0.75f);
-      case 15: return same(0.0f, 0.625f);
-      case 16: return same(0.125f, 0.625f);
-      case 17: return same(0.25f, 0.625f);
-      case 18: return same(0.375f, 0.625f);
-      case 19: return same(0.5f, 0.625f);
-      case 20: return same(0.625f, 0.625f);
-      case 21: return {{0.0f, 0.625f}, {0.75f, 0.625f}, {0.0f, 0.625f}};
-      case 22: return same(0.875f, 0.625f);
-      case 23: return same(0.0f, 0.5f);
-      case 24: return same(0.125f, 0.5f);
-      case 25: return same(0.25f, 0.5f);
-      case 26: return same(0.375f, 0.5f);
-      case 27: return {{0.5f, 0.5f}, {0.625f, 0.5f}, {0.5f, 0.5f}};
-      case 28: return same(0.875f, 0.5f);
-      case 29: return same(0.0f, 0.375f);
-      case 30: return same(0.125f, 0.375f);
-      case 31: return same(0.25f, 0.375f);
-      case 32: return same(0.375f, 0.375f);
-      case 33: return same(0.5f, 0.375f);
-      case 34: return same(0.625f, 0.375f);
-      case 35: return same(0.875f, 0.375f);
-      default: return same(0.0f, 0.875f);
+      case 1:
+        return same(0.0f, 0.875f);
+      case 2:
+        return {{0.25f, 0.875f}, {0.125f, 0.875f}, {0.0f, 0.875f}};
+      case 3:
+        return same(0.375f, 0.875f);
+      case 4:
+        return same(0.5f, 0.875f);
+      case 5:
+        return same(0.625f, 0.875f);
+      case 6:
+        return same(0.75f, 0.875f);
+      case 7:
+        return same(0.875f, 0.875f);
+      case 8:
+        return same(0.0f, 0.75f);
+      case 9:
+        return same(0.125f, 0.75f);
+      case 10:
+        return same(0.25f, 0.75f);
+      case 11:
+        return same(0.375f, 0.75f);
+      case 12:
+        return same(0.5f, 0.75f);
+      case 13:
+        return {{0.625f, 0.75f}, {0.75f, 0.75f}, {0.625f, 0.75f}};
+      case 14:
+        return same(0.875f, 0.75f);
+      case 15:
+        return same(0.0f, 0.625f);
+      case 16:
+        return same(0.125f, 0.625f);
+      case 17:
+        return same(0.25f, 0.625f);
+      case 18:
+        return same(0.375f, 0.625f);
+      case 19:
+        return same(0.5f, 0.625f);
+      case 20:
+        return same(0.625f, 0.625f);
+      case 21:
+        return {{0.0f, 0.625f}, {0.75f, 0.625f}, {0.0f, 0.625f}};
+      case 22:
+        return same(0.875f, 0.625f);
+      case 23:
+        return same(0.0f, 0.5f);
+      case 24:
+        return same(0.125f, 0.5f);
+      case 25:
+        return same(0.25f, 0.5f);
+      case 26:
+        return same(0.375f, 0.5f);
+      case 27:
+        return {{0.5f, 0.5f}, {0.625f, 0.5f}, {0.5f, 0.5f}};
+      case 28:
+        return same(0.875f, 0.5f);
+      case 29:
+        return same(0.0f, 0.375f);
+      case 30:
+        return same(0.125f, 0.375f);
+      case 31:
+        return same(0.25f, 0.375f);
+      case 32:
+        return same(0.375f, 0.375f);
+      case 33:
+        return same(0.5f, 0.375f);
+      case 34:
+        return same(0.625f, 0.375f);
+      case 35:
+        return same(0.875f, 0.375f);
+      default:
+        return same(0.0f, 0.875f);
     }
   }
 

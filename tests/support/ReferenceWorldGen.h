@@ -47,7 +47,8 @@ inline void TerrainOresCaves(BlockArray& w, int s) {
                                                      float(s + o.offset + z) / o.dz);
             if (n >= o.threshold) id = o.id;
           }
-        if (id != 4 && noise::Simplex3Reference(float(s + x) / 40.0f, float(s + y) / 40.0f, float(s + z) / 40.0f) >= 0.8f)
+        if (id != 4 &&
+            noise::Simplex3Reference(float(s + x) / 40.0f, float(s + y) / 40.0f, float(s + z) / 40.0f) >= 0.8f)
           id = 0;
         w.Set(x, y, z, id);
       }
