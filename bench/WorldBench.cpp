@@ -17,6 +17,7 @@
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
+#include "player/WorldLink.h"
 #include "support/ReferenceChunkMesher.h"
 #include "world/BlockKinds.h"
 #include "world/Chunk.h"
@@ -171,6 +172,7 @@ struct Sandbox {
     world->worldWidth = width;
     world->worldHeight = height;
     world->player = &p;
+    LinkWorldToPlayer(*world);
     engine->EndConstruction();
     world->s = 4321;
     engine->random.InitState(4321);
