@@ -177,6 +177,15 @@ TEST(SoundBankTest, FourClipsPerStemFallsAndAMusicLoop) {
   // The loop's seam is quiet on both sides, so it repeats without a click.
   EXPECT_LT(std::abs(int(music->samples.front())), 300);
   EXPECT_LT(std::abs(int(music->samples.back())), 300);
+
+  // The shared loop is made in the background and is whole by its first play.
+  Engine engine;
+  AudioSource& source = engine.CreateObject("music").AddComponent<AudioSource>();
+  source.clip = Assets().music;
+  source.Play();
+  EXPECT_EQ(source.clip->name, "music");
+  EXPECT_EQ(source.clip->frequency, music->frequency);
+  EXPECT_TRUE(source.clip->samples == music->samples);
 }
 
 }  // namespace
