@@ -29,8 +29,8 @@ namespace bh::test {
 inline std::string StemOf(int id) { return "block" + std::to_string(id) + "_"; }
 
 struct SandboxSetup {
-  int width = 2;   // chunks along x and z
-  int height = 2;  // chunks along y
+  int width = 2;               // chunks along x and z
+  int height = 2;              // chunks along y
   float viewDistance = -1.0f;  // below 0: the world's own default
   Vector3 playerAt{8, 20, 8};
   float bodyHeight = 1.8f;
