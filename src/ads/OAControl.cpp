@@ -10,7 +10,7 @@
 #include "ads/AdsJson.h"
 #include "ads/AdsMgr.h"
 #include "platform/Engine.h"
-#include "platform/settings/Settings.h"
+#include "platform/SettingsService.h"
 
 namespace bh {
 
@@ -83,7 +83,7 @@ void OAControl::InitOpenId(const std::string& openId) {
 }
 
 void OAControl::requestAdOpen(const std::string& OpenId, TextAction OnSucces, TextAction OnFail) {
-  std::string host = Settings::Current().Get(setting::kSwitchHost);
+  std::string host = SettingsService::Current().Get(setting::kSwitchHost);
   if (host.empty()) {
     if (OnFail) OnFail(std::string("OAControl: no switch service host is set (") + setting::kSwitchHost + ")");
     return;

@@ -169,7 +169,7 @@ TEST_F(SwitchTest, InitFetchesRegisteredIdsOnceAndAnEmptyHostFailsLoudly) {
 TEST_F(SwitchTest, ARequestWithoutAnAdManagerFailsWithALoggedError) {
   auto settings = std::make_shared<Settings>();
   settings->Set(setting::kSwitchHost, "127.0.0.1:1");
-  engine.SetService<Settings>(settings);
+  engine.SetService<SettingsService>(settings);
   std::string failed;
   Switch().requestAdOpen("18426", nullptr, [&](const std::string& e) { failed = e; });
   EXPECT_EQ(failed, "OAControl: no ad manager to carry the switch request");

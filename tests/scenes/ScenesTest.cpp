@@ -15,10 +15,10 @@
 #include "flow/Collide.h"
 #include "flow/GameOverTimer.h"
 #include "flow/SceneLoader.h"
+#include "platform/HostBridge.h"
 #include "platform/Physics.h"
 #include "platform/gl/UiTree.h"
 #include "platform/headless/MemoryPrefs.h"
-#include "platform/hostbridge/HostBridge.h"
 #include "platform/hostbridge/SimHostBridge.h"
 #include "platform/settings/Settings.h"
 #include "player/UIScaleCorrection.h"
@@ -152,7 +152,7 @@ TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
     SCOPED_TRACE(c.value ? c.value : "(default)");
     auto settings = std::make_shared<Settings>();
     if (c.value) settings->Set(setting::kTitleVisitUrl, c.value);
-    engine.SetService(settings);
+    engine.SetService<SettingsService>(settings);
     auto platform = std::make_shared<HeadlessPlatform>();
     engine.SetPlatform(platform);
     engine.LoadSceneNow("Title");

@@ -143,12 +143,13 @@ TEST(SaveFile, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(Slurp(file), before);
   EXPECT_EQ(Listing(dir.path()), std::vector<fs::path>{"general.data"});
 
-  // The temporary name is taken by a folder: nothing can be written.
+  // Whatever sits at a temporary-looking name beside the save is another
+  // writer's: the save picks a name of its own and leaves that alone.
   fs::create_directory(dir.path() / "general.data.tmp");
-  auto w = bh::save::SaveWorldFile(file, big);
-  EXPECT_FALSE(w);
-  EXPECT_NE(w.error.find("cannot create"), std::string::npos) << w.error;
+  auto w = bh::save::SaveWorldFile(file, Sample(1));
+  EXPECT_TRUE(w) << w.error;
   EXPECT_EQ(Slurp(file), before);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "general.data.tmp"));
   fs::remove(dir.path() / "general.data.tmp");
 
   // A record that cannot be serialized never touches the disk.

@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "app/Backends.h"
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
 #include "platform/curl/CurlWebClient.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
-#include "platform/hostbridge/HostBridgeFactory.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/sdl/GameLoop.h"
+#include "platform/sdl/MessageWindow.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/settings/Settings.h"
@@ -68,6 +70,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Declared before the engine so it is released after the engine's last
+  // writes (the preference store commits when the engine lets it go).
+  DataFolderLock folderLock;
   Engine engine;
   engine.log.sink = [](const LogLine& l) {
     std::fprintf(stderr, "%s%s\n", l.level == LogLevel::Error ? "[error] " : "", l.text.c_str());
@@ -81,6 +86,19 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + ec.message());
+  // One game per data folder: a second one would blend its saves with ours.
+  // Held until the process ends, the last save at quit included.
+  if (!ec) {
+    folderLock = DataFolderLock::Acquire(dataDir);
+    if (folderLock.state() == DataFolderLock::State::Busy) {
+      const std::string text =
+          "Blockhaven is already running with the data folder " + dataDir.string() + "; quit that game first.";
+      std::cerr << "blockhaven: " << text << "\n";
+      if (!opts.headless) sdl::ShowMessageWindow("Blockhaven", text);
+      return 1;
+    }
+    if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
+  }
   engine.SetDataPath(dataDir);
   // "Visit our site" opens the user's browser; a headless run only logs it.
   engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));

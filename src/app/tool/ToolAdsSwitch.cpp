@@ -7,8 +7,8 @@
 
 #include "ads/AdsMgr.h"
 #include "ads/OAControl.h"
+#include "app/Backends.h"
 #include "platform/Engine.h"
-#include "platform/curl/CurlWebClient.h"
 #include "platform/settings/Settings.h"
 #include "tool/ToolCommon.h"
 

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
     if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
       ctx.dataDir = argv[i + 1];
+      ctx.dataDirGiven = true;
       i += 2;
     } else if (std::strcmp(argv[i], "--help") == 0) {
       Usage();

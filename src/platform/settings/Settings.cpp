@@ -1,7 +1,5 @@
 #include "platform/settings/Settings.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -31,31 +29,12 @@ const std::map<std::string, std::string>& Aliases() {
 
 }  // namespace
 
-const std::map<std::string, std::string>& Settings::Defaults() {
-  static const std::map<std::string, std::string> defaults = {
-      // The publisher's placement key of the interstitial slot.
-      {setting::kAdPlacementKey, "e7d31f09a5c8b4"},
-      // No switch service is configured out of the box; requests then fail
-      // with a logged error and ads keep their local defaults.
-      {setting::kSwitchHost, ""},
-      {setting::kHostBackend, "none"},
-      {setting::kHostJavaClass, "com/blockhaven/host/GameBridge"},
-      {setting::kHostJavaClassPath, ""},
-      {setting::kSimFailAds, ""},
-      {setting::kSimReplyDelay, "0.5"},
-      // Empty: the system's CA store.
-      {setting::kWebCaBundle, ""},
-      {setting::kWebTimeout, "10"},
-      // The title's visit-site button; the title keeps only http(s) addresses.
-      {setting::kTitleVisitUrl, "https://example.org/blockhaven"},
-  };
-  return defaults;
-}
+const std::map<std::string, std::string>& Settings::Defaults() { return SettingsService::Defaults(); }
 
 Settings::Settings() : values_(Defaults()) {}
 
 const Settings& Settings::Of(const Engine& engine) {
-  if (auto* s = engine.GetService<Settings>()) return *s;
+  if (auto* s = dynamic_cast<const Settings*>(engine.GetService<SettingsService>())) return *s;
   static const Settings defaults;
   return defaults;
 }
@@ -69,18 +48,6 @@ const Settings& Settings::Current() {
 std::string Settings::Get(const std::string& key, const std::string& fallback) const {
   auto it = values_.find(key);
   return it == values_.end() ? fallback : it->second;
-}
-
-double Settings::GetNumber(const std::string& key, double fallback) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return fallback;
-  std::string text = Trim(it->second);
-  if (text.empty()) return fallback;
-  errno = 0;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return fallback;
-  return v;
 }
 
 bool Settings::LoadFile(const std::filesystem::path& file, Log& log) {
@@ -157,7 +124,7 @@ std::shared_ptr<Settings> InstallSettings(Engine& engine, const std::filesystem:
   if (!dataDir.empty()) s->LoadFile(dataDir / Settings::kFileName, engine.log);
   auto unused = s->ApplyCommandLine(args, engine.log);
   if (rest) *rest = std::move(unused);
-  engine.SetService<Settings>(s);
+  engine.SetService<SettingsService>(s);
   return s;
 }
 

@@ -1,7 +1,7 @@
 // Settings of the build and of the machine: a flat map of text keys to text
-// values. Defaults live here, a file in the data folder overrides them and the
-// command line overrides the file. Registered with Engine::SetService so any
-// area reads them through Settings::Of(engine).
+// values over SettingsService::Defaults(); a file in the data folder overrides
+// the defaults and the command line overrides the file. Registered with the
+// engine as its SettingsService, which is how behaviours read them.
 #pragma once
 
 #include <filesystem>
@@ -10,41 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/SettingsService.h"
+
 namespace bh {
 
 class Engine;
 class Log;
 
-// Keys every area shares. A new area adds its own key and default here.
-namespace setting {
-inline constexpr const char* kAdPlacementKey = "ads.placementKey";
-inline constexpr const char* kSwitchHost = "ads.switchHost";
-inline constexpr const char* kHostBackend = "host.backend";
-inline constexpr const char* kHostJavaClass = "host.javaClass";
-inline constexpr const char* kHostJavaClassPath = "host.javaClassPath";
-inline constexpr const char* kSimFailAds = "host.sim.failAds";
-inline constexpr const char* kSimReplyDelay = "host.sim.replyDelay";
-inline constexpr const char* kWebCaBundle = "web.caBundle";
-inline constexpr const char* kWebTimeout = "web.timeoutSeconds";
-inline constexpr const char* kTitleVisitUrl = "title.visitUrl";
-}  // namespace setting
-
-class Settings {
+class Settings : public SettingsService {
  public:
   // Starts with the defaults.
   Settings();
 
   static const std::map<std::string, std::string>& Defaults();
-  // The engine's registered settings, or the defaults when none are registered.
+  // The engine's registered settings file, or the defaults when none is registered.
   static const Settings& Of(const Engine& engine);
   // The same for the current engine (defaults when no engine runs).
   static const Settings& Current();
 
   bool Has(const std::string& key) const { return values_.count(key) > 0; }
   // Value of the key; the fallback for a key that is neither set nor defaulted.
-  std::string Get(const std::string& key, const std::string& fallback = "") const;
-  // A number, or the fallback when the value is absent or not a number.
-  double GetNumber(const std::string& key, double fallback) const;
+  std::string Get(const std::string& key, const std::string& fallback = "") const override;
   void Set(const std::string& key, const std::string& value) { values_[key] = value; }
   const std::map<std::string, std::string>& Values() const { return values_; }
 
@@ -62,7 +48,7 @@ class Settings {
 };
 
 // Builds the settings from <dataDir>/settings.cfg and the arguments, registers
-// them with the engine and returns them; *rest receives the unused arguments.
+// them with the engine as its SettingsService and returns them; *rest receives the unused arguments.
 std::shared_ptr<Settings> InstallSettings(Engine& engine, const std::filesystem::path& dataDir,
                                           const std::vector<std::string>& args,
                                           std::vector<std::string>* rest = nullptr);

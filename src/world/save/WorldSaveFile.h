@@ -33,8 +33,9 @@ inline constexpr std::string_view kSaveFileName = "general.data";
 struct ReadExpectations {
   // When set, a block array of other dimensions is refused.
   std::optional<std::array<int32_t, 3>> mapDims;
-  // When set, the fields the game indexes with must be usable: nine hotbar
-  // slots, a slot in 0..8 and a graphics mode in 0..2.
+  // When set, the fields the game indexes with are made usable: a hotbar of
+  // fewer than nine slots is refused, extra slots are dropped, a slot outside
+  // 0..8 reads as 0 and a graphics mode outside 0..2 as Fast.
   bool playableFields = false;
 };
 
@@ -95,9 +96,8 @@ struct LoadResult {
 // unreadable or larger than maxBytes.
 bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out, std::string& error);
 
-// Replaces `path` in one step: writes PATH.tmp beside it, flushes it to disk,
-// renames it over the old file and flushes the folder. On any failure the old
-// file is left as it was and the temporary file is removed.
+// Replaces `path` in one step through files::WriteAtomically: a temporary
+// file of a unique name beside it, flushed, renamed over the old file.
 WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // Reads and deserializes a save file. Missing file: status Missing.
