@@ -250,6 +250,7 @@ TEST(WorldStartup, NewWorldReloadsTheSceneThatHoldsTheWorld) {
     w.worldWidth = 1;
     w.worldHeight = 2;
     w.player = &p;
+    LinkWorldToPlayer(w);
     e.EndConstruction();
   };
   engine.SetBuildList(

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "Version.h"
+#include "app/Backends.h"
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
 #include "content/behaviours/NoticeOverlay.h"
 #include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
 #include "platform/Notices.h"
+#include "platform/curl/CurlWebClient.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
 #include "platform/openal/OpenAlAudio.h"
@@ -24,15 +26,8 @@
 #include "platform/sdl/MessageWindow.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
-#if BH_HAVE_SQLITE
-#include "platform/sqlite/SqlitePreferenceStore.h"
-#endif
-#if BH_HAVE_SETTINGS
 #include "platform/settings/Settings.h"
-#endif
-#if BH_HAVE_BACKENDS
-#include "app/Backends.h"
-#endif
+#include "platform/sqlite/SqlitePreferenceStore.h"
 
 namespace {
 
@@ -60,7 +55,6 @@ int main(int argc, char** argv) {
   game::GameOptions opts;
   std::string error;
   std::vector<std::string> own = args;
-#if BH_HAVE_SETTINGS
   // Settings options (--set, --host, ...) first; the rest are the game's.
   Log scratchLog;
   Settings scratch;
@@ -70,7 +64,6 @@ int main(int argc, char** argv) {
   // Only so that a bad --host on the command line is refused with the usage;
   // the bridge is picked from the installed settings below.
   own.insert(own.begin(), {"--host", scratch.Get(setting::kHostBackend, "none")});
-#endif
   if (!game::ParseGameOptions(own, opts, error)) {
     std::cerr << "blockhaven: " << error << "\n" << game::Usage();
     return 2;
@@ -129,12 +122,8 @@ int main(int argc, char** argv) {
   // "Visit our site" opens the user's browser; a headless run only logs it.
   engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));
 
-  std::string hostBackend = opts.host;
-#if BH_HAVE_SETTINGS
   // The command line over the data folder's settings file over the defaults.
-  hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
-#endif
-#if BH_HAVE_SQLITE
+  std::string hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
   if (!folderUsable) {
     // Already said: the engine's in-memory store keeps this run's progress.
   } else if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
@@ -143,19 +132,9 @@ int main(int argc, char** argv) {
     engine.log.Error("preferences: the store in " + dataDir.string() +
                      " cannot be opened; progress is kept for this run only");
   }
-#else
-  engine.log.Info("preferences: kept in memory for this run");
-#endif
-#if BH_HAVE_BACKENDS
   // The remote ad switch asks the web through this client, polled each frame.
   std::shared_ptr<CurlWebClient> web = InstallCurlWebClient(engine, CurlOptionsFrom(Settings::Of(engine)));
-#endif
-#if BH_HAVE_BACKENDS
   InstallHostBridge(engine, CreateHostBridge(hostBackend, Settings::Of(engine), engine.log));
-#else
-  if (hostBackend != "none")
-    engine.log.Info("host bridge: '" + hostBackend + "' is not in this build; running without a host");
-#endif
 
   std::vector<SceneEntry> scenes = content::GameBuildList();
   engine.SetBuildList(scenes);

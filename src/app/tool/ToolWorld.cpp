@@ -28,6 +28,7 @@
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
+#include "player/WorldLink.h"
 #include "tool/ToolCommon.h"
 #include "world/World.h"
 #include "world/save/WorldSaveFile.h"
@@ -150,6 +151,7 @@ World& BuildSandbox(Engine& engine, const WorldSize& size, bool withPlayer) {
   world.worldWidth = size.width;
   world.worldHeight = size.height;
   world.player = playerObj;
+  LinkWorldToPlayer(world);
   world.loadingWorldInfo = &info;
   world.loadingScreen = &screen;
   engine.EndConstruction();
