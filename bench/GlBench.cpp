@@ -50,6 +50,11 @@ bool RunUntil(Engine& e, const std::function<bool()>& done, double seconds) {
   return done();
 }
 
+void SmallSandbox() {
+  content::SandboxOptions().worldWidth = 8;
+  content::SandboxOptions().worldHeight = 4;
+}
+
 // A saved world: generated once from a fixed seed, written to general.data in
 // a folder of its own, and read back by every sandbox the benchmarks open.
 const std::filesystem::path& SavedWorldFolder() {
@@ -57,6 +62,7 @@ const std::filesystem::path& SavedWorldFolder() {
     auto d = std::filesystem::temp_directory_path() / ("blockhaven-glbench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
+    SmallSandbox();
     Engine e;
     e.random.InitState(1);
     e.SetDataPath(d);
@@ -71,10 +77,6 @@ const std::filesystem::path& SavedWorldFolder() {
   return dir;
 }
 
-void SmallSandbox() {
-  content::SandboxOptions().worldWidth = 8;
-  content::SandboxOptions().worldHeight = 4;
-}
 
 // The saved world open in the sandbox, the player held still so the camera
 // follows the benchmark's path alone.
@@ -176,6 +178,7 @@ void SandboxFrame(benchmark::State& state) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   };
   for (int i = 0; i < 3; ++i) draw(i, false), draw(i, true);  // uploads and targets made
+  if (std::getenv("BH_BENCH_SHOT")) renderer.SaveScreenshot(std::string(std::getenv("BH_BENCH_SHOT")) + std::to_string(int(config)) + ".png");
   std::vector<double> mine, fancy;
   int frame = 0;
   for (auto _ : state) {

@@ -35,8 +35,7 @@ GlPostChain::GlPostChain(Log& log) : log_(log) {
         bright_.Build("bloom threshold", kFullscreenVS, kBrightFS, log) &&
         down_.Build("bloom down", kFullscreenVS, kDownFS, log) && up_.Build("bloom up", kFullscreenVS, kUpFS, log) &&
         flare_.Build("flare", kFullscreenVS, kFlareFS, log) &&
-        composite_.Build("composite", kFullscreenVS, kCompositeFS, log) &&
-        motionBlur_.Build("motion blur", kFullscreenVS, kMotionBlurFS, log);
+        composite_.Build("composite", kFullscreenVS, kCompositeFS, log);
   if (!ok_) log_.Error("renderer: camera effects are off (a shader did not build)");
   glGenVertexArrays(1, &vao_);
 }
@@ -82,7 +81,7 @@ void GlPostChain::FreeTarget(Target& t) {
 }
 
 void GlPostChain::FreeAll() {
-  for (Target* t : {&scene_, &composed_, &ao_, &aoBlur_, &flareT_}) FreeTarget(*t);
+  for (Target* t : {&scene_, &ao_, &aoBlur_, &flareT_}) FreeTarget(*t);
   for (Target& t : bloom_) FreeTarget(t);
   if (depthTex_) glDeleteTextures(1, &depthTex_);
   depthTex_ = 0;
@@ -108,12 +107,7 @@ bool GlPostChain::Begin(int w, int h, const PostRequest& request) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    haveScene_ = MakeTarget(scene_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, depthTex_) &&
-                 MakeTarget(composed_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
-    if (!haveScene_) {
-      FreeTarget(scene_);
-      FreeTarget(composed_);
-    }
+    haveScene_ = MakeTarget(scene_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, depthTex_);
     const int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
     haveOcclusion_ = haveScene_ && MakeTarget(ao_, hw, hh, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0) &&
                      MakeTarget(aoBlur_, hw, hh, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0);
@@ -226,42 +220,37 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
   }
 
   const bool blur = active_.motionBlur;
+  const MotionBlurSettings& m = active_.motionBlurSettings;
   composite_.Use();
   glUniform1i(composite_.Uniform("uScene"), 0);
   glUniform1i(composite_.Uniform("uOcclusion"), 1);
   glUniform1i(composite_.Uniform("uBloom"), 2);
   glUniform1i(composite_.Uniform("uFlare"), 3);
+  glUniform1i(composite_.Uniform("uDepth"), 4);
   glUniform1i(composite_.Uniform("uUseOcclusion"), occlusion ? 1 : 0);
   glUniform1i(composite_.Uniform("uUseBloom"), active_.bloom ? 1 : 0);
   glUniform1i(composite_.Uniform("uUseFlare"), flare ? 1 : 0);
+  glUniform1i(composite_.Uniform("uUseBlur"), blur ? 1 : 0);
   glUniform1f(composite_.Uniform("uBloomIntensity"), active_.bloomSettings.intensity * 0.2f);
   glUniform1f(composite_.Uniform("uFlareIntensity"), active_.bloomSettings.flareIntensity);
   glUniform1f(composite_.Uniform("uExposure"), active_.exposure);
-  glUniform1i(composite_.Uniform("uToneMap"), blur ? 0 : 1);
+  if (blur) {
+    Mat4 reproject = prevValid ? Reprojection(prevViewProj, viewProj) : Mat4{};
+    glUniformMatrix4fv(composite_.Uniform("uReproject"), 1, GL_FALSE, reproject.m);
+    glUniform1f(composite_.Uniform("uShutter"), std::max(m.shutter, 0.0f));
+    glUniform1f(composite_.Uniform("uMaxBlur"), std::max(m.maxBlur, 0.0f));
+    glUniform1i(composite_.Uniform("uSamples"), std::clamp(m.samples, 2, 16));
+    glUniform2f(composite_.Uniform("uPixel"), 1.0f / float(w_), 1.0f / float(h_));
+  }
   Bind(0, scene_.tex);
   Bind(1, occlusion ? aoBlur_.tex : 0);
   Bind(2, active_.bloom ? bloom_[0].tex : 0);
   Bind(3, flare ? flareT_.tex : 0);
-  Draw(blur ? &composed_ : nullptr);
+  Bind(4, blur ? depthTex_ : 0);
+  Draw(nullptr);
+  ran_.motionBlur = blur;
 
-  if (blur) {
-    const MotionBlurSettings& m = active_.motionBlurSettings;
-    Mat4 reproject = prevValid ? Reprojection(prevViewProj, viewProj) : Mat4{};
-    motionBlur_.Use();
-    glUniform1i(motionBlur_.Uniform("uScene"), 0);
-    glUniform1i(motionBlur_.Uniform("uDepth"), 1);
-    glUniformMatrix4fv(motionBlur_.Uniform("uReproject"), 1, GL_FALSE, reproject.m);
-    glUniform1f(motionBlur_.Uniform("uShutter"), std::max(m.shutter, 0.0f));
-    glUniform1f(motionBlur_.Uniform("uMaxBlur"), std::max(m.maxBlur, 0.0f));
-    glUniform1i(motionBlur_.Uniform("uSamples"), std::clamp(m.samples, 2, 16));
-    glUniform2f(motionBlur_.Uniform("uPixel"), 1.0f / float(w_), 1.0f / float(h_));
-    Bind(0, composed_.tex);
-    Bind(1, depthTex_);
-    Draw(nullptr);
-    ran_.motionBlur = true;
-  }
-
-  for (int unit = 3; unit >= 0; --unit) Bind(unit, 0);
+  for (int unit = 4; unit >= 0; --unit) Bind(unit, 0);
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, w_, h_);

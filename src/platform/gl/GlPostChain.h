@@ -73,11 +73,11 @@ class GlPostChain {
 
   Log& log_;
   bool ok_ = false;
-  GlProgram occlusion_, occlusionBlur_, bright_, down_, up_, flare_, composite_, motionBlur_;
+  GlProgram occlusion_, occlusionBlur_, bright_, down_, up_, flare_, composite_;
   GLuint vao_ = 0;
   int w_ = 0, h_ = 0;
   GLuint depthTex_ = 0;
-  Target scene_, composed_, ao_, aoBlur_, flareT_;
+  Target scene_, ao_, aoBlur_, flareT_;
   static constexpr int kBloomLevels = 5;
   Target bloom_[kBloomLevels];
   // What the driver gave us at this size; a refused target stays refused.

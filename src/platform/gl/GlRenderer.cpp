@@ -369,7 +369,28 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   const RenderSettings& rs = GetRenderSettings();
   const bool sun = rs.sunDisc && light.present;
   if (!rs.skyGradient && !rs.clouds && !sun) return;
-  Mat4 invViewRot = Inverse(proj * Mat4::View({0, 0, 0}, cam.transform().rotation()));
+  Mat4 viewRot = proj * Mat4::View({0, 0, 0}, cam.transform().rotation());
+  Mat4 invViewRot = Inverse(viewRot);
+  // With the plain sky only the sun and its glow (about 16 degrees across)
+  // need the pass: a sun behind the view costs nothing, one in view only the
+  // pixels around it.
+  bool scissor = false;
+  if (!rs.skyGradient && !rs.clouds) {
+    Vector3 d = light.toLight;
+    float cx = viewRot.at(0, 0) * d.x + viewRot.at(0, 1) * d.y + viewRot.at(0, 2) * d.z;
+    float cy = viewRot.at(1, 0) * d.x + viewRot.at(1, 1) * d.y + viewRot.at(1, 2) * d.z;
+    float cw = viewRot.at(3, 0) * d.x + viewRot.at(3, 1) * d.y + viewRot.at(3, 2) * d.z;
+    if (cw <= 0.05f) return;
+    const float reach = std::tan(16.0f * Mathf::Deg2Rad) * 1.4f / cw;
+    float x0 = (cx / cw - reach * proj.at(0, 0)) * 0.5f + 0.5f, x1 = (cx / cw + reach * proj.at(0, 0)) * 0.5f + 0.5f;
+    float y0 = (cy / cw - reach * proj.at(1, 1)) * 0.5f + 0.5f, y1 = (cy / cw + reach * proj.at(1, 1)) * 0.5f + 0.5f;
+    if (x1 <= 0 || y1 <= 0 || x0 >= 1 || y0 >= 1) return;
+    int px0 = std::max(int(x0 * float(width_)), 0), py0 = std::max(int(y0 * float(height_)), 0);
+    int px1 = std::min(int(std::ceil(x1 * float(width_))), width_), py1 = std::min(int(std::ceil(y1 * float(height_))), height_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(px0, py0, px1 - px0, py1 - py0);
+    scissor = true;
+  }
   // With the gradient the horizon takes the fog's colour, so far terrain
   // melts into the sky instead of ending on a line; without it the sky stays
   // the camera's plain colour.
@@ -393,6 +414,7 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
+  if (scissor) glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
 }
 
