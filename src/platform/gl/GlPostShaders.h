@@ -185,7 +185,7 @@ void main() {
            texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
   c *= 0.25;
   float br = max(c.r, max(c.g, c.b));
-  float knee = uThreshold * 0.5;
+  float knee = uThreshold * 0.25;
   float soft = clamp(br - uThreshold + knee, 0.0, 2.0 * knee);
   soft = soft * soft / (4.0 * knee + 1e-4);
   float w = max(soft, br - uThreshold) / max(br, 1e-4);
