@@ -2,7 +2,8 @@
 # Writes, without a display, every screenshot the README shows: the sandbox in
 # its three graphics modes and its pause menu (tools/sandbox-screenshots.sh),
 # and the campaign's scripted run: title, story, map, a level, win, hub, shop
-# (tools/campaign-screenshots.sh). Scenes named after the folder get one
+# (tools/campaign-screenshots.sh), and the touch controls in the sandbox and
+# a level (tools/touch-screenshots.sh). Scenes named after the folder get one
 # picture each as well, SCENE.png.
 #   tools/screenshots.sh [OUTDIR] [SCENE ...]   (default OUTDIR: docs/screenshots)
 # ./dev screenshots builds the game and runs it. Needs a built game
@@ -21,6 +22,7 @@ failed=0
 
 BLOCKHAVEN="$GAME" "$ROOT/tools/sandbox-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/campaign-screenshots.sh" "$OUT" || failed=1
+BLOCKHAVEN="$GAME" "$ROOT/tools/touch-screenshots.sh" "$OUT" || failed=1
 
 for scene in "$@"; do
   rm -rf "${DATA:?}"/*

@@ -238,6 +238,7 @@ void AudioSource::Update() { Advance(gameObject().engine().deltaTime()); }
 
 void AudioSource::Play() {
   if (!clip) return;
+  clip->EnsureSamples();
   playing_ = true;
   paused_ = false;
   position_ = 0;
@@ -247,6 +248,7 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
   if (!oneShot) return;
+  oneShot->EnsureSamples();
   float p = std::max(std::fabs(pitch), 0.01f);
   oneShots_.push_back({oneShot->Length() / p});
   ++oneShotCount_;

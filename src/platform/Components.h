@@ -243,6 +243,16 @@ struct AudioClip {
   float length() const { return frequency > 0 ? float(samples.size() / std::max(channels, 1)) / frequency : 0.0f; }
   float lengthOverride = -1;  // clips without samples (tests) may set a length
   float Length() const { return lengthOverride >= 0 ? lengthOverride : length(); }
+  // A clip made by code can be made when it is first played instead of
+  // before the first frame: this fills `samples` (and may set `frequency`
+  // and `channels`) and is run once, on the main thread, by EnsureSamples.
+  std::function<void(AudioClip&)> synthesise;
+  void EnsureSamples() {
+    if (!synthesise) return;
+    auto make = std::move(synthesise);
+    synthesise = nullptr;
+    make(*this);
+  }
 };
 
 class AudioSource : public Behaviour {

@@ -71,6 +71,13 @@ TEST(GameExecutableTest, BadOptionsAndScenesAreRefusedWithUsage) {
   EXPECT_EQ(scene.code, 2);
   EXPECT_NE(scene.output.find("no scene named 'Nowhere' (scenes: "), std::string::npos) << scene.output;
   EXPECT_NE(scene.output.find("GameOver)"), std::string::npos) << scene.output;
+  // A setting the game does not know, or a value it does not take, is not
+  // silently run with.
+  for (const char* set : {"--set nosuch=1", "--set web.timeoutSeconds=abc", "--set video.fieldOfView=120"}) {
+    RunResult refused = RunGame(std::string("--headless --quit-after 0.1 ") + set);
+    EXPECT_EQ(refused.code, 2) << set;
+    EXPECT_NE(refused.output.find("refused: "), std::string::npos) << refused.output;
+  }
   RunResult help = RunGame("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.output.find("--screenshot T:FILE"), std::string::npos);
