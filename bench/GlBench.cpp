@@ -77,7 +77,6 @@ const std::filesystem::path& SavedWorldFolder() {
   return dir;
 }
 
-
 // The saved world open in the sandbox, the player held still so the camera
 // follows the benchmark's path alone.
 struct Sandbox {
@@ -135,7 +134,8 @@ enum Config { kFast, kFancy, kInsane, kBloom, kMotionBlur, kOcclusion, kFog, kSh
 
 // One frame of the configuration and one of plain Fancy per iteration, on
 // the same meshes and the same point of the camera path; frame time is the
-// whole frame the driver draws (glFinish inside).
+// whole frame the driver draws (glFinish inside). Counters: ms and fancy_ms
+// are medians over the iterations, x_fancy their ratio.
 void SandboxFrame(benchmark::State& state) {
   if (!Window()) {
     state.SkipWithError("no GL context");
@@ -147,7 +147,9 @@ void SandboxFrame(benchmark::State& state) {
     state.SkipWithError("the sandbox did not start");
     return;
   }
-  s.Mode(config == kFast ? GraphicsMode::Fast : config == kInsane ? GraphicsMode::Insane : GraphicsMode::Fancy);
+  // The effects are timed on Insane's chunks (the material that takes fog and
+  // shadows), each alone; Fancy's picture is those chunks with all of it off.
+  s.Mode(config == kFast ? GraphicsMode::Fast : config == kFancy ? GraphicsMode::Fancy : GraphicsMode::Insane);
   gl::GlRenderer renderer(s.engine.log);
   auto apply = [&](bool reference) {
     if (reference) return s.Effects(false, false, false, false, false);
@@ -178,7 +180,6 @@ void SandboxFrame(benchmark::State& state) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   };
   for (int i = 0; i < 3; ++i) draw(i, false), draw(i, true);  // uploads and targets made
-  if (std::getenv("BH_BENCH_SHOT")) renderer.SaveScreenshot(std::string(std::getenv("BH_BENCH_SHOT")) + std::to_string(int(config)) + ".png");
   std::vector<double> mine, fancy;
   int frame = 0;
   for (auto _ : state) {

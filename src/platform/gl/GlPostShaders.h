@@ -267,7 +267,9 @@ void main() {
 }
 )";
 
-// Puts the chain together in one full-screen pass. Camera motion blur: the
+// Puts the chain together in one full-screen pass, built once for each set
+// of effects that is on (USE_BLUR, USE_OCCLUSION, USE_BLOOM, USE_FLARE), so a
+// software rasteriser never walks code that is switched off. Camera motion blur: the
 // pixel's point is found again in the previous frame (depth and the two
 // frames' view-projections, folded into one reprojection on the CPU) and the
 // scene is averaged along that path, more samples the longer it is; a still
@@ -281,10 +283,6 @@ uniform sampler2D uOcclusion;
 uniform sampler2D uBloom;
 uniform sampler2D uFlare;
 uniform sampler2D uDepth;
-uniform int uUseOcclusion;
-uniform int uUseBloom;
-uniform int uUseFlare;
-uniform int uUseBlur;
 uniform float uBloomIntensity;
 uniform float uFlareIntensity;
 uniform float uExposure;
@@ -294,36 +292,41 @@ uniform float uMaxBlur;
 uniform int uSamples;
 uniform vec2 uPixel;
 out vec4 oColor;
-vec3 ToneMap(vec3 c) {
-  // Leaves everything up to 0.8 as it is, so the picture matches the modes
-  // without effects, and rolls brighter values off smoothly towards white.
-  vec3 over = max(c - 0.8, 0.0);
-  return min(c, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));
-}
 void main() {
   vec4 s = texture(uScene, vUv);
   vec3 c = s.rgb;
-  if (uUseBlur == 1) {
-    float d = texture(uDepth, vUv).r * 2.0 - 1.0;
-    vec4 prev = uReproject * vec4(vUv * 2.0 - 1.0, d, 1.0);
-    vec2 prevUv = prev.xy / max(prev.w, 1e-5) * 0.5 + 0.5;
-    vec2 v = (vUv - prevUv) * uShutter;
-    float len = length(v);
-    if (len > uMaxBlur) v *= uMaxBlur / len;
-    float pixels = length(v / uPixel);
-    if (pixels > 0.5) {
-      int n = int(clamp(pixels * 0.5 + 2.0, 2.0, float(uSamples)));
-      for (int i = 1; i < 16; ++i) {
-        if (i >= n) break;
-        c += texture(uScene, vUv + v * (float(i) / float(n - 1) - 0.5)).rgb;
-      }
-      c /= float(n);
+#ifdef USE_BLUR
+  float d = texture(uDepth, vUv).r * 2.0 - 1.0;
+  vec4 prev = uReproject * vec4(vUv * 2.0 - 1.0, d, 1.0);
+  vec2 prevUv = prev.xy / max(prev.w, 1e-5) * 0.5 + 0.5;
+  vec2 v = (vUv - prevUv) * uShutter;
+  float len = length(v);
+  if (len > uMaxBlur) v *= uMaxBlur / len;
+  float pixels = length(v / uPixel);
+  if (pixels > 0.5) {
+    int n = int(clamp(pixels * 0.5 + 2.0, 2.0, float(uSamples)));
+    for (int i = 1; i < 16; ++i) {
+      if (i >= n) break;
+      c += texture(uScene, vUv + v * (float(i) / float(n - 1) - 0.5)).rgb;
     }
+    c /= float(n);
   }
-  if (uUseOcclusion == 1) c *= 1.0 - s.a * (1.0 - texture(uOcclusion, vUv).r);
-  if (uUseBloom == 1) c += texture(uBloom, vUv).rgb * uBloomIntensity;
-  if (uUseFlare == 1) c += texture(uFlare, vUv).rgb * uFlareIntensity;
-  oColor = vec4(ToneMap(c * uExposure), 1.0);
+#endif
+#ifdef USE_OCCLUSION
+  c *= 1.0 - s.a * (1.0 - texture(uOcclusion, vUv).r);
+#endif
+#ifdef USE_BLOOM
+  c += texture(uBloom, vUv).rgb * uBloomIntensity;
+#endif
+#ifdef USE_FLARE
+  c += texture(uFlare, vUv).rgb * uFlareIntensity;
+#endif
+  // The tone map leaves everything up to 0.8 as it is, so the picture
+  // matches the modes without effects, and rolls brighter values off
+  // smoothly towards white.
+  c *= uExposure;
+  vec3 over = max(c - 0.8, 0.0);
+  oColor = vec4(min(c, 0.8) + over / (1.0 + 5.0 * over), 1.0);
 }
 )";
 
