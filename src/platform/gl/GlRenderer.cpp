@@ -1,8 +1,10 @@
 #include "platform/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Components.h"
@@ -292,7 +294,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     wantShadows = wantShadows || (it.material->receivesShadows && it.renderer->receiveShadows);
   }
   if (first && light.present && light.shadows != LightShadows::None && wantShadows)
-    ShadowPass(light, cameraPos_ + ct.forward() * (shadowDistance * 0.35f));
+    ShadowPass(light, cameraPos_);  // around the eye, so turning the head keeps the map
 
   glViewport(0, 0, width_, height_);
   if (first) {
@@ -369,7 +371,29 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   const RenderSettings& rs = GetRenderSettings();
   const bool sun = rs.sunDisc && light.present;
   if (!rs.skyGradient && !rs.clouds && !sun) return;
-  Mat4 invViewRot = Inverse(proj * Mat4::View({0, 0, 0}, cam.transform().rotation()));
+  Mat4 viewRot = proj * Mat4::View({0, 0, 0}, cam.transform().rotation());
+  Mat4 invViewRot = Inverse(viewRot);
+  // With the plain sky only the sun and its glow (about 16 degrees across)
+  // need the pass: a sun behind the view costs nothing, one in view only the
+  // pixels around it.
+  bool scissor = false;
+  if (!rs.skyGradient && !rs.clouds) {
+    Vector3 d = light.toLight;
+    float cx = viewRot.at(0, 0) * d.x + viewRot.at(0, 1) * d.y + viewRot.at(0, 2) * d.z;
+    float cy = viewRot.at(1, 0) * d.x + viewRot.at(1, 1) * d.y + viewRot.at(1, 2) * d.z;
+    float cw = viewRot.at(3, 0) * d.x + viewRot.at(3, 1) * d.y + viewRot.at(3, 2) * d.z;
+    if (cw <= 0.05f) return;
+    const float reach = std::tan(16.0f * Mathf::Deg2Rad) * 1.4f / cw;
+    float x0 = (cx / cw - reach * proj.at(0, 0)) * 0.5f + 0.5f, x1 = (cx / cw + reach * proj.at(0, 0)) * 0.5f + 0.5f;
+    float y0 = (cy / cw - reach * proj.at(1, 1)) * 0.5f + 0.5f, y1 = (cy / cw + reach * proj.at(1, 1)) * 0.5f + 0.5f;
+    if (x1 <= 0 || y1 <= 0 || x0 >= 1 || y0 >= 1) return;
+    int px0 = std::max(int(x0 * float(width_)), 0), py0 = std::max(int(y0 * float(height_)), 0);
+    int px1 = std::min(int(std::ceil(x1 * float(width_))), width_),
+        py1 = std::min(int(std::ceil(y1 * float(height_))), height_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(px0, py0, px1 - px0, py1 - py0);
+    scissor = true;
+  }
   // With the gradient the horizon takes the fog's colour, so far terrain
   // melts into the sky instead of ending on a line; without it the sky stays
   // the camera's plain colour.
@@ -393,6 +417,7 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
+  if (scissor) glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
 }
 
@@ -600,7 +625,14 @@ void GlRenderer::Render(Engine& engine) {
     const bool post = i == 0 && post_.Begin(width_, height_, EffectsOf(*cams[0]));
     sceneFbo_ = post ? post_.sceneFramebuffer() : 0;
     ambientShare_ = post && post_.wantsAmbientShare();
+    static bool timing = getenv("BH_POST_TIMING");
+    auto t0 = std::chrono::steady_clock::now();
     DrawCamera(engine, *cams[i], i == 0, light);
+    if (timing) {
+      glFinish();
+      fprintf(stderr, "scene %.2f ms\n",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
     if (post)
       post_.Finish(proj_, cams[0]->orthographic, viewProj_, prevViewProj_, prevValid_ && prevCamera_ == cams[0]);
     if (i == 0) {

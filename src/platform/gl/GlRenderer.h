@@ -57,7 +57,7 @@ class GlRenderer : public FrameListener {
   // Benchmarks only: everything but the draw calls themselves, to time the
   // renderer's own share of a frame apart from the driver's.
   bool skipDrawCalls = false;
-  float shadowDistance = 60.0f;  // metres around the view that cast and take sun shadows
+  float shadowDistance = 80.0f;  // metres across the square around the eye that casts and takes sun shadows
 
  private:
   struct Item {
