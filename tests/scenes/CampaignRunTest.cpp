@@ -134,7 +134,7 @@ TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) 
   // ---- run 2: unlock and equip character 1, the map, LV2 lost twice ---------------
   std::string second = Press("Alpha3", {0.5}) +  // hub: the upgrade room
                        Press("Alpha6", {1.5}) +  // unlock Pip for 900 souls
-                       Press("Alpha7", {2.0}) +  // equip Pip
+                       Press("Alpha6", {2.0}) +  // equip Pip (his unlock is gone)
                        Press("Alpha3", {2.5}) +  // home
                        Press("Alpha2", {3.5}) +  // Levels: now the map at once
                        // Drag the map to the left with the mouse.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "campaign/Prize.h"
 #include "campaign/StatusControl.h"
 #include "content/BuildList.h"
+#include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/MenuKeys.h"
 #include "content/scenes/CampaignAssets.h"
@@ -368,7 +370,19 @@ TEST_F(ScenesTest, MapTapOnAnIconOpensItsLevel) {
   EXPECT_TRUE(RunUntilScene("LV1", 0.2));
 }
 
-TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheButtons) {
+// The clips the campaign's effect player was asked to play since the last call.
+std::vector<std::string> PlayedClips() {
+  std::vector<std::string> out;
+  if (auto* audio = content::CampaignAudio::ins.get())
+    for (auto& c : audio->effects->TakeCommands())
+      if (c.clip) out.push_back(c.clip->name);
+  return out;
+}
+bool Played(const std::vector<std::string>& clips, const std::string& name) {
+  return std::find(clips.begin(), clips.end(), name) != clips.end();
+}
+
+TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheCards) {
   engine.prefs().SetInt("MONEY", 1500);
   engine.prefs().SetInt("SOUL", 1000);
   engine.LoadSceneNow("Shop");
@@ -380,21 +394,76 @@ TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheButtons) {
     EXPECT_EQ((*shop->AxeLabel(k))->text, std::to_string(StatusControl::Price(k)) + " souls");
   }
   EXPECT_EQ((*shop->EquipLabel(0))->text, "EQUIPPED");
+  PlayedClips();
   Press(KeyCode::Alpha1);  // +10 health
   EXPECT_EQ(engine.prefs().GetInt("HP"), 110);
   EXPECT_EQ(engine.prefs().GetInt("MONEY"), 500);
-  Press(KeyCode::Alpha1);  // not enough gold left
+  EXPECT_TRUE(Played(PlayedClips(), "buy"));
+  Press(KeyCode::Alpha1);  // not enough gold left: refused, and said so
   EXPECT_EQ(engine.prefs().GetInt("HP"), 110);
-  Press(KeyCode::Alpha7);  // equip 1 while it is locked: nothing
-  EXPECT_EQ(engine.prefs().GetInt("Character"), 0);
+  EXPECT_TRUE(Played(PlayedClips(), "refuse"));
+  EXPECT_EQ(engine.Find("Message")->GetComponent<Text>()->text, "Not enough gold");
+  // Locked: Pip's EQUIP cannot be pressed, so the sixth shown button is his unlock.
+  Button* equip1 = engine.Find("Card1")->transform().Find("Equip")->gameObject().GetComponent<Button>();
+  EXPECT_FALSE(equip1->interactable);
   Press(KeyCode::Alpha6);  // unlock 1 for 900 souls
-  Press(KeyCode::Alpha7);
   EXPECT_EQ(engine.prefs().GetInt("CharacterUnlock"), 1);
   EXPECT_EQ(engine.prefs().GetInt("SOUL"), 100);
-  EXPECT_EQ(engine.prefs().GetInt("Character"), 1);
   EXPECT_EQ((*shop->AxeLabel(1))->text, "UNLOCKED");
+  EXPECT_EQ(engine.Find("Card1")->transform().Find("Unlock")->gameObject().activeSelf(), false);
+  EXPECT_TRUE(equip1->interactable);
+  Press(KeyCode::Alpha6);  // now his EQUIP
+  EXPECT_EQ(engine.prefs().GetInt("Character"), 1);
   EXPECT_EQ((*shop->EquipLabel(1))->text, "EQUIPPED");
   EXPECT_EQ(engine.FindObjectsOfType<Image>().size() >= 22, true);
+}
+
+// Owned characters offer no unlock (buying one again would charge its price
+// and lower the unlock level), so pressing every button of the room again
+// and again never takes souls but for a character not yet owned.
+TEST_F(ScenesTest, OwnedCardsOfferNoUnlockAndPressingAroundNeverLowersTheSouls) {
+  engine.prefs().SetInt("CharacterUnlock", 5);
+  engine.prefs().SetInt("SOUL", 70000);  // enough for 6 (59900) once, not twice
+  engine.LoadSceneNow("Shop");
+  engine.Step(1.0f / 60);
+  for (int k = 1; k < 22; ++k) {
+    SCOPED_TRACE(k);
+    Transform* card = engine.Find("Card" + std::to_string(k))->transform().Find("Unlock")->parent();
+    const bool owned = k <= 5;
+    EXPECT_EQ(card->Find("Unlock")->gameObject().activeSelf(), !owned);
+    EXPECT_EQ(card->Find("Padlock")->gameObject().activeSelf(), !owned);
+    EXPECT_EQ(card->Find("Equip")->gameObject().GetComponent<Button>()->interactable, owned);
+    EXPECT_EQ(card->Find("Status")->gameObject().GetComponent<Text>()->text,
+              owned ? "UNLOCKED" : std::to_string(StatusControl::Price(k)) + " souls");
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (Button* b : engine.FindObjectsOfType<Button>()) {
+      if (b->gameObject().name == "Home") continue;
+      b->Click();
+      engine.Step(1.0f / 60);
+    }
+  }
+  EXPECT_EQ(engine.prefs().GetInt("SOUL"), 70000 - 59900);
+  EXPECT_EQ(engine.prefs().GetInt("CharacterUnlock"), 6);
+  EXPECT_EQ(engine.Find("Message")->GetComponent<Text>()->text, "Not enough souls");
+}
+
+TEST_F(ScenesTest, ARefusedPurchaseShakesItsButtonAndItComesBackToRest) {
+  engine.LoadSceneNow("Shop");
+  engine.Step(1.0f / 60);
+  Button* unlock = engine.Find("Card3")->transform().Find("Unlock")->gameObject().GetComponent<Button>();
+  RectTransform* rect = unlock->gameObject().GetComponent<RectTransform>();
+  const Vector2 home = rect->anchoredPosition();
+  unlock->Click();
+  float moved = 0;
+  for (int i = 0; i < 10; ++i) {
+    engine.Step(1.0f / 60);
+    moved = std::max(moved, std::fabs(rect->anchoredPosition().x - home.x));
+  }
+  EXPECT_GT(moved, 2.0f);
+  engine.RunFor(1.0);
+  EXPECT_EQ(rect->anchoredPosition(), home);
+  EXPECT_EQ(engine.prefs().GetInt("SOUL"), 0);
 }
 
 // The window can be any shape; every shop button has to be on screen and be
@@ -409,6 +478,7 @@ TEST_F(ScenesTest, ShopButtonsAreOnScreenAndClickableFromFourThreeToWide) {
     auto buttons = engine.FindObjectsOfType<Button>();
     ASSERT_EQ(buttons.size(), 4u + 21 + 22);
     for (Button* b : buttons) {
+      if (!b->interactable) continue;  // a locked card's EQUIP
       Rect r = b->gameObject().GetComponent<RectTransform>()->ScreenRect();
       std::string where = b->transform().parent()->gameObject().name + "/" + b->gameObject().name;
       EXPECT_GE(r.x, 0) << where;

@@ -311,6 +311,55 @@ std::shared_ptr<Sprite> StarStrip(int lit) {
   return c.ToSprite(60.0f);
 }
 
+// Boxes 0 and 1 are the legs, 2 the body, 3 and 4 the arms, then the head
+// with its eyes and headgear; a backpack (the last box, behind the body)
+// goes with the body.
+void SplitParts(CharacterModel& m) {
+  const std::vector<ModelBox>& b = m.boxes;
+  auto top = [](const ModelBox& x) { return x.center + Vector3{0, x.size.y / 2, 0}; };
+  auto bottom = [](const ModelBox& x) { return x.center - Vector3{0, x.size.y / 2, 0}; };
+  m.joints = {bottom(b[2]), bottom(b[5]), top(b[0]), top(b[1]), top(b[3]), top(b[4])};
+  std::vector<std::vector<ModelBox>> groups(kBodyParts);
+  for (size_t i = 0; i < b.size(); ++i) {
+    int part;
+    if (i == 0 || i == 1) {
+      part = int(BodyPart::LeftLeg) + int(i);
+    } else if (i == 2) {
+      part = int(BodyPart::Body);
+    } else if (i == 3 || i == 4) {
+      part = int(BodyPart::LeftArm) + int(i - 3);
+    } else {
+      // Behind the body and below the head: the backpack.
+      part = b[i].center.z > 0.2f && b[i].center.y < m.joints[1].y ? int(BodyPart::Body) : int(BodyPart::Head);
+    }
+    ModelBox moved = b[i];
+    moved.center = moved.center - m.joints[size_t(part)];
+    groups[size_t(part)].push_back(moved);
+  }
+  for (int p = 0; p < kBodyParts; ++p)
+    m.parts.push_back(BoxesMesh(m.name + "Part" + std::to_string(p), groups[size_t(p)]));
+}
+
+// A padlock for the shop's locked cards: a shackle over a gold body with a
+// keyhole.
+std::shared_ptr<Sprite> Padlock() {
+  const int w = 48, h = 56;
+  Canvas2D c("Padlock", w, h);
+  const Color32 steel{190, 195, 205, 255}, body{235, 185, 50, 255}, dark{60, 40, 10, 255};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float d = std::hypot(x + 0.5f - 24.0f, y + 0.5f - 32.0f);
+      if (y >= 32 && d >= 10 && d <= 16) c.Put(x, y, steel);
+    }
+  c.FillRect(14, 32, 18, 36, steel);
+  c.FillRect(30, 32, 34, 36, steel);
+  c.FillRect(6, 4, 42, 34, dark);
+  c.FillRect(8, 6, 40, 32, body);
+  c.FillCircle(24, 22, 4, dark);
+  c.FillRect(22, 11, 26, 21, dark);
+  return c.ToSprite(100.0f);
+}
+
 CampaignAssets Make() {
   CampaignAssets a;
   for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) {
@@ -321,6 +370,7 @@ CampaignAssets Make() {
     m.material = std::make_shared<Material>();
     m.material->name = "Character";
     m.preview = Preview("CharacterPreview" + std::to_string(k), m.boxes);
+    SplitParts(m);
     a.characters.push_back(std::move(m));
   }
   a.mapSpots = {{-15.0f, -1.5f}, {-5.0f, 2.0f}, {5.0f, -2.0f}, {15.0f, 1.5f}};
@@ -330,6 +380,7 @@ CampaignAssets Make() {
   for (int i = 1; i <= CampaignAssets::kMapLevels; ++i)
     a.levelPictures.push_back({LevelIcon(i, false), locked, one, two, three});
   a.noStars = StarStrip(0);
+  a.padlock = Padlock();
   a.flatMaterial = std::make_shared<Material>();
   a.flatMaterial->name = "LevelBox";
   return a;

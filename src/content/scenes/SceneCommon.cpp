@@ -1,6 +1,7 @@
 #include "content/scenes/SceneCommon.h"
 
 #include "ads/AdsMgr.h"
+#include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/MenuKeys.h"
 #include "content/scenes/CampaignAssets.h"
 #include "platform/Physics.h"
@@ -9,10 +10,11 @@
 
 namespace bh::content {
 
-void AddCampaignBasics(Engine& e) {
+void AddCampaignBasics(Engine& e, const std::string& music) {
   e.CreateObject("Statistic").AddComponent<Statistic>();
   // The first scene's manager survives; later copies remove themselves.
   e.CreateObject(AdsMgr::kObjectName).AddComponent<AdsMgr>();
+  e.CreateObject("CampaignAudio").AddComponent<CampaignAudio>().music = music;
 }
 
 GameObject& MakeCamera(Engine& e, const std::string& name, Vector3 position, Vector3 euler, Color background) {
