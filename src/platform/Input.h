@@ -41,7 +41,8 @@ enum class KeyCode {
   UpArrow,
   DownArrow,
   LeftArrow,
-  RightArrow
+  RightArrow,
+  P
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };

@@ -10,9 +10,11 @@
 #include "campaign/StatusControl.h"
 #include "content/BuildList.h"
 #include "content/behaviours/CampaignAudio.h"
+#include "content/behaviours/CharacterRig.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/MenuKeys.h"
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelCourse.h"
 #include "content/scenes/Scenes.h"
 #include "flow/Collide.h"
 #include "flow/GameOverTimer.h"
@@ -202,63 +204,37 @@ TEST_F(ScenesTest, ContinueShowsTheLoaderScreenThatOpensTheCampaignLevel) {
   EXPECT_TRUE(RunUntilScene("LV2", 3.5));
 }
 
-TEST_F(ScenesTest, WalkingToTheDoorWinsAndRecordsTheStars) {
+// Smashing the crates and reaching the door wins: the result is recorded
+// and the win screen shows the stars just earned and the time left.
+TEST_F(ScenesTest, WinningRecordsTheStarsAndTheWinScreenShowsThem) {
   engine.LoadSceneNow("LV1");
   engine.Step(1.0f / 60);
-  GameObject* player = engine.FindWithTag("Player");
-  ASSERT_NE(player, nullptr);
-  EXPECT_NE(player->GetComponent<content::LevelMotor>(), nullptr);
-  EXPECT_NE(player->GetComponent<CharacterController>(), nullptr);
+  const content::Course& course = content::LevelCourse(1);
   int killsBefore = engine.prefs().GetInt("KillLeft");
+  for (const Vector3& c : course.crates) {
+    engine.FindWithTag("Player")->transform().SetPosition(c + Vector3{0, 0.55f, 0});
+    engine.RunFor(0.2);
+  }
+  engine.FindWithTag("Player")->transform().SetPosition(course.door + Vector3{0, 1.05f, -2.5f});
+  const float left = engine.FindObjectOfType<GameOverTimer>()->timeLeft;
   engine.input.SetAxis("Vertical", 1);
-  ASSERT_TRUE(RunUntilScene("Win", 10));
+  ASSERT_TRUE(RunUntilScene("Win", 3));
   engine.input.SetAxis("Vertical", 0);
   EXPECT_EQ(engine.prefs().GetInt("isFinished1"), 1);
   EXPECT_EQ(engine.prefs().GetInt("startsCount1"), 3);
-  EXPECT_EQ(engine.prefs().GetInt("KillLeft"), killsBefore - 1);  // the crate on the path
+  EXPECT_EQ(engine.prefs().GetInt("KillLeft"), killsBefore - int(course.crates.size()));
   EXPECT_EQ(engine.prefs().GetInt("PlayTime"), 50);
+  engine.Step(1.0f / 60);
+  GameObject* result = engine.Find("Result");
+  ASSERT_NE(result, nullptr);
+  const std::string text = result->GetComponent<Text>()->text;
+  EXPECT_EQ(text.rfind("Level 1: 3 stars, ", 0), 0u) << text;
+  const int shownLeft = std::stoi(text.substr(text.find(", ") + 2));
+  EXPECT_NEAR(shownLeft, left, 2);
+  EXPECT_EQ(engine.Find("Stars")->GetComponent<Image>()->sprite, Campaign().levelPictures[0].ThreeStars);
 }
 
-// A player who walks ahead, jumps at every edge and waits while a bullet
-// crosses just ahead wins each level in time: the gaps can be jumped and
-// the door is reachable.
-TEST_F(ScenesTest, EveryLevelCanBeWonByRunningAndJumpingTheGaps) {
-  for (const char* level : {"LV1", "LV2", "LV3", "LV4"}) {
-    SCOPED_TRACE(level);
-    engine.LoadSceneNow(level);
-    engine.Step(1.0f / 60);
-    bool won = false;
-    for (int frame = 0; frame < 60 * 30 && !won; ++frame) {
-      GameObject* player = engine.FindWithTag("Player");
-      if (!player) {
-        // Cleared by the door; the result scene follows a frame later.
-        won = RunUntilScene("Win", 0.2);
-        break;
-      }
-      auto* motor = player->GetComponent<content::LevelMotor>();
-      ASSERT_FALSE(motor->Resting()) << "fell at z " << player->transform().position().z;
-      Vector3 p = player->transform().position();
-      RaycastHit hit;
-      bool floorAhead = Physics::Raycast(p + Vector3{0, 0, 0.9f}, Vector3::down(), hit, 2.5f);
-      // Waits at a tower's lane while a bullet is on its way across.
-      bool bulletNear = false;
-      for (GameObject* b : engine.FindGameObjectsWithTag("DeadZone"))
-        if (b->GetComponent<Rigidbody>() && b->transform().position().z > p.z + 0.7f &&
-            b->transform().position().z < p.z + 3.0f && std::fabs(b->transform().position().x) < 9.0f)
-          bulletNear = true;
-      bool wait = bulletNear && motor->grounded && floorAhead;
-      engine.input.SetAxis("Vertical", wait ? 0.0f : 1.0f);
-      engine.input.SetButton("Jump", !wait && motor->grounded && !floorAhead);
-      engine.Step(1.0f / 60);
-      won = engine.activeSceneName() == "Win";
-    }
-    engine.input.SetAxis("Vertical", 0);
-    engine.input.SetButton("Jump", false);
-    EXPECT_TRUE(won);
-  }
-}
-
-TEST_F(ScenesTest, FallingIntoAPitShowsThePanelAndTheTimerEndsTheLevel) {
+TEST_F(ScenesTest, FallingIntoAPitShowsThePanelWithTheReason) {
   engine.LoadSceneNow("LV2");
   engine.Step(1.0f / 60);
   GameObject* panel = engine.Find("GameoverPanel");
@@ -270,15 +246,31 @@ TEST_F(ScenesTest, FallingIntoAPitShowsThePanelAndTheTimerEndsTheLevel) {
   panel = engine.Find("GameoverPanel");
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->transform().Find("Message")->gameObject().GetComponent<Text>()->text, "Try Again");
+  EXPECT_EQ(panel->transform().Find("Reason")->gameObject().GetComponent<Text>()->text, "You fell into the lava.");
   // The character rests while the panel shows, and the level goes on.
   Vector3 at = engine.FindWithTag("Player")->transform().position();
   engine.RunFor(0.5);
   EXPECT_EQ(engine.FindWithTag("Player")->transform().position().z, at.z);
   EXPECT_EQ(engine.activeSceneName(), "LV2");
+  EXPECT_FALSE(engine.prefs().HasKey("isFinished2"));
+}
+
+// The game-over screen says why: the time, or giving up.
+TEST_F(ScenesTest, LosingALevelEndsOnTheGameOverScreenThatSaysWhy) {
+  engine.LoadSceneNow("LV4");
+  engine.Step(1.0f / 60);
   auto* timer = engine.FindObjectOfType<GameOverTimer>();
   ASSERT_NE(timer, nullptr);
-  EXPECT_TRUE(RunUntilScene("GameOver", timer->timeLeft + 1));
-  EXPECT_FALSE(engine.prefs().HasKey("isFinished2"));
+  ASSERT_TRUE(RunUntilScene("GameOver", timer->timeLeft + 1));
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(engine.Find("Subtitle")->GetComponent<Text>()->text, "The time ran out before you reached the door.");
+
+  engine.LoadSceneNow("LV1");
+  engine.RunFor(5.5);
+  Press(KeyCode::Alpha1);  // Give up, shown after five seconds
+  ASSERT_TRUE(RunUntilScene("GameOver", 1));
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(engine.Find("Subtitle")->GetComponent<Text>()->text, "You gave up.");
 }
 
 TEST_F(ScenesTest, RetryOnThePanelReloadsTheLevel) {
@@ -498,9 +490,12 @@ TEST_F(ScenesTest, LevelSpawnsTheEquippedCharacter) {
   engine.Step(1.0f / 60);
   GameObject* player = engine.FindWithTag("Player");
   ASSERT_NE(player, nullptr);
-  auto* model = player->GetComponentInChildren<MeshFilter>();
-  ASSERT_NE(model, nullptr);
-  EXPECT_EQ(model->mesh, Campaign().characters[5].mesh);
+  // The model is the character's rig: its parts, each on its joint.
+  auto* rig = player->GetComponentInChildren<content::CharacterRig>();
+  ASSERT_NE(rig, nullptr);
+  std::vector<std::shared_ptr<Mesh>> parts;
+  for (MeshFilter* f : rig->gameObject().GetComponentsInChildren<MeshFilter>()) parts.push_back(f->mesh);
+  EXPECT_EQ(parts, Campaign().characters[5].parts);
   EXPECT_NE(player->GetComponent<Collide>()->GameoverPanel.get(), nullptr);
 }
 

@@ -129,29 +129,25 @@ std::shared_ptr<AudioClip> Make(const std::string& name) {
   if (name == "tick") return Sweep(name, 0.06f, 2400, 2000, 0.3f, 0.0f);
   if (name == "menuMusic") {
     // C major, calm: C Am F G.
-    return RenderSong(name, {84,
-                             {{261.6f, 329.6f, 392.0f},
-                              {220.0f, 261.6f, 329.6f},
-                              {174.6f, 220.0f, 261.6f},
-                              {196.0f, 246.9f, 293.7f}},
-                             {0, 1, 2, 1, 3, 1, 2, 1},
-                             0.16f,
-                             0.22f,
-                             0.05f,
-                             0.0f});
+    return RenderSong(
+        name, {84,
+               {{261.6f, 329.6f, 392.0f}, {220.0f, 261.6f, 329.6f}, {174.6f, 220.0f, 261.6f}, {196.0f, 246.9f, 293.7f}},
+               {0, 1, 2, 1, 3, 1, 2, 1},
+               0.16f,
+               0.22f,
+               0.05f,
+               0.0f});
   }
   if (name == "levelMusic") {
     // A minor, driving: Am F C G at a quicker tempo with hats.
-    return RenderSong(name, {126,
-                             {{220.0f, 261.6f, 329.6f},
-                              {174.6f, 220.0f, 261.6f},
-                              {261.6f, 329.6f, 392.0f},
-                              {196.0f, 246.9f, 293.7f}},
-                             {0, 2, 1, 3, 0, 2, 3, 1},
-                             0.15f,
-                             0.28f,
-                             0.04f,
-                             1.0f});
+    return RenderSong(
+        name, {126,
+               {{220.0f, 261.6f, 329.6f}, {174.6f, 220.0f, 261.6f}, {261.6f, 329.6f, 392.0f}, {196.0f, 246.9f, 293.7f}},
+               {0, 2, 1, 3, 0, 2, 3, 1},
+               0.15f,
+               0.28f,
+               0.04f,
+               1.0f});
   }
   return nullptr;
 }

@@ -29,7 +29,8 @@ std::optional<KeyCode> KeyFromName(const std::string& n) {
                                                     {"UpArrow", KeyCode::UpArrow},
                                                     {"DownArrow", KeyCode::DownArrow},
                                                     {"LeftArrow", KeyCode::LeftArrow},
-                                                    {"RightArrow", KeyCode::RightArrow}};
+                                                    {"RightArrow", KeyCode::RightArrow},
+                                                    {"P", KeyCode::P}};
   auto it = names.find(n);
   if (it == names.end()) return std::nullopt;
   return it->second;
@@ -143,11 +144,11 @@ void InputMapper::Flush(InputState& in) {
   for (auto& [name, v] : axes) in.SetAxis(name, v);
 
   static const KeyCode all[] = {
-      KeyCode::LeftShift, KeyCode::Escape,    KeyCode::E,         KeyCode::Space,  KeyCode::Alpha1, KeyCode::Alpha2,
-      KeyCode::Alpha3,    KeyCode::Alpha4,    KeyCode::Alpha5,    KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8,
-      KeyCode::Alpha9,    KeyCode::F11,       KeyCode::Return,    KeyCode::Tab,    KeyCode::Q,      KeyCode::R,
-      KeyCode::F,         KeyCode::W,         KeyCode::A,         KeyCode::S,      KeyCode::D,      KeyCode::UpArrow,
-      KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow};
+      KeyCode::LeftShift, KeyCode::Escape,    KeyCode::E,          KeyCode::Space,  KeyCode::Alpha1, KeyCode::Alpha2,
+      KeyCode::Alpha3,    KeyCode::Alpha4,    KeyCode::Alpha5,     KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8,
+      KeyCode::Alpha9,    KeyCode::F11,       KeyCode::Return,     KeyCode::Tab,    KeyCode::Q,      KeyCode::R,
+      KeyCode::F,         KeyCode::W,         KeyCode::A,          KeyCode::S,      KeyCode::D,      KeyCode::UpArrow,
+      KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::P};
   for (KeyCode k : all) in.SetKey(k, held(k));
   for (const std::string& b : flushedButtons_) in.SetButton(b, false);
   for (const std::string& b : buttons_) in.SetButton(b, true);

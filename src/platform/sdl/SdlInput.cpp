@@ -63,6 +63,8 @@ std::optional<KeyCode> KeyFromScancode(int sc) {
       return KeyCode::LeftArrow;
     case SDL_SCANCODE_RIGHT:
       return KeyCode::RightArrow;
+    case SDL_SCANCODE_P:
+      return KeyCode::P;
     default:
       return std::nullopt;
   }
