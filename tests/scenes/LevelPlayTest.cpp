@@ -8,9 +8,9 @@
 
 #include "content/BuildList.h"
 #include "content/behaviours/CampaignAudio.h"
+#include "content/behaviours/KillTarget.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/LevelPause.h"
-#include "content/behaviours/KillTarget.h"
 #include "content/behaviours/LevelPieces.h"
 #include "content/scenes/LevelCourse.h"
 #include "flow/GameOverTimer.h"

@@ -42,7 +42,8 @@ class RouteBot {
     }
     auto* motor = player->GetComponent<content::LevelMotor>();
     if (motor->Resting()) {
-      trouble = "fell or was hit at step " + std::to_string(at_) + ", z " + std::to_string(player->transform().position().z);
+      trouble =
+          "fell or was hit at step " + std::to_string(at_) + ", z " + std::to_string(player->transform().position().z);
       state = State::Lost;
       return;
     }
@@ -154,8 +155,10 @@ class RouteBot {
     char line[128];
     if (h != h_) std::snprintf(line, sizeof line, "%.5f axis Horizontal %.5f\n", t, h), script += line;
     if (v != v_) std::snprintf(line, sizeof line, "%.5f axis Vertical %.5f\n", t, v), script += line;
-    if (jump != jump_) std::snprintf(line, sizeof line, "%.5f button Jump %s\n", t, jump ? "down" : "up"), script += line;
-    if (run != run_) std::snprintf(line, sizeof line, "%.5f key LeftShift %s\n", t, run ? "down" : "up"), script += line;
+    if (jump != jump_)
+      std::snprintf(line, sizeof line, "%.5f button Jump %s\n", t, jump ? "down" : "up"), script += line;
+    if (run != run_)
+      std::snprintf(line, sizeof line, "%.5f key LeftShift %s\n", t, run ? "down" : "up"), script += line;
     h_ = h;
     v_ = v;
     jump_ = jump;

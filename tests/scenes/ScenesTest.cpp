@@ -19,12 +19,10 @@
 #include "flow/Collide.h"
 #include "flow/GameOverTimer.h"
 #include "flow/SceneLoader.h"
-#include "platform/headless/MemoryPrefs.h"
-#if BH_HAVE_GL
-#include "platform/gl/UiTree.h"
-#endif
+#include "platform/HostBridge.h"
 #include "platform/Physics.h"
-#include "platform/hostbridge/HostBridge.h"
+#include "platform/gl/UiTree.h"
+#include "platform/headless/MemoryPrefs.h"
 #include "platform/hostbridge/SimHostBridge.h"
 #include "platform/settings/Settings.h"
 #include "player/UIScaleCorrection.h"
@@ -103,7 +101,7 @@ TEST_F(ScenesTest, EveryCampaignSceneBuildsWiredAndRunsCleanly) {
     // The loading screen alone has nothing to press.
     EXPECT_EQ(buttons.empty(), std::string(scene) == "Loading");
     for (Button* b : buttons) EXPECT_TRUE(static_cast<bool>(b->onClick)) << b->gameObject().name;
-    auto keys = engine.FindObjectsOfType<content::MenuKeys>();
+    auto keys = engine.FindObjectsOfType<content::MenuKeys>(true);  // a hidden panel has its own
     EXPECT_EQ(keys.empty(), buttons.empty());
     std::set<Button*> reachable;
     for (auto* k : keys)
@@ -158,7 +156,7 @@ TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
     SCOPED_TRACE(c.value ? c.value : "(default)");
     auto settings = std::make_shared<Settings>();
     if (c.value) settings->Set(setting::kTitleVisitUrl, c.value);
-    engine.SetService(settings);
+    engine.SetService<SettingsService>(settings);
     auto platform = std::make_shared<HeadlessPlatform>();
     engine.SetPlatform(platform);
     engine.LoadSceneNow("Title");
@@ -477,9 +475,7 @@ TEST_F(ScenesTest, ShopButtonsAreOnScreenAndClickableFromFourThreeToWide) {
       EXPECT_GE(r.y, 0) << where;
       EXPECT_LE(r.x + r.width, float(size.w)) << where;
       EXPECT_LE(r.y + r.height, float(size.h)) << where;
-#if BH_HAVE_GL
       EXPECT_EQ(gl::ButtonAt(engine, {r.x + r.width / 2, r.y + r.height / 2}), b) << where;
-#endif
     }
   }
 }

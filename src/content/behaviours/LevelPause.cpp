@@ -46,6 +46,7 @@ void LevelPause::Pause() {
     bodies_.push_back({rb, rb->isKinematic});
     rb->isKinematic = true;
   }
+  if (levelKeys) levelKeys->SetEnabled(false);
   if (panel) panel->SetActive(true);
 }
 
@@ -58,6 +59,7 @@ void LevelPause::Resume() {
   for (Held& h : bodies_)
     if (h.body) h.body->isKinematic = h.wasKinematic;
   bodies_.clear();
+  if (levelKeys) levelKeys->SetEnabled(true);
   if (panel) panel->SetActive(false);
 }
 

@@ -17,9 +17,10 @@ namespace bh::content {
 class LevelPause : public Behaviour {
  public:
   const char* KindName() const override { return "LevelPause"; }
-  Ref<GameObject> panel;         // the pause panel, hidden until a pause
+  Ref<GameObject> panel;          // the pause panel, hidden until a pause
   Ref<GameObject> tryAgainPanel;  // the game-over panel of the dead zones
   Ref<Behaviour> lossTimer;       // the level's GameOverTimer
+  Ref<Behaviour> levelKeys;       // the HUD's own button keys, resting while paused
 
   void Update() override;
   void Pause();

@@ -27,7 +27,7 @@ class MovingPlatform : public Behaviour {
   Vector3 from, to;
   float travelSeconds = 3.0f;
   float waitSeconds = 1.0f;
-  float phase = 0;  // seconds into the cycle at the start
+  float phase = 0;   // seconds into the cycle at the start
   Vector3 lastStep;  // how far it moved in the last fixed step
 
   void Start() override;

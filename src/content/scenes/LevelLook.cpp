@@ -26,7 +26,9 @@ float Hash(int x, int y, uint32_t seed) {
 float Smooth(float x, float y, int period, uint32_t seed) {
   int x0 = int(std::floor(x)), y0 = int(std::floor(y));
   float fx = x - float(x0), fy = y - float(y0);
-  auto at = [&](int xi, int yi) { return Hash(((xi % period) + period) % period, ((yi % period) + period) % period, seed); };
+  auto at = [&](int xi, int yi) {
+    return Hash(((xi % period) + period) % period, ((yi % period) + period) % period, seed);
+  };
   auto s = [](float t) { return t * t * (3 - 2 * t); };
   float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
   return (a + (b - a) * s(fx)) + ((c + (d - c) * s(fx)) - (a + (b - a) * s(fx))) * s(fy);
@@ -257,7 +259,9 @@ void SurfaceLook(GameObject& box, Surface s, Vector3 size) {
   }
 }
 
-void CrateLook(GameObject& crate) { TiledLook(crate, {1, 1, 1}, Tile::Crate, Tile::Crate, Tile::Crate, 1.0f, Tile::Crate); }
+void CrateLook(GameObject& crate) {
+  TiledLook(crate, {1, 1, 1}, Tile::Crate, Tile::Crate, Tile::Crate, 1.0f, Tile::Crate);
+}
 
 void GateLook(GameObject& gate) {
   TiledLook(gate, {3.2f, 3, 0.3f}, Tile::Metal, Tile::Gate, Tile::Metal, 3.2f, Tile::Gate);
@@ -354,8 +358,8 @@ void Scenery(Engine& e, const Course& plan) {
     if (x > plan.min.x - 12 && x < plan.max.x + 12 && z > plan.min.z - 6 && z < plan.max.z + 6) continue;
     float w = 3 + Hash(i, 0, 103) * 6, h = 4 + Hash(i, 0, 104) * 10;
     Vector3 size{w, h, w * (0.7f + 0.6f * Hash(i, 1, 105))};
-    GameObject& pillar = MakeBox(e, "Pillar" + std::to_string(made), {x, -5.0f + h / 2 - 1.5f, z}, size,
-                                 Color::white(), {.collider = false});
+    GameObject& pillar = MakeBox(e, "Pillar" + std::to_string(made), {x, -5.0f + h / 2 - 1.5f, z}, size, Color::white(),
+                                 {.collider = false});
     SurfaceLook(pillar, rock, size);
     ++made;
   }

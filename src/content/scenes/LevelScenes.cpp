@@ -16,7 +16,9 @@
 #include "content/behaviours/LevelPause.h"
 #include "content/behaviours/LevelPieces.h"
 #include "content/behaviours/LevelReward.h"
+#include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/TimerLabel.h"
+#include "content/behaviours/TouchControls.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/LevelCourse.h"
 #include "content/scenes/LevelLook.h"
@@ -259,8 +261,8 @@ void BuildLevel(Engine& e, const Course& plan) {
   auto& missionTimer = hudTimers.AddComponent<TextTimer>();
   missionTimer.Missiontext = &mission;
   missionTimer.timeLeft = 5.0f;
-  MakeLabel(e, hud, "Keys", "WASD or arrows: move   Space: jump   Shift: run   Esc / P: pause", Anchor::Bottom(),
-            {0, 14}, {1200, 36}, 22, {1, 1, 1, 0.7f});
+  Text& keysHint = MakeLabel(e, hud, "Keys", "WASD or arrows: move   Space: jump   Shift: run   Esc / P: pause",
+                             Anchor::Bottom(), {0, 14}, {1200, 36}, 22, {1, 1, 1, 0.7f});
 
   auto& nav = hud.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
@@ -290,7 +292,13 @@ void BuildLevel(Engine& e, const Course& plan) {
     if (n) n->LoadAnyScene("MyHome");
   });
   panel.SetActive(false);
+  // Digits count the shown buttons: 1 and 2 on the panel, else 1 gives up.
+  AddMenuKeys(hud, {&retry, &home, &giveUp});
+  // The arrows and a pad's A walk and jump until the panel is up.
+  hud.GetComponent<MenuKeys>()->navigateOnlyWhile = &panel;
 
+  // The pause panel has its own keys (it is only updated while shown); the
+  // level's keys rest meanwhile, so a digit presses one button only.
   GameObject& pausePanel =
       MakePanel(e, hud, "PausePanel", Anchor::Centre(), {0, 0}, {520, 420}, {0.06f, 0.07f, 0.1f, 0.92f});
   MakeLabel(e, pausePanel, "Title", "Paused", Anchor::Top(), {0, -30}, {500, 80}, 60, {1, 0.9f, 0.55f, 1});
@@ -305,12 +313,30 @@ void BuildLevel(Engine& e, const Course& plan) {
   Button& leave = MakeButton(e, pausePanel, "Home", "3  Home", Anchor::Top(), {0, -290}, {360, 66}, [n] {
     if (n) n->LoadAnyScene("MyHome");
   });
+  AddMenuKeys(pausePanel, {&resume, &again, &leave});
   pausePanel.SetActive(false);
   pause.panel = &pausePanel;
   pause.tryAgainPanel = &panel;
   pause.lossTimer = &timer;
-  // Digits count the shown buttons: 1 and 2 on a panel, else 1 gives up.
-  AddMenuKeys(hud, {&resume, &again, &leave, &retry, &home, &giveUp});
+  pause.levelKeys = hud.GetComponent<MenuKeys>();
+
+  // Touch: a stick and a jump button, off while a panel is up.
+  auto& touch = hud.AddComponent<TouchControls>();
+  touch.canvas = &hud;
+  touch.blockers = {&panel, &pausePanel};
+  touch.keyHints = {&keysHint.gameObject()};
+  touch.buttons = {{.name = "TouchJump",
+                    .icon = TouchIcon::Jump,
+                    .label = "Jump",
+                    .offset = {-170, 190},
+                    .size = 190,
+                    .button = "Jump"},
+                   {.name = "TouchPause",
+                    .icon = TouchIcon::Pause,
+                    .corner = {1, 1},
+                    .offset = {-75, -210},
+                    .size = 96,
+                    .key = KeyCode::P}};
 
   // ---- the player ----------------------------------------------------------------
   GameObject& spawn = e.CreateObject("SpawnPoint");
