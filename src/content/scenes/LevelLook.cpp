@@ -178,11 +178,11 @@ void Face(Mesh& m, Vector3 origin, Vector3 a, Vector3 b, Vector3 normal, Tile ti
         m.normals.push_back(normal);
         m.colors.push_back(Color::white());
       }
-      // Clockwise seen from the front (the normal's side).
+      // Wound the way the primitives are, so the face shows on the normal's side.
       if (Vector3::Dot(n, normal) > 0) {
-        for (int k : {0, 2, 1, 0, 3, 2}) m.triangles.push_back(base + k);
-      } else {
         for (int k : {0, 1, 2, 0, 2, 3}) m.triangles.push_back(base + k);
+      } else {
+        for (int k : {0, 2, 1, 0, 3, 2}) m.triangles.push_back(base + k);
       }
     }
 }
@@ -279,7 +279,7 @@ void LavaLook(GameObject& lava) {
   look->transform().localScale = {1, 1, 1};
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "Lava";
-  BuildTiledBox(*mesh, {400, 1, 400}, Tile::Lava, Tile::Lava, Tile::Lava, 8.0f, Tile::Lava);
+  BuildTiledBox(*mesh, {400, 1, 400}, Tile::Lava, Tile::Lava, Tile::Lava, 5.0f, Tile::Lava);
   look->GetComponent<MeshFilter>()->mesh = mesh;
   auto m = std::make_shared<Material>();
   m->name = "Lava";
