@@ -47,8 +47,10 @@ struct CampaignAssets {
   // Per level: its numbered unlocked picture, the shared locked picture and
   // the one, two and three star strips.
   std::vector<LevelSettings> levelPictures;
-  std::shared_ptr<Sprite> noStars;         // an open level not finished yet
-  std::shared_ptr<Sprite> padlock;         // the shop's locked cards
+  std::shared_ptr<Sprite> noStars;  // an open level not finished yet
+  std::shared_ptr<Sprite> padlock;  // the shop's locked cards
+  // The story's pictures: per story scene, one per page.
+  std::vector<std::vector<std::shared_ptr<Sprite>>> storyPictures;
   std::shared_ptr<Material> flatMaterial;  // vertex-coloured level boxes
 };
 

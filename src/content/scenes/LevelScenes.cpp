@@ -239,6 +239,10 @@ void BuildLevel(Engine& e, const Course& plan) {
 
   // ---- interface -------------------------------------------------------------------
   GameObject& hud = MakeScreenCanvas(e, "LevelCanvas");
+  // Shaded strips under the top line and the key hints, so they read over a
+  // bright sky or grass.
+  MakePanel(e, hud, "TopStrip", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 124}, {0, 0, 0, 0.32f});
+  MakePanel(e, hud, "BottomStrip", {{0, 0}, {1, 0}, {0.5f, 0}}, {0, 0}, {0, 56}, {0, 0, 0, 0.32f});
   MakeLabel(e, hud, "LevelName", "Level " + std::to_string(plan.number), Anchor::TopLeft(), {20, -16}, {300, 50}, 36,
             {1, 0.9f, 0.55f, 1}, TextAnchor::UpperLeft);
   Text& clock = MakeLabel(e, hud, "Timer", "", Anchor::Top(), {0, -16}, {300, 50}, 36);

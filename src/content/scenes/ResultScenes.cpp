@@ -10,6 +10,7 @@
 #include "campaign/Prize.h"
 #include "content/behaviours/LevelFeedback.h"
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/LoadNewScene.h"
@@ -35,7 +36,10 @@ void BuildWinScene(Engine& e) {
   e.BeginConstruction();
   AddCampaignBasics(e);
   MakeCamera(e, "Main Camera", {0, 1.6f, -5.5f}, {8, 0, 0}, {0.25f, 0.4f, 0.3f, 1});
-  MakeBox(e, "Podium", {1.2f, -0.25f, 0}, {2.4f, 0.5f, 2.4f}, {0.9f, 0.75f, 0.3f, 1});
+  SurfaceLook(MakeBox(e, "Podium", {1.2f, -0.25f, 0}, {2.4f, 0.5f, 2.4f}, Color::white()), Surface::Grass,
+              {2.4f, 0.5f, 2.4f});
+  // Out in the open under the sun, the celebration's own sky.
+  OutdoorLight(e, {0.72f, 0.86f, 0.72f, 1}, {0.3f, 0.55f, 0.85f, 1}, 0.02f, {0.55f, 0.55f, 0.6f, 1});
   // The equipped character on the podium.
   GameObject& spawn = e.CreateObject("SpawnPoint");
   spawn.transform().SetPosition({1.2f, 1.0f, 0});
