@@ -91,8 +91,8 @@ bool DemoTerrain::Shaded(int x, int y, int z) const {
 
 void DemoTerrain::BuildMesh(Mesh& m, int graphicsMode) const {
   m.Clear();
-  using assets::BlockFace;
-  using assets::BlockTileUV;
+  using BlockFace = blocks::Face;
+  auto BlockTileUV = [](int id, BlockFace f) { return blocks::TileUV(uint8_t(id), f); };
   const Vector3 up{0, 1, 0};
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x)

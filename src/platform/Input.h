@@ -11,6 +11,7 @@
 
 #include "platform/InputBindings.h"
 #include "platform/Math.h"
+#include "platform/TouchLayout.h"
 
 namespace bh {
 
@@ -141,6 +142,11 @@ class InputState {
   // Written by the game, applied by the backend.
   bool cursorVisible = true;
   CursorLockMode cursorLockState = CursorLockMode::None;
+  // Written by the game, read by the backend at the next frame.
+  TouchLayout touchLayout;
+  // Written by the backend before each frame.
+  TouchReadout touchReadout;
+  InputDevice lastDevice = InputDevice::KeyboardMouse;
 
   // ---- written by a backend or a test --------------------------------------
   void SetAxis(const std::string& name, float value) { axes_[name] = value; }

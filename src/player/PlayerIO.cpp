@@ -6,16 +6,15 @@
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/SoundManager.h"
+#include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/World.h"
 
 namespace bh {
 
 namespace {
-constexpr int kPlantId = 29;
 constexpr float kBlockVolume = 0.2f;
 
-bool NeverPicked(int b) { return b == 0 || b == 4 || (b >= 8 && b <= 12); }
 int FloorDiv16(int v) { return static_cast<int>(std::floor(static_cast<float>(v) * 0.0625f)); }
 }  // namespace
 
@@ -60,7 +59,7 @@ void PlayerIO::Update() {
 
     // Plants have no collider: the ray passes them and hits the block below,
     // so the one standing in front of the face is what a dig takes.
-    const bool plantCase = w->GetBlock(a.x, a.y, a.z) >= kPlantId;
+    const bool plantCase = blocks::IsPlant(w->GetBlock(a.x, a.y, a.z));
     if (retDel) retDel->transform().SetPosition(CellCentre(plantCase ? a : d));
     if (retAdd) retAdd->transform().SetPosition(CellCentre(a));
 
@@ -92,7 +91,7 @@ void PlayerIO::Update() {
       int b = w->GetBlock(c.x, c.y, c.z);
       if (HotbarContainsBlock(static_cast<uint8_t>(b)))
         currentSlot = GetHotbarSlotWith(b);
-      else if (!NeverPicked(b))
+      else if (blocks::Kind(uint8_t(b)).pickable)
         SetHotbarBlock(b);
     }
   }

@@ -152,6 +152,28 @@ TEST(WorldStartup, UnreadableFileIsLoggedKeptAsideAndNotOverwritten) {
   }
 }
 
+// A save with values out of range used to be kept aside and replaced by a
+// new world; its blocks now load and only the bad values are read anew.
+TEST(WorldStartup, AWorldWithValuesOutOfRangeStillLoadsItsBlocks) {
+  TempDir dir;
+  WorldData odd;
+  odd.map = WorldMap(32, 32, 32);
+  odd.map->At(5, 30, 5) = 21;
+  odd.hotbar = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  odd.curHotbarSlot = 12;
+  odd.gMode = 3;
+  odd.music = true;
+  ASSERT_TRUE(save::SaveWorldFile(dir.path() / "general.data", odd));
+  WorldRig rig(InDir(dir.path()));
+  EXPECT_TRUE(rig.world->worldIsFromSaveFile);
+  EXPECT_EQ(rig.world->GetBlock(5, 30, 5), 21);
+  EXPECT_EQ(rig.io->hotbarBlocks, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(rig.io->currentSlot, 0);
+  EXPECT_EQ(rig.world->gMode, GraphicsMode::Fast);
+  EXPECT_TRUE(rig.pauseMenu->music);
+  EXPECT_TRUE(KeptAside(dir.path()).empty());
+}
+
 TEST(WorldStartup, AnUnreadableSaveThatCannotBeKeptAsideIsNotSavedOver) {
   // A data folder so deep that the kept name is too long for the system,
   // while the save itself (and its temporary file) would still fit.
@@ -225,6 +247,7 @@ TEST(WorldStartup, NewWorldReloadsTheSceneThatHoldsTheWorld) {
     w.worldWidth = 1;
     w.worldHeight = 2;
     w.player = &p;
+    LinkWorldToPlayer(w);
     e.EndConstruction();
   };
   engine.SetBuildList(

@@ -10,24 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
+#include "app/Backends.h"
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
+#include "platform/curl/CurlWebClient.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/sdl/GameLoop.h"
+#include "platform/sdl/MessageWindow.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
-#if BH_HAVE_SQLITE
-#include "platform/sqlite/SqlitePreferenceStore.h"
-#endif
-#if BH_HAVE_SETTINGS
 #include "platform/settings/Settings.h"
-#endif
-#if BH_HAVE_BACKENDS
-#include "app/Backends.h"
-#endif
+#include "platform/sqlite/SqlitePreferenceStore.h"
 
 namespace {
 
@@ -55,7 +53,6 @@ int main(int argc, char** argv) {
   game::GameOptions opts;
   std::string error;
   std::vector<std::string> own = args;
-#if BH_HAVE_SETTINGS
   // Settings options (--set, --host, ...) first; the rest are the game's.
   Log scratchLog;
   Settings scratch;
@@ -65,7 +62,6 @@ int main(int argc, char** argv) {
   // Only so that a bad --host on the command line is refused with the usage;
   // the bridge is picked from the installed settings below.
   own.insert(own.begin(), {"--host", scratch.Get(setting::kHostBackend, "none")});
-#endif
   if (!game::ParseGameOptions(own, opts, error)) {
     std::cerr << "blockhaven: " << error << "\n" << game::Usage();
     return 2;
@@ -74,7 +70,14 @@ int main(int argc, char** argv) {
     std::cout << game::Usage();
     return 0;
   }
+  if (opts.version) {
+    std::cout << "blockhaven " << kVersion << "\n";
+    return 0;
+  }
 
+  // Declared before the engine so it is released after the engine's last
+  // writes (the preference store commits when the engine lets it go).
+  DataFolderLock folderLock;
   Engine engine;
   engine.log.sink = [](const LogLine& l) {
     std::fprintf(stderr, "%s%s\n", l.level == LogLevel::Error ? "[error] " : "", l.text.c_str());
@@ -88,35 +91,34 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + ec.message());
+  // One game per data folder: a second one would blend its saves with ours.
+  // Held until the process ends, the last save at quit included.
+  if (!ec) {
+    folderLock = DataFolderLock::Acquire(dataDir);
+    if (folderLock.state() == DataFolderLock::State::Busy) {
+      const std::string text =
+          "Blockhaven is already running with the data folder " + dataDir.string() + "; quit that game first.";
+      std::cerr << "blockhaven: " << text << "\n";
+      if (!opts.headless) sdl::ShowMessageWindow("Blockhaven", text);
+      return 1;
+    }
+    if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
+  }
   engine.SetDataPath(dataDir);
   // "Visit our site" opens the user's browser; a headless run only logs it.
   engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));
 
-  std::string hostBackend = opts.host;
-#if BH_HAVE_SETTINGS
   // The command line over the data folder's settings file over the defaults.
-  hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
-#endif
-#if BH_HAVE_SQLITE
+  std::string hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
   if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
     engine.SetPreferenceStore(store);
   } else {
     engine.log.Error("preferences: the store in " + dataDir.string() +
                      " cannot be opened; progress is kept for this run only");
   }
-#else
-  engine.log.Info("preferences: kept in memory for this run");
-#endif
-#if BH_HAVE_BACKENDS
   // The remote ad switch asks the web through this client, polled each frame.
   std::shared_ptr<CurlWebClient> web = InstallCurlWebClient(engine, CurlOptionsFrom(Settings::Of(engine)));
-#endif
-#if BH_HAVE_BACKENDS
   InstallHostBridge(engine, CreateHostBridge(hostBackend, Settings::Of(engine), engine.log));
-#else
-  if (hostBackend != "none")
-    engine.log.Info("host bridge: '" + hostBackend + "' is not in this build; running without a host");
-#endif
 
   std::vector<SceneEntry> scenes = content::GameBuildList();
   engine.SetBuildList(scenes);

@@ -12,6 +12,7 @@
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/LevelReward.h"
 #include "content/behaviours/TimerLabel.h"
+#include "content/behaviours/TouchControls.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
@@ -228,8 +229,8 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   auto& missionTimer = hud.AddComponent<TextTimer>();
   missionTimer.Missiontext = &mission;
   missionTimer.timeLeft = 4.0f;
-  MakeLabel(e, hud, "Keys", "WASD or arrows: move   Space: jump   Shift: run", Anchor::Bottom(), {0, 14}, {1000, 36},
-            22, {1, 1, 1, 0.7f});
+  Text& keysHint = MakeLabel(e, hud, "Keys", "WASD or arrows: move   Space: jump   Shift: run", Anchor::Bottom(),
+                             {0, 14}, {1000, 36}, 22, {1, 1, 1, 0.7f});
 
   auto& nav = hud.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
@@ -258,6 +259,18 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   panel.SetActive(false);
   // Digits count the shown buttons: 1 and 2 on the panel, else 1 gives up.
   AddMenuKeys(hud, {&retry, &home, &giveUp});
+
+  // Touch: a stick and a jump button, off while the game-over panel is up.
+  auto& touch = hud.AddComponent<TouchControls>();
+  touch.canvas = &hud;
+  touch.blockers = {&panel};
+  touch.keyHints = {&keysHint.gameObject()};
+  touch.buttons = {{.name = "TouchJump",
+                    .icon = TouchIcon::Jump,
+                    .label = "Jump",
+                    .offset = {-170, 190},
+                    .size = 190,
+                    .button = "Jump"}};
 
   // ---- the player ----------------------------------------------------------------
   GameObject& spawn = e.CreateObject("SpawnPoint");

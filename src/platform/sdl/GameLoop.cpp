@@ -11,6 +11,7 @@ namespace bh::sdl {
 GameLoop::GameLoop(Engine& engine, SdlWindow* window) : engine_(engine), window_(window), sdlInput_(window) {
   // A machine with a touch screen sends real fingers; elsewhere the mouse stands in.
   if (window_ && window_->hasVideo()) mapper_.emulateTouchWithMouse = SDL_GetNumTouchDevices() == 0;
+  if (window_ && window_->hasVideo()) gamepads_ = std::make_unique<GamepadInput>(engine_.log);
   UpdateScreen();
 }
 
@@ -37,6 +38,7 @@ void GameLoop::PollEvents() {
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
       UpdateScreen();
+    if (gamepads_ && gamepads_->HandleEvent(e, mapper_.pad)) continue;
     sdlInput_.HandleEvent(e, mapper_);
   }
 }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/sdl/GamepadInput.h"
 #include "platform/sdl/InputMapper.h"
 #include "platform/sdl/InputScript.h"
 #include "platform/sdl/SdlInput.h"
@@ -44,6 +46,7 @@ class GameLoop {
 
   InputMapper& mapper() { return mapper_; }
   SdlInput& sdlInput() { return sdlInput_; }
+  GamepadInput* gamepads() { return gamepads_.get(); }
 
  private:
   void PollEvents();
@@ -52,6 +55,7 @@ class GameLoop {
   SdlWindow* window_;
   InputMapper mapper_;
   SdlInput sdlInput_;
+  std::unique_ptr<GamepadInput> gamepads_;  // with a window's event loop only
   bool quit_ = false;
   bool failed_ = false;
 };

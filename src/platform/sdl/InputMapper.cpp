@@ -1,5 +1,7 @@
 #include "platform/sdl/InputMapper.h"
 
+#include <algorithm>
+
 namespace bh::sdl {
 
 std::optional<KeyCode> KeyFromName(const std::string& n) { return bh::KeyFromName(n); }
@@ -22,7 +24,10 @@ void Press(std::set<T>& held, std::set<T>& pressed, std::set<T>& releaseLater, c
 }
 }  // namespace
 
-void InputMapper::Key(KeyCode k, bool down) { Press(keys_, keysPressed_, keysReleaseLater_, k, down); }
+void InputMapper::Key(KeyCode k, bool down) {
+  Press(keys_, keysPressed_, keysReleaseLater_, k, down);
+  lastDevice_ = InputDevice::KeyboardMouse;
+}
 
 void InputMapper::MouseButton(int button, bool down) {
   if (button < 0 || button > 2) return;
@@ -31,26 +36,33 @@ void InputMapper::MouseButton(int button, bool down) {
     if (down && !mouseFinger_) {
       mouseFinger_ = true;
       FingerDown(kMouseFinger, pointer_);
+      fingers_[kMouseFinger].fromMouse = true;
     } else if (!down && mouseFinger_) {
       mouseFinger_ = false;
       FingerUp(kMouseFinger, pointer_);
     }
   }
+  lastDevice_ = InputDevice::KeyboardMouse;
 }
 
 void InputMapper::MouseMove(Vector2 position, Vector2 delta) {
   pointer_ = position;
   mouseDelta_ += delta;
+  if (delta.x != 0 || delta.y != 0) lastDevice_ = InputDevice::KeyboardMouse;
   if (mouseFinger_) FingerMove(kMouseFinger, position);
 }
 
-void InputMapper::Wheel(float notches) { wheel_ += notches; }
+void InputMapper::Wheel(float notches) {
+  wheel_ += notches;
+  lastDevice_ = InputDevice::KeyboardMouse;
+}
 
 void InputMapper::FingerDown(int id, Vector2 position) {
   Finger& f = fingers_[id];
   f = Finger{};
   f.position = position;
   f.phase = TouchPhase::Began;
+  lastDevice_ = InputDevice::Touch;
 }
 
 void InputMapper::FingerMove(int id, Vector2 position) {
@@ -96,6 +108,19 @@ void InputMapper::ReleaseAll() {
   buttons_.clear();
   for (auto& [id, f] : fingers_) f.phase = TouchPhase::Canceled;
   mouseFinger_ = false;
+  pad.ReleaseAll();
+}
+
+VirtualInput InputMapper::Extras(InputState& in) {
+  bool padUsed = false;
+  VirtualInput extra = pad.Flush(padUsed);
+  if (padUsed) lastDevice_ = InputDevice::Gamepad;
+  std::vector<Touch> real;
+  for (auto& [id, f] : fingers_)
+    if (!f.fromMouse) real.push_back(Touch{id, f.position, f.delta, f.phase});
+  extra.Add(touch.Map(real, in.touchLayout, in.touchReadout));
+  in.lastDevice = lastDevice_;
+  return extra;
 }
 
 bool InputMapper::Held(InputControl c) const {
@@ -113,6 +138,8 @@ bool InputMapper::Held(InputControl c) const {
 }
 
 void InputMapper::Flush(InputState& in) {
+  // Gamepads and the on-screen controls, beside keyboard and mouse.
+  const VirtualInput extra = Extras(in);
   auto held = [&](KeyCode k) { return keys_.count(k) > 0; };
   const InputBindings& bind = in.bindings;
   // The arrow keys move too, unless the player gave one of them to an action.
@@ -122,31 +149,57 @@ void InputMapper::Flush(InputState& in) {
                          (on(InputAction::MoveBack) || arrow(KeyCode::DownArrow)));
   float horizontal = float((on(InputAction::MoveRight) || arrow(KeyCode::RightArrow)) -
                            (on(InputAction::MoveLeft) || arrow(KeyCode::LeftArrow)));
+  vertical = std::clamp(vertical + extra.move.y, -1.0f, 1.0f);
+  horizontal = std::clamp(horizontal + extra.move.x, -1.0f, 1.0f);
   std::map<std::string, float> axes{{"Vertical", vertical},
                                     {"Horizontal", horizontal},
-                                    {"Mouse X", mouseDelta_.x * kMouseAxisPerPixel},
-                                    {"Mouse Y", mouseDelta_.y * kMouseAxisPerPixel},
-                                    {"Mouse ScrollWheel", wheel_ * kWheelAxisPerNotch}};
+                                    {"Mouse X", mouseDelta_.x * kMouseAxisPerPixel + extra.look.x},
+                                    {"Mouse Y", mouseDelta_.y * kMouseAxisPerPixel + extra.look.y},
+                                    {"Mouse ScrollWheel", (wheel_ + extra.wheelNotches) * kWheelAxisPerNotch}};
   for (auto& [name, v] : overrides_) axes[name] = v;
   for (auto& [name, v] : axes) in.SetAxis(name, v);
 
+  // Gamepads and the on-screen controls press the default control of an
+  // action; what reaches the game is the control the player bound to it.
+  // Escape stays itself: it is also every menu's back key.
+  static const InputBindings defaults;
+  auto rebound = [&](InputControl c) {
+    if (c == InputControl::Key(KeyCode::Escape)) return c;
+    auto a = defaults.ActionOf(c);
+    return a ? bind.Get(*a) : c;
+  };
+  std::set<KeyCode> virtualKeys;
+  std::set<int> virtualMouse;
+  auto press = [&](InputControl c) {
+    if (c.kind == InputControl::Kind::Key) virtualKeys.insert(static_cast<KeyCode>(c.code));
+    if (c.kind == InputControl::Kind::Mouse) virtualMouse.insert(c.code);
+  };
+  for (KeyCode k : extra.keys) press(rebound(InputControl::Key(k)));
+  for (int b : extra.mouseButtons) press(rebound(InputControl::Mouse(b)));
+
+  std::set<KeyCode> keys = keys_;
+  keys.insert(virtualKeys.begin(), virtualKeys.end());
   for (KeyCode k : flushedKeys_) in.SetKey(k, false);
-  for (KeyCode k : keys_) in.SetKey(k, true);
-  flushedKeys_ = keys_;
+  for (KeyCode k : keys) in.SetKey(k, true);
+  flushedKeys_ = keys;
+  std::set<std::string> buttons = buttons_;
+  buttons.insert(extra.buttons.begin(), extra.buttons.end());
   for (const std::string& b : flushedButtons_) in.SetButton(b, false);
-  for (const std::string& b : buttons_) in.SetButton(b, true);
-  in.SetButton("Jump", on(InputAction::Jump) || buttons_.count("Jump"));
-  flushedButtons_ = buttons_;
+  for (const std::string& b : buttons) in.SetButton(b, true);
+  in.SetButton("Jump", on(InputAction::Jump) || buttons.count("Jump"));
+  flushedButtons_ = buttons;
   // On a touch screen the first finger is also the primary pointer, as on a
   // phone, so what waits for a click works with a tap. (Without one, the
   // mouse stands in for the finger instead.)
   bool fingerHolds = false;
-  if (!emulateTouchWithMouse && !fingers_.empty()) {
-    const Finger& first = fingers_.begin()->second;
-    pointer_ = first.position;
-    fingerHolds = first.phase != TouchPhase::Ended && first.phase != TouchPhase::Canceled;
+  // Fingers on the touch controls are theirs, not the pointer.
+  auto first = std::find_if(fingers_.begin(), fingers_.end(), [&](const auto& f) { return !touch.Owns(f.first); });
+  if (!emulateTouchWithMouse && first != fingers_.end()) {
+    pointer_ = first->second.position;
+    fingerHolds = first->second.phase != TouchPhase::Ended && first->second.phase != TouchPhase::Canceled;
   }
-  for (int b = 0; b < 3; ++b) in.SetMouseButton(b, mouse_.count(b) > 0 || (b == 0 && fingerHolds));
+  for (int b = 0; b < 3; ++b)
+    in.SetMouseButton(b, mouse_.count(b) > 0 || virtualMouse.count(b) || (b == 0 && fingerHolds));
   in.SetPointer(pointer_);
   for (KeyCode k : keysReleaseLater_) keys_.erase(k);
   for (int b : mouseReleaseLater_) mouse_.erase(b);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/PadMapper.h"
+#include "platform/TouchMapper.h"
 
 namespace bh::sdl {
 
@@ -50,11 +52,17 @@ class InputMapper {
   // Whether a control is held this frame (the wheel: turned this frame).
   bool Held(InputControl c) const;
 
+  // Gamepads (fed by the backend or a script) and the on-screen touch
+  // controls; Flush adds what they hold to the keyboard's and the mouse's.
+  PadMapper pad;
+  TouchMapper touch;
+
  private:
   struct Finger {
     Vector2 position, delta;
     TouchPhase phase = TouchPhase::Began;
     bool releasedEarly = false;  // went up before the game saw it begin
+    bool fromMouse = false;      // the mouse standing in for a finger
   };
   std::set<KeyCode> keys_, keysPressed_, keysReleaseLater_, flushedKeys_;
   std::set<int> mouse_, mousePressed_, mouseReleaseLater_;
@@ -66,6 +74,8 @@ class InputMapper {
   float wheel_ = 0;
   bool mouseFinger_ = false;
   static constexpr int kMouseFinger = 0;
+  InputDevice lastDevice_ = InputDevice::KeyboardMouse;
+  VirtualInput Extras(InputState& in);
 };
 
 }  // namespace bh::sdl
