@@ -4,6 +4,7 @@
 
 #include "content/scenes/SandboxScene.h"
 #include "platform/Physics.h"
+#include "platform/SettingsService.h"
 #include "player/AddReticule.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
@@ -131,6 +132,21 @@ TEST_F(SandboxSceneTest, EscapeOpensThePauseMenuOnceTheWorldRuns) {
   pm->ViewOptions();
   engine.Step(1.0f / 60);
   EXPECT_NE(engine.Find("Options"), nullptr);
+}
+
+// The options that shape the view follow the settings while the world runs.
+TEST_F(SandboxSceneTest, FieldOfViewAndTheFrameRateReadOutFollowTheSettings) {
+  StartWorld();
+  Camera* cam = engine.Find("Main Camera")->GetComponent<Camera>();
+  Text* fps = engine.Find("FPS")->GetComponent<Text>();
+  EXPECT_FLOAT_EQ(cam->fieldOfView, 70.0f);
+  EXPECT_TRUE(fps->enabled);
+  auto& settings = SettingsService::Writable(engine);
+  ASSERT_EQ(settings.Change(setting::kFieldOfView, "95"), "");
+  ASSERT_EQ(settings.Change(setting::kShowFps, "off"), "");
+  engine.Step(1.0f / 60);
+  EXPECT_FLOAT_EQ(cam->fieldOfView, 95.0f);
+  EXPECT_FALSE(fps->enabled);
 }
 
 // The frame is moved through its transform; what is laid out (and so drawn

@@ -7,6 +7,7 @@
 #include "content/assets/GameAssets.h"
 #include "content/behaviours/LoadingProgressBar.h"
 #include "content/behaviours/TouchControls.h"
+#include "content/behaviours/ViewSettings.h"
 #include "content/scenes/Ui.h"
 #include "platform/Physics.h"
 #include "player/AddReticule.h"
@@ -284,6 +285,7 @@ void BuildSandboxScene(Engine& e) {
   auto& music = musicObj.AddComponent<AudioSource>();
   music.clip = a.music;
   music.loop = true;
+  music.music = true;
   music.volume = 0.35f;
   pause._music = &music;
 
@@ -312,6 +314,9 @@ void BuildSandboxScene(Engine& e) {
 
   GameObject& stats = e.CreateObject("Stats");
   stats.AddComponent<WorldStatsDisplay>().statsText = &fps;
+  auto& view = stats.AddComponent<ViewSettings>();
+  view.camera = &cam;
+  view.fpsText = &fps;
 
   // ---- touch controls, over the HUD (off while a menu covers the game) ----------------
   auto& touch = e.CreateObject("TouchControlsHost").AddComponent<TouchControls>();
