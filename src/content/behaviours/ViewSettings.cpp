@@ -8,7 +8,8 @@ namespace bh::content {
 
 void ViewSettings::Apply() {
   const SettingsService& s = SettingsService::Of(gameObject().engine());
-  if (camera) camera->fieldOfView = static_cast<float>(std::clamp(s.GetNumber(setting::kFieldOfView, 70.0), 50.0, 110.0));
+  if (camera)
+    camera->fieldOfView = static_cast<float>(std::clamp(s.GetNumber(setting::kFieldOfView, 70.0), 50.0, 110.0));
   // The read-out writes its text on its own; hiding the widget is enough.
   if (fpsText) fpsText->enabled = s.GetSwitch(setting::kShowFps);
 }
