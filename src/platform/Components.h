@@ -269,6 +269,8 @@ class AudioSource : public Behaviour {
   bool bypassReverbZones = false;
   bool playOnAwake = false;
   bool mute = false;
+  // Music follows the player's music volume; every other source is an effect.
+  bool music = false;
 
   void Play();
   void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1.0f);
