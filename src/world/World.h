@@ -87,6 +87,10 @@ class World : public Behaviour {
   // Set by the scene before start-up.
   WorldLinks links;
 
+  // Seconds a newly made chunk takes to fade in (Renderer::fade 0 -> 1), so
+  // streamed chunks do not pop into view.
+  float chunkFadeSeconds = 0.25f;
+
   // Threads the generation passes may use (0: one per processor). The bytes
   // are the same for any count.
   int generationThreads = 0;
@@ -173,6 +177,13 @@ class World : public Behaviour {
   bool WriteRecord(bool withMap);
   // False while a new world's generation chain has not planted yet.
   bool generationDone_ = false;
+  // Chunks still fading in, with the time each was made.
+  struct Fading {
+    Ref<Chunk> chunk;
+    double since = 0.0;
+  };
+  std::vector<Fading> fading_;
+  void AdvanceFades();
   // The save could be neither read nor moved aside: nothing may replace it.
   bool unreadableSaveInPlace_ = false;
   // Dense-terrain flags (density above 0.4) kept from the terrain pass for the

@@ -6,6 +6,7 @@
 #include "ads/AdsMgr.h"
 #include "content/assets/GameAssets.h"
 #include "content/behaviours/LoadingProgressBar.h"
+#include "content/behaviours/SandboxSky.h"
 #include "content/scenes/Ui.h"
 #include "platform/Physics.h"
 #include "player/AddReticule.h"
@@ -308,6 +309,10 @@ void BuildSandboxScene(Engine& e) {
   world.loadingWorldInfoShadow = &statusShadow;
   world.loadingScreen = &loading;
   world.music = &music;
+
+  auto& sky = worldObj.AddComponent<SandboxSky>();
+  sky.world = &world;
+  sky.camera = &cam;
 
   GameObject& stats = e.CreateObject("Stats");
   stats.AddComponent<WorldStatsDisplay>().statsText = &fps;
