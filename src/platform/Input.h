@@ -72,6 +72,8 @@ class InputState {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int i) const { return touches_.at(i); }
   const std::vector<Touch>& touches() const { return touches_; }
+  // Text typed during the last frame, UTF-8; each '\b' is one backspace.
+  const std::string& inputString() const { return frameText_; }
 
   // Written by the game, applied by the backend.
   bool cursorVisible = true;
@@ -84,6 +86,7 @@ class InputState {
   void SetMouseButton(int b, bool held) { set(mouse_, b, held); }
   void SetPointer(Vector2 p) { pointer_ = p; }
   void SetTouches(std::vector<Touch> t) { touches_ = std::move(t); }
+  void AddText(const std::string& typed) { text_ += typed; }
   // Axes that are deltas (mouse motion, wheel) reset every frame.
   void ClearDeltaAxes();
   void ReleaseAll();
@@ -110,6 +113,7 @@ class InputState {
   std::set<int> mouse_, prevMouse_, frameMouse_;
   Vector2 pointer_;
   std::vector<Touch> touches_;
+  std::string text_, frameText_;
 };
 
 }  // namespace bh

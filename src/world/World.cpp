@@ -59,6 +59,10 @@ void World::Awake() {
     if (links.writeHotbar) links.writeHotbar(kNewWorldHotbar, 0);
     s = SharedRandom().Range(0, 100000);
   }
+  if (!worldIsFromSaveFile) {
+    if (chosenSeed >= 0 && chosenSeed < 100000) s = chosenSeed;
+    if (links.generating) links.generating(s);
+  }
   SharedRandom().InitState(s);
   generationDone_ = worldIsFromSaveFile;
   Invoke(&World::GenerateWorld, 2.0f, "GenerateWorld");
@@ -425,7 +429,7 @@ void World::FloorPlayer() {
 // ---- save file -----------------------------------------------------------------------
 
 std::string World::SaveFilePath() const {
-  return (gameObject().engine().dataPath() / std::string(save::kSaveFileName)).string();
+  return (gameObject().engine().dataPath() / saveFolder / std::string(save::kSaveFileName)).string();
 }
 
 void World::LoadWorld() {

@@ -20,6 +20,7 @@
 #include "player/WorldLink.h"
 #include "world/Chunk.h"
 #include "world/World.h"
+#include "world/WorldList.h"
 #include "world/WorldStatsDisplay.h"
 #include "world/save/WorldData.h"
 
@@ -296,6 +297,20 @@ void BuildSandboxScene(Engine& e) {
   world.chunk = World::DefaultChunkTemplate();  // face colours: the chunk's own defaults
   world.player = &player;
   LinkWorldToPlayer(world);
+  if (const auto& id = SandboxOptions().worldId; id && worlds::IsWorldId(*id)) {
+    if (auto chosen = worlds::Find(e.dataPath(), *id)) {
+      world.saveFolder = chosen->relativeFolder();
+      world.chosenSeed = chosen->saved ? -1 : SandboxOptions().chosenSeed;
+      // The list shows the seed a world was last generated from, the pause
+      // menu's new world included.
+      world.links.generating = [dataDir = e.dataPath(), id = *id](int s) {
+        if (auto w = worlds::Find(dataDir, id)) {
+          std::string error;
+          worlds::SetSeed(*w, s, error);
+        }
+      };
+    }
+  }
   world.particles = ParticleTemplate();
   world.particleTextures = a.particleTextures;
   world.fastChunkMat = a.fastChunkMat;

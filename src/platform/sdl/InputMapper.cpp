@@ -149,6 +149,8 @@ void InputMapper::Flush(InputState& in) {
       KeyCode::F,         KeyCode::W,         KeyCode::A,         KeyCode::S,      KeyCode::D,      KeyCode::UpArrow,
       KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow};
   for (KeyCode k : all) in.SetKey(k, held(k));
+  if (!text_.empty()) in.AddText(text_);
+  text_.clear();
   for (const std::string& b : flushedButtons_) in.SetButton(b, false);
   for (const std::string& b : buttons_) in.SetButton(b, true);
   in.SetButton("Jump", held(KeyCode::Space) || buttons_.count("Jump"));
