@@ -78,8 +78,9 @@ class ScenesTest : public ::testing::Test {
 TEST_F(ScenesTest, BuildListHoldsEveryCampaignSceneInOrder) {
   std::vector<std::string> names;
   for (const SceneEntry& s : content::GameScenes()) names.push_back(s.name);
-  const std::vector<std::string> expected = {"Title", "Loading", "MyHome", "World", "Story1", "Story2", "SelectLevel",
-                                             "Shop",  "LV1",     "LV2",    "LV3",   "LV4",    "Win",    "GameOver"};
+  const std::vector<std::string> expected = {"Title",  "Loading",     "MyHome", "World",    "Story1",
+                                             "Story2", "SelectLevel", "Shop",   "LV1",      "LV2",
+                                             "LV3",    "LV4",         "Win",    "GameOver", "Worlds"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(engine.SceneIndexOf("Title"), 0);
   EXPECT_EQ(engine.SceneIndexOf("Loading"), 1);
