@@ -4,7 +4,7 @@
 
 #include "ads/AdsMgr.h"
 #include "ads/OAControl.h"
-#include "platform/hostbridge/HostBridge.h"
+#include "platform/HostBridge.h"
 
 namespace {
 

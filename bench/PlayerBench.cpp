@@ -12,6 +12,7 @@
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
 #include "player/SoundManager.h"
+#include "player/WorldLink.h"
 #include "world/Chunk.h"
 #include "world/World.h"
 
@@ -56,6 +57,7 @@ struct DigScene {
     world->worldHeight = height;
     world->viewDistance = 0;
     world->player = &p;
+    LinkWorldToPlayer(*world);
     world->chunk = World::DefaultChunkTemplate();
     world->particles.name = "particles";
     world->particles.build = [](GameObject& g) { g.AddComponent<ParticleSystem>(); };

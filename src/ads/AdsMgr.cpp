@@ -1,7 +1,7 @@
 #include "ads/AdsMgr.h"
 
 #include "ads/OAControl.h"
-#include "platform/settings/Settings.h"
+#include "platform/SettingsService.h"
 
 namespace bh {
 
@@ -213,7 +213,8 @@ void AdsMgr::Initialization() {
 
 void AdsMgr::InitAds() {
   if (isEditor) return;
-  InitializeAds("initInterstitialAd", Settings::Current().Get(setting::kAdPlacementKey), "", m_InterstitialAdParam, -1);
+  InitializeAds("initInterstitialAd", SettingsService::Current().Get(setting::kAdPlacementKey), "",
+                m_InterstitialAdParam, -1);
   GameLog().Info("初始化广告");
 }
 

@@ -14,7 +14,7 @@
 #include "ads/AdsType.h"
 #include "ads/TDDataItem.h"
 #include "platform/Engine.h"
-#include "platform/hostbridge/HostBridge.h"
+#include "platform/HostBridge.h"
 
 namespace bh {
 

@@ -10,7 +10,7 @@
 #include "ads/AdsJson.h"
 #include "ads/AdsMgr.h"
 #include "platform/Engine.h"
-#include "platform/settings/Settings.h"
+#include "platform/SettingsService.h"
 
 namespace bh {
 
@@ -83,7 +83,7 @@ void OAControl::InitOpenId(const std::string& openId) {
 }
 
 void OAControl::requestAdOpen(const std::string& OpenId, TextAction OnSucces, TextAction OnFail) {
-  std::string host = Settings::Current().Get(setting::kSwitchHost);
+  std::string host = SettingsService::Current().Get(setting::kSwitchHost);
   if (host.empty()) {
     if (OnFail) OnFail(std::string("OAControl: no switch service host is set (") + setting::kSwitchHost + ")");
     return;
@@ -177,7 +177,9 @@ bool OAControl::IsShowAutoAd(const std::string& openId, bool& isRefresh, float& 
   if (!r) return true;
   refreshMaxTime = r->interval;
   Info("自动插屏,时间间隔：" + adsjson::FloatText(refreshMaxTime));
-  if (refreshMaxTime == 0) refreshMaxTime = 50;
+  // Below a second (a negative or NaN reply included) the automatic
+  // interstitial would fire every frame; such a period counts as none given.
+  if (!(refreshMaxTime >= 1)) refreshMaxTime = 50;
   if (r->is_free == 1) {
     Info("QG,广告openId:" + openId + " is_free:关闭");
     isRefresh = false;

@@ -7,17 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Notices.h"
 #include "platform/Physics.h"
+#include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/WorldGen.h"
 #include "world/save/WorldData.h"
 #include "world/save/WorldSaveFile.h"
-
-#ifdef BH_WITH_PLAYER
-#include "player/PauseMenu.h"
-#include "player/PlayerController.h"
-#include "player/PlayerIO.h"
-#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,14 +58,7 @@ void World::Awake() {
   if (!world.exists()) {
     worldIsFromSaveFile = false;
     world = BlockArray(worldBlockWidth(), worldBlockHeight(), worldBlockWidth());
-#ifdef BH_WITH_PLAYER
-    if (player) {
-      if (auto* io = player->GetComponent<PlayerIO>()) {
-        io->hotbarBlocks = kNewWorldHotbar;
-        io->currentSlot = 0;
-      }
-    }
-#endif
+    if (links.writeHotbar) links.writeHotbar(kNewWorldHotbar, 0);
     s = SharedRandom().Range(0, 100000);
   }
   SharedRandom().InitState(s);
@@ -97,7 +86,28 @@ void World::Update() {
   }
 }
 
-void World::OnApplicationQuit() { SaveWorld(); }
+void World::OnApplicationQuit() {
+  SaveWorld();
+  if (!lastSaveFailed_) return;
+  OfferSaveRetry();
+}
+
+void World::OfferSaveRetry() {
+  // Leaving now would lose the world without asking: the game waits for an
+  // answer (a headless run, with no one to answer, ends with a failure).
+  Notice n;
+  n.title = "Your world could not be saved";
+  n.text = lastSaveError_ + "\nThe world is still here. Free some space or fix the folder, then try again.";
+  n.choices = {"Retry", "Quit without saving"};
+  n.holdsQuit = true;
+  Ref<World> self(this);
+  n.onChoice = [self](int choice) {
+    if (choice != 0 || !self) return;
+    self->SaveWorld();
+    if (self->lastSaveFailed_) self->OfferSaveRetry();
+  };
+  Notices(gameObject().engine()).Post(std::move(n));
+}
 
 // ---- blocks --------------------------------------------------------------------
 
@@ -116,11 +126,11 @@ void World::TrySetBlock(int x, int y, int z, uint8_t block) {
 void World::PlaceBlock(int x, int y, int z, uint8_t block) {
   if (!world.Contains(x, y, z)) return;
   const uint8_t old = world.Get(x, y, z);
-  if (block == 0 && old != 0 && old != 4 && old <= 29)
-    SpawnBurst(Vector3(float(x) + 0.5f, float(y) + 0.3f, float(z) - 0.5f), old);
-  if (old == 4) return;
+  const blocks::BlockKind& kind = blocks::Kind(old);
+  if (block == 0 && kind.breakBurst) SpawnBurst(Vector3(float(x) + 0.5f, float(y) + 0.3f, float(z) - 0.5f), old);
+  if (kind.unbreakable) return;
   world.Set(x, y, z, block);
-  if (block == 0 && world.Contains(x, y + 1, z) && world.Get(x, y + 1, z) >= 29) world.Set(x, y + 1, z, 0);
+  if (block == 0 && world.Contains(x, y + 1, z) && blocks::IsPlant(world.Get(x, y + 1, z))) world.Set(x, y + 1, z, 0);
 }
 
 void World::SpawnBurst(Vector3 position, uint8_t textureOf) {
@@ -408,14 +418,11 @@ void World::FloorPlayer() {
       else
         player->transform().Translate(move);
     }
-#ifdef BH_WITH_PLAYER
-    if (auto* motor = player->GetComponent<PlayerController>()) motor->SetEnabled(true);
-#endif
+    if (links.playerLanded) links.playerLanded();
   }
   if (loadingScreen) loadingScreen->SetActive(false);
-#ifdef BH_WITH_PLAYER
-  if (PauseMenu::pauseMenu && PauseMenu::pauseMenu->music && music) music->Play();
-#endif
+  bool musicOn = false, invertMouse = false;
+  if (links.readOptions && links.readOptions(musicOn, invertMouse) && musicOn && music) music->Play();
   worldInitialized = true;
 }
 
@@ -427,6 +434,10 @@ std::string World::SaveFilePath() const {
 
 void World::LoadWorld() {
   const std::filesystem::path path = SaveFilePath();
+  // Without a data folder (the game said so once already) there is nothing
+  // to read, and a missing folder is no unreadable save.
+  std::error_code folderError;
+  if (!std::filesystem::is_directory(path.parent_path(), folderError)) return;
   save::ReadExpectations expect;
   expect.mapDims = std::array<int32_t, 3>{worldBlockWidth(), worldBlockHeight(), worldBlockWidth()};
   expect.playableFields = true;
@@ -441,21 +452,9 @@ void World::LoadWorld() {
   }
   *currentWorldData = std::move(*loaded.data);
   WorldData& rec = *currentWorldData;
-#ifdef BH_WITH_PLAYER
-  if (player) {
-    if (auto* io = player->GetComponent<PlayerIO>()) {
-      io->hotbarBlocks = rec.hotbar;
-      io->currentSlot = rec.curHotbarSlot;
-    }
-  }
-#endif
+  if (links.writeHotbar) links.writeHotbar(rec.hotbar, rec.curHotbarSlot);
   gMode = static_cast<GraphicsMode>(rec.gMode);
-#ifdef BH_WITH_PLAYER
-  if (PauseMenu::pauseMenu) {
-    PauseMenu::pauseMenu->music = rec.music;
-    PauseMenu::pauseMenu->invertMouse = rec.invertMouse;
-  }
-#endif
+  if (links.writeOptions) links.writeOptions(rec.music, rec.invertMouse);
   worldIsFromSaveFile = true;
   if (rec.map) {
     // The blocks move into the world; the record gets them back at each save.
@@ -474,20 +473,24 @@ bool World::KeepUnreadableSave(const std::string& failureLine) {
     return false;
   }
   GameLog().Info("Kept the unreadable save as " + kept->string());
+  Notice n;
+  n.title = "Your saved world could not be read";
+  n.text = "A new world was started in its place. The old save is kept as " + kept->string() + ".";
+  Notices(gameObject().engine()).Post(std::move(n));
   return true;
 }
 
 void World::FillRecord() {
   WorldData& rec = *currentWorldData;
-#ifdef BH_WITH_PLAYER
-  if (PauseMenu::pauseMenu) rec.music = PauseMenu::pauseMenu->music;
-  if (player) {
-    if (auto* io = player->GetComponent<PlayerIO>()) {
-      rec.hotbar = io->hotbarBlocks;
-      rec.curHotbarSlot = io->currentSlot;
-    }
+  bool musicOn = false, invertMouse = false;
+  const bool haveMenu = links.readOptions && links.readOptions(musicOn, invertMouse);
+  if (haveMenu) rec.music = musicOn;
+  std::vector<uint8_t> hotbar;
+  int32_t slot = 0;
+  if (links.readHotbar && links.readHotbar(hotbar, slot)) {
+    rec.hotbar = std::move(hotbar);
+    rec.curHotbarSlot = slot;
   }
-#endif
   // Without a hotbar to copy (no player interaction in this scene) the
   // record still carries one the loader accepts.
   if (rec.hotbar.size() != kNewWorldHotbar.size()) {
@@ -495,9 +498,7 @@ void World::FillRecord() {
     rec.curHotbarSlot = 0;
   }
   rec.gMode = static_cast<int32_t>(gMode);
-#ifdef BH_WITH_PLAYER
-  if (PauseMenu::pauseMenu) rec.invertMouse = PauseMenu::pauseMenu->invertMouse;
-#endif
+  if (haveMenu) rec.invertMouse = invertMouse;
 }
 
 bool World::WriteRecord(bool withMap) {
@@ -515,18 +516,18 @@ bool World::WriteRecord(bool withMap) {
   save::WriteResult result;
   // A new world still being generated is saved without blocks: the next start
   // then generates afresh instead of loading a half-made world.
+  // The blocks go to disk straight from the world's own array: no copy of
+  // the whole world (4 MiB and up) for each save.
   if (withMap && world.exists() && generationDone_) {
-    WorldMap map;
-    map.x = world.dimX();
-    map.y = world.dimY();
-    map.z = world.dimZ();
-    map.blocks = world.bytes();
-    result = save::SaveWorldFileWithMap(path, *currentWorldData, &map);
+    result = save::SaveWorldFileWithView(path, *currentWorldData,
+                                         save::WorldMapView{world.dimX(), world.dimY(), world.dimZ(), world.bytes()});
   } else {
-    result = save::SaveWorldFileWithMap(path, *currentWorldData, nullptr);
+    result = save::SaveWorldFileWithView(path, *currentWorldData, std::nullopt);
   }
+  lastSaveFailed_ = !result;
   if (!result) {
-    GameLog().Info("Failed to serialize world data. Reason: " + result.error);
+    lastSaveError_ = result.error;
+    GameLog().Error("Failed to serialize world data. Reason: " + result.error);
     return false;
   }
   return true;

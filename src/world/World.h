@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,22 @@ namespace bh {
 
 class Chunk;
 struct WorldData;
+
+// What the world needs of the player and the pause menu, which it does not
+// know: the scene that puts them together fills these in (the player library's
+// LinkWorldToPlayer does). A hook left empty, or one that answers false,
+// means that part is not in the scene.
+struct WorldLinks {
+  // The hotbar and selected slot, to save; false when there is no hotbar.
+  std::function<bool(std::vector<uint8_t>& blocks, int32_t& slot)> readHotbar;
+  // A loaded or freshly generated world hands its hotbar over.
+  std::function<void(const std::vector<uint8_t>& blocks, int32_t slot)> writeHotbar;
+  // The pause menu's music and inverted-look options; false without a menu.
+  std::function<bool(bool& music, bool& invertMouse)> readOptions;
+  std::function<void(bool music, bool invertMouse)> writeOptions;
+  // The player has been put on the ground: it may start moving.
+  std::function<void()> playerLanded;
+};
 
 class World : public Behaviour {
  public:
@@ -66,6 +83,9 @@ class World : public Behaviour {
   bool worldIsFromSaveFile = false;
   bool worldInitialized = false;
   float curNoise = 0.0f;
+
+  // Set by the scene before start-up.
+  WorldLinks links;
 
   // Threads the generation passes may use (0: one per processor). The bytes
   // are the same for any count.
@@ -151,6 +171,10 @@ class World : public Behaviour {
   // Moves the unreadable save aside (logged); false with failureLine + why.
   bool KeepUnreadableSave(const std::string& failureLine);
   bool WriteRecord(bool withMap);
+  // Posts the Retry / Quit without saving notice after a failed save at quit.
+  void OfferSaveRetry();
+  bool lastSaveFailed_ = false;
+  std::string lastSaveError_;
   // False while a new world's generation chain has not planted yet.
   bool generationDone_ = false;
   // The save could be neither read nor moved aside: nothing may replace it.

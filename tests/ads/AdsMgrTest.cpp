@@ -94,7 +94,7 @@ TEST_F(AdsMgrTest, StartUpWithABridgeConnectsAndInitialisesTheInterstitialSlot) 
 TEST_F(AdsMgrTest, PlacementKeyComesFromTheSettings) {
   auto settings = std::make_shared<Settings>();
   settings->Set(setting::kAdPlacementKey, "0123456789abcd");
-  engine.SetService<Settings>(settings);
+  engine.SetService<SettingsService>(settings);
   auto host = Connect();
   Make();
   EXPECT_EQ(host->Take().at(1), "initInterstitialAd(\"0123456789abcd\",\"\",16,-1)");

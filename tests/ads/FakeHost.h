@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hostbridge/HostBridge.h"
+#include "platform/HostBridge.h"
 
 namespace bh::test {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AdsTestSupport.h"
-#include "platform/hostbridge/HostBridgeFactory.h"
+#include "app/Backends.h"
 #include "platform/hostbridge/SimHostBridge.h"
 #include "support/TestSupport.h"
 

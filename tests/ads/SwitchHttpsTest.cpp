@@ -4,6 +4,7 @@
 
 #include "AdsTestSupport.h"
 #include "HttpsTestServer.h"
+#include "app/Backends.h"
 #include "platform/curl/CurlWebClient.h"
 #include "support/TestSupport.h"
 
@@ -19,7 +20,7 @@ class SwitchHttpsTest : public ::testing::Test, public test::AdsFixture {
     settings->Set(setting::kSwitchHost, server.HostPort());
     settings->Set(setting::kWebCaBundle, server.caFile());
     settings->Set(setting::kWebTimeout, "1.5");
-    engine.SetService<Settings>(settings);
+    engine.SetService<SettingsService>(settings);
     web = InstallCurlWebClient(engine, CurlOptionsFrom(*settings));
   }
   // Starts a manager and fetches one more id besides the automatic one.
@@ -69,7 +70,7 @@ TEST_F(SwitchHttpsTest, RepliesAndFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     AdsFixture f;
-    f.engine.SetService<Settings>(settings);
+    f.engine.SetService<SettingsService>(settings);
     auto client = InstallCurlWebClient(f.engine, CurlOptionsFrom(*settings));
     f.Make();
     OAControl::ins().InitOpenId(c.id);

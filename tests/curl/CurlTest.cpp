@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "HttpsTestServer.h"
+#include "app/Backends.h"
 #include "platform/curl/CurlWebClient.h"
+#include "platform/settings/Settings.h"
 #include "support/TestSupport.h"
 
 namespace bh {

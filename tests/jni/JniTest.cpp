@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "AdsTestSupport.h"
-#include "platform/hostbridge/HostBridgeFactory.h"
+#include "app/Backends.h"
 #include "platform/jni/JniHostBridge.h"
 
 #ifdef BH_SANITIZED

@@ -2,7 +2,7 @@
 // chunks (bedrock at y = 0, stone up to 15, grass at 16, so the ground's top
 // is at y = 17), the player with its body, motor, block interaction and a
 // camera, the pause menu, the sound manager, the two reticles and the
-// inventory panel. Unless a generated world is asked for, the world's own
+// inventory panel, from the tests' one sandbox builder. Unless a generated world is asked for, the world's own
 // generation chain is cancelled so each test shapes the blocks it needs, and
 // chunks are made for every visible position.
 #pragma once
@@ -12,25 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
-#include "player/AddReticule.h"
 #include "player/DestroyWithDelay.h"
-#include "player/FixBug.h"
-#include "player/PauseMenu.h"
-#include "player/PlayerController.h"
-#include "player/PlayerIO.h"
-#include "player/SoundManager.h"
+#include "support/SandboxBuilder.h"
 #include "support/TestSupport.h"
-#include "world/Chunk.h"
-#include "world/World.h"
 
 namespace bh::test {
 
-inline std::string StemOf(int id) { return "block" + std::to_string(id) + "_"; }
-
-class SandboxRig {
+class SandboxRig : public Sandbox {
  public:
   static constexpr float kDt = 0.02f;  // one physics step per frame
   static constexpr float kGroundTop = 17.0f;
@@ -39,135 +27,22 @@ class SandboxRig {
   explicit SandboxRig(Terrain terrain = Terrain::Flat) {
     engine.SetDataPath(data.path());
     engine.fixedDeltaTime = kDt;
-    engine.BeginConstruction();
-    BuildPauseMenu();
-    BuildSoundManager();
-    BuildPlayer();
-    BuildWorld();
-    engine.EndConstruction();
+    SandboxSetup setup;
+    setup.width = 3;
+    setup.height = 3;
+    setup.viewDistance = 0.0f;  // streaming stays out of the tests' way
+    setup.playerAt = {};
+    setup.bodyHeight = 2.0f;
+    setup.bodyCenter = {};
+    setup.hotbar = {5, 13, 14, 15, 5, 23, 24, 1, 2};
+    setup.interaction = true;
+    setup.generationThreads = 0;
+    Build(engine, setup);
+    musicSource = music;
     if (terrain == Terrain::Generated) return;  // the world's own start-up chain runs
     // The tests shape their own blocks; no timed generation.
     world->CancelInvoke();
     FillFlat();
-  }
-
-  // ---- scene parts ----------------------------------------------------------
-  void BuildPauseMenu() {
-    GameObject& o = engine.CreateObject("PauseMenu");
-    menu = &o.AddComponent<PauseMenu>();
-    auto panel = [&](const char* name) {
-      GameObject& p = engine.CreateObject(name);
-      p.transform().SetParent(&o.transform(), false);
-      p.SetActive(false);
-      return Ref<GameObject>(&p);
-    };
-    menu->menuObj = panel("Menu");
-    menu->mainObj = panel("Main");
-    menu->optionsObj = panel("Options");
-    menu->newLvlObj = panel("NewLevel");
-    auto text = [&](const char* name) {
-      GameObject& t = engine.CreateObject(name);
-      return Ref<Text>(&t.AddComponent<Text>());
-    };
-    menu->musicTexts = {text("music1"), text("music2")};
-    menu->graphicsTexts = {text("graphics")};
-    menu->invMouseTexts = {text("invert")};
-    GameObject& m = engine.CreateObject("Music");
-    musicSource = &m.AddComponent<AudioSource>();
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = "music";
-    clip->lengthOverride = 100.0f;
-    musicSource->clip = clip;
-    menu->_music = musicSource;
-  }
-
-  void BuildSoundManager() {
-    GameObject& o = engine.CreateObject("SoundManager");
-    sounds = &o.AddComponent<SoundManager>();
-    auto add = [&](const std::string& name) {
-      auto c = std::make_shared<AudioClip>();
-      c->name = name;
-      c->lengthOverride = 0.5f;
-      sounds->clips.push_back(c);
-    };
-    add("fallsmall");
-    add("fallbig");
-    for (int id = 1; id <= 35; ++id)
-      for (int d = 1; d <= 4; ++d) add(StemOf(id) + std::to_string(d));
-  }
-
-  void BuildPlayer() {
-    GameObject& p = engine.CreateObject("Player");
-    p.tag = "Player";
-    player = &p;
-    body = &p.AddComponent<CharacterController>();
-    body->height = 2.0f;
-    body->radius = 0.4f;
-    motor = &p.AddComponent<PlayerController>();
-    // The scene starts with the motor off; the world turns it on once the
-    // player stands on the ground.
-    motor->SetEnabled(false);
-    io = &p.AddComponent<PlayerIO>();
-    for (int id = 1; id <= 40; ++id) io->blockSounds.push_back(StemOf(id));
-    io->hotbarBlocks = {5, 13, 14, 15, 5, 23, 24, 1, 2};
-    for (int i = 0; i < 9; ++i) io->indicatorXPositions[i] = -160.0f + 40.0f * i;
-    for (int id = 1; id <= 40; ++id) {
-      auto s = std::make_shared<Sprite>();
-      s->name = "icon" + std::to_string(id);
-      io->spritesByBlockID.push_back(s);
-    }
-    for (int i = 0; i < 9; ++i) {
-      GameObject& slot = engine.CreateObject("slot" + std::to_string(i));
-      io->hotbarBlockSprites[i] = &slot.AddComponent<Image>();
-    }
-    GameObject& ind = engine.CreateObject("Indicator");
-    ind.transform().localPosition = {0, -300, 0};
-    io->indicator = &ind.transform();
-
-    GameObject& c = engine.CreateObject("Main Camera");
-    c.transform().SetParent(&p.transform(), false);
-    c.transform().localPosition = {0, 0.7f, 0};
-    camera = &c.AddComponent<Camera>();
-    motor->cam = &c.transform();
-
-    GameObject& del = engine.CreateObject("RetDel");
-    io->retDel = &del;
-    GameObject& add = engine.CreateObject("RetAdd");
-    auto& trigger = add.AddComponent<BoxCollider>();
-    trigger.isTrigger = true;
-    trigger.size = {0.98f, 0.98f, 0.98f};
-    reticule = &add.AddComponent<AddReticule>();
-    io->retAdd = &add;
-
-    GameObject& inv = engine.CreateObject("Inventory");
-    inv.AddComponent<FixBug>();
-    inv.SetActive(false);
-    io->inventory = &inv;
-  }
-
-  void BuildWorld() {
-    GameObject& o = engine.CreateObject("World");
-    world = &o.AddComponent<World>();
-    world->worldWidth = 3;
-    world->worldHeight = 3;
-    world->viewDistance = 0.0f;  // streaming stays out of the tests' way
-    world->player = player;
-    world->fastChunkMat = std::make_shared<Material>();
-    world->standardChunkMat = std::make_shared<Material>();
-    world->epicImageEffectsChunkMat = std::make_shared<Material>();
-    world->chunk = World::DefaultChunkTemplate();
-    world->particles.name = "particles";
-    world->particles.build = [](GameObject& g) {
-      g.AddComponent<ParticleSystem>();
-      g.AddComponent<Renderer>();
-    };
-    for (int id = 1; id <= 40; ++id) {
-      auto t = std::make_shared<Texture>();
-      t->name = "particle" + std::to_string(id);
-      world->particleTextures.push_back(t);
-    }
-    GameObject& music = engine.CreateObject("WorldMusic");
-    world->music = &music.AddComponent<AudioSource>();
   }
 
   // ---- blocks and chunks ----------------------------------------------------
@@ -247,16 +122,7 @@ class SandboxRig {
 
   Engine engine;
   TempDir data;
-  PauseMenu* menu = nullptr;
   AudioSource* musicSource = nullptr;
-  SoundManager* sounds = nullptr;
-  GameObject* player = nullptr;
-  CharacterController* body = nullptr;
-  PlayerController* motor = nullptr;
-  PlayerIO* io = nullptr;
-  Camera* camera = nullptr;
-  AddReticule* reticule = nullptr;
-  World* world = nullptr;
 };
 
 }  // namespace bh::test

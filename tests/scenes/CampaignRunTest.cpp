@@ -23,14 +23,10 @@ struct Result {
 class CampaignRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifndef BH_HAVE_GAME_BINARY
-    GTEST_SKIP() << "the game executable is not part of this build";
-#else
     // A machine without any GL driver cannot open even the offscreen window.
     Result probe = Game("", 0.1);
     if (probe.status != 0) GTEST_SKIP() << "the game cannot start here: " << probe.err;
     std::filesystem::remove_all(data);
-#endif
   }
 
   // Runs a program without a shell, with the sound on the dummy driver.

@@ -15,12 +15,10 @@
 #include "flow/Collide.h"
 #include "flow/GameOverTimer.h"
 #include "flow/SceneLoader.h"
-#include "platform/headless/MemoryPrefs.h"
-#if BH_HAVE_GL
-#include "platform/gl/UiTree.h"
-#endif
+#include "platform/HostBridge.h"
 #include "platform/Physics.h"
-#include "platform/hostbridge/HostBridge.h"
+#include "platform/gl/UiTree.h"
+#include "platform/headless/MemoryPrefs.h"
 #include "platform/hostbridge/SimHostBridge.h"
 #include "platform/settings/Settings.h"
 #include "player/UIScaleCorrection.h"
@@ -154,7 +152,7 @@ TEST_F(ScenesTest, VisitSiteOpensOnlyWebAddressesFromTheSettings) {
     SCOPED_TRACE(c.value ? c.value : "(default)");
     auto settings = std::make_shared<Settings>();
     if (c.value) settings->Set(setting::kTitleVisitUrl, c.value);
-    engine.SetService(settings);
+    engine.SetService<SettingsService>(settings);
     auto platform = std::make_shared<HeadlessPlatform>();
     engine.SetPlatform(platform);
     engine.LoadSceneNow("Title");
@@ -415,9 +413,7 @@ TEST_F(ScenesTest, ShopButtonsAreOnScreenAndClickableFromFourThreeToWide) {
       EXPECT_GE(r.y, 0) << where;
       EXPECT_LE(r.x + r.width, float(size.w)) << where;
       EXPECT_LE(r.y + r.height, float(size.h)) << where;
-#if BH_HAVE_GL
       EXPECT_EQ(gl::ButtonAt(engine, {r.x + r.width / 2, r.y + r.height / 2}), b) << where;
-#endif
     }
   }
 }

@@ -105,8 +105,17 @@ TEST_F(PrefsToolTest, TheToolAndTheGameSeeTheSameStore) {
     EXPECT_EQ(PrefsCodec::GetVector3("currentCamPos"), Vector3(-4, 5, 6));
     EXPECT_EQ(Prefs().GetInt("LEVEL"), 3);
   }
-  EXPECT_EQ(Tool({"prefs", "delete-all"}).status, 0);
+  // Erasing everything wants a yes: without a terminal to ask, --yes.
+  Result unasked = Tool({"prefs", "delete-all"});
+  EXPECT_EQ(unasked.status, 2);
+  EXPECT_NE(unasked.err.find("--yes"), std::string::npos) << unasked.err;
+  const std::string kept = Tool({"prefs", "list"}).out;
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 22);
+  Result erased = Tool({"prefs", "delete-all", "--yes"});
+  EXPECT_EQ(erased.status, 0) << erased.err;
+  EXPECT_EQ(erased.out, "removed 22 keys\n");
   EXPECT_EQ(Tool({"prefs", "list"}).out, "");
+  EXPECT_EQ(Tool({"prefs", "delete-all", "--yes"}).out, "removed 0 keys\n");
 }
 
 TEST_F(PrefsToolTest, AStoreThatCannotBeReadFailsInsteadOfLookingEmpty) {

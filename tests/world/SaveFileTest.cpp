@@ -69,7 +69,7 @@ TEST(SaveFile, SavesAndLoadsThroughTheDisk) {
   bh::WorldData fields = Sample(3);
   bh::WorldMap blocks = *fields.map;
   fields.map.reset();
-  ASSERT_TRUE(bh::save::SaveWorldFileWithMap(file, fields, &blocks));
+  ASSERT_TRUE(bh::save::SaveWorldFileWithView(file, fields, bh::save::WorldMapView{16, 16, 16, blocks.blocks}));
   EXPECT_EQ(*bh::save::LoadWorldFile(file).data, Sample(3));
   ASSERT_TRUE(bh::save::SaveWorldFileWithView(file, fields, bh::save::WorldMapView{16, 16, 16, Sample(4).map->blocks}));
   bh::WorldData four = Sample(4);
@@ -143,12 +143,13 @@ TEST(SaveFile, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(Slurp(file), before);
   EXPECT_EQ(Listing(dir.path()), std::vector<fs::path>{"general.data"});
 
-  // The temporary name is taken by a folder: nothing can be written.
+  // Whatever sits at a temporary-looking name beside the save is another
+  // writer's: the save picks a name of its own and leaves that alone.
   fs::create_directory(dir.path() / "general.data.tmp");
-  auto w = bh::save::SaveWorldFile(file, big);
-  EXPECT_FALSE(w);
-  EXPECT_NE(w.error.find("cannot create"), std::string::npos) << w.error;
+  auto w = bh::save::SaveWorldFile(file, Sample(1));
+  EXPECT_TRUE(w) << w.error;
   EXPECT_EQ(Slurp(file), before);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "general.data.tmp"));
   fs::remove(dir.path() / "general.data.tmp");
 
   // A record that cannot be serialized never touches the disk.

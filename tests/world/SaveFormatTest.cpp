@@ -127,9 +127,6 @@ TEST(SaveFormat, WritesTheReferenceStreamsByteForByte) {
     // The variant that takes the blocks from outside the record writes the same.
     WorldData fieldsOnly = c.record;
     fieldsOnly.map.reset();
-    Bytes viaMap;
-    ASSERT_TRUE(bh::save::SerializeWithMap(fieldsOnly, c.record.map ? &*c.record.map : nullptr, viaMap));
-    EXPECT_EQ(viaMap, want);
     std::optional<bh::save::WorldMapView> view;
     if (c.record.map)
       view = bh::save::WorldMapView{c.record.map->x, c.record.map->y, c.record.map->z, c.record.map->blocks};
@@ -377,25 +374,38 @@ TEST(SaveFormat, ChecksWhatTheCallerExpects) {
     bh::save::Serialize(d, b);
     return b;
   };
+  bh::save::ReadExpectations playable;
+  playable.playableFields = true;
+  // Out-of-range values that used to throw the whole world away now read as
+  // what the game would use; the blocks always come through.
   struct Case {
     const char* name;
     Bytes bytes;
-    const char* says;
+    std::vector<uint8_t> hotbar;
+    int32_t slot;
+    int32_t mode;
   } cases[] = {
-      {"eight slots", withFields([](WorldData& d) { d.hotbar.pop_back(); }), "the hotbar has 8 slots, not 9"},
-      {"slot 9", withFields([](WorldData& d) { d.curHotbarSlot = 9; }), "curHotbarSlot 9 is not a hotbar slot"},
-      {"slot -1", withFields([](WorldData& d) { d.curHotbarSlot = -1; }), "curHotbarSlot -1"},
-      {"mode 3", withFields([](WorldData& d) { d.gMode = 3; }), "gMode 3 is not a graphics mode"},
+      {"slot 9", withFields([](WorldData& d) { d.curHotbarSlot = 9; }), SmallWorld().hotbar, 0, 2},
+      {"slot -1", withFields([](WorldData& d) { d.curHotbarSlot = -1; }), SmallWorld().hotbar, 0, 2},
+      {"mode 3", withFields([](WorldData& d) { d.gMode = 3; }), SmallWorld().hotbar, 3, 0},
+      {"mode -7", withFields([](WorldData& d) { d.gMode = -7; }), SmallWorld().hotbar, 3, 0},
+      {"ten slots", withFields([](WorldData& d) { d.hotbar.push_back(99); }), SmallWorld().hotbar, 3, 2},
   };
-  bh::save::ReadExpectations playable;
-  playable.playableFields = true;
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(bh::save::Deserialize(c.bytes));  // well formed ...
     auto p = bh::save::Deserialize(c.bytes, playable);
-    ASSERT_FALSE(p);  // ... but not playable
-    EXPECT_NE(p.error.find(c.says), std::string::npos) << p.error;
+    ASSERT_TRUE(p) << p.error;
+    EXPECT_EQ(p.data->map, SmallWorld().map);
+    EXPECT_EQ(p.data->hotbar, c.hotbar);
+    EXPECT_EQ(p.data->curHotbarSlot, c.slot);
+    EXPECT_EQ(p.data->gMode, c.mode);
+    // Without expectations the tool still shows what the file holds.
+    EXPECT_NE(*bh::save::Deserialize(c.bytes).data, *p.data);
   }
+  // Fewer than nine slots cannot be filled in: that alone is refused.
+  auto eight = bh::save::Deserialize(withFields([](WorldData& d) { d.hotbar.pop_back(); }), playable);
+  ASSERT_FALSE(eight);
+  EXPECT_EQ(eight.error, "the hotbar has 8 slots, fewer than 9");
 }
 
 TEST(SaveFormat, RefusesToWriteABlockArrayThatDisagreesWithItsDims) {

@@ -2,9 +2,11 @@
 // and either noise path, and the timed chain with its status texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "WorldRig.h"
+#include "support/ReferenceWorldGen.h"
 #include "world/Noise.h"
 #include "world/WorldGen.h"
 
@@ -43,6 +45,56 @@ TEST(WorldGen, SameSeedSameBytesOnAnyPoolAndNoisePath) {
   EXPECT_TRUE(a.bytes() == b.bytes());
   // A different seed is a different world.
   EXPECT_FALSE(one.bytes() == Generate(4243, 64, 64, 1).bytes());
+}
+
+// The fast passes against the plain cell-by-cell ones, on one thread and on
+// the pool, on the vector noise path and the scalar one.
+TEST(WorldGen, PassesMatchThePlainCellByCellGenerator) {
+  for (int s : {0, 31337, 99999}) {
+    BlockArray ref(40, 72, 40);
+    reference::TerrainOresCaves(ref, s);
+    for (int threads : {1, 5})
+      for (bool vector : {true, false}) {
+        const bool was = noise::SetSimplex3VectorEnabled(vector);
+        BlockArray w(40, 72, 40);
+        std::vector<uint8_t> dense;
+        gen::TerrainPass(w, s, threads, &dense);
+        gen::OrePass(w, s, threads, &dense);
+        gen::CavePass(w, s, threads);
+        noise::SetSimplex3VectorEnabled(was);
+        EXPECT_TRUE(w.bytes() == ref.bytes()) << "seed " << s << " threads " << threads << " vector " << vector;
+      }
+  }
+}
+
+// The stretch gives the terrain its character: hillier where it is small,
+// flatter where it is large. It must vary between the 75 x 75 squares and
+// stay constant inside each.
+TEST(WorldGen, StretchVariesAcrossAWorldAndIsOneValuePerSquare) {
+  float lowest = 60.0f, highest = 30.0f;
+  for (int s : {0, 4242, 31337, 99999}) {
+    std::set<float> values;
+    float lo = 60.0f, hi = 30.0f;
+    for (int x = 0; x < 256; ++x)
+      for (int z = 0; z < 256; ++z) {
+        const float st = gen::Stretch(s, x, z);
+        ASSERT_GE(st, 30.0f);
+        ASSERT_LE(st, 60.0f);
+        // Same square, same stretch.
+        const int x0 = ((s + x) / 75) * 75 - s, z0 = ((s + z) / 75) * 75 - s;
+        ASSERT_EQ(st, gen::Stretch(s, std::max(x0, 0), std::max(z0, 0))) << s << ": " << x << "," << z;
+        values.insert(st);
+        lo = std::min(lo, st);
+        hi = std::max(hi, st);
+      }
+    // A 256-wide world touches 4 or 5 squares a side: each its own value.
+    EXPECT_GE(values.size(), 16u) << "seed " << s;
+    EXPECT_GE(hi - lo, 12.0f) << "seed " << s;
+    lowest = std::min(lowest, lo);
+    highest = std::max(highest, hi);
+  }
+  EXPECT_LE(lowest, 37.0f);
+  EXPECT_GE(highest, 53.0f);
 }
 
 TEST(WorldGen, TerrainPassFollowsTheDensityCellByCell) {

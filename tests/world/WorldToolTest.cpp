@@ -69,22 +69,28 @@ TEST_F(WorldToolRun, GenWritesTheSameWorldForTheSameSeed) {
 
 TEST_F(WorldToolRun, GenRefusesBadArguments) {
   const std::string out = "'" + (dir.path() / "x.data").string() + "'";
+  // A command line that cannot run is a usage error (2); a folder that is
+  // not there is a failure of the run (1).
   struct Case {
     std::string args;
     const char* says;
+    int status;
   } cases[] = {
-      {"world gen --width 2 --height 2 --out " + out, "missing --seed"},
-      {"world gen --seed -1 --width 2 --height 2 --out " + out, "--seed"},
-      {"world gen --seed 100000 --width 2 --height 2 --out " + out, "--seed"},
-      {"world gen --seed 5 --width 0 --height 2 --out " + out, "--width"},
-      {"world gen --seed 5 --width two --height 2 --out " + out, "--width"},
-      {"world gen --seed 5 --width 2 --height 2", "missing --out"},
-      {"world gen --seed 5 --width 2 --height 2 --out /no/such/folder/x.data", "no such folder"},
-      {"world gen --seed 5 --width 2 --height 2 --colour red --out " + out, "unknown argument"},
+      {"world gen --width 2 --height 2 --out " + out, "missing --seed", 2},
+      {"world gen --seed -1 --width 2 --height 2 --out " + out, "--seed", 2},
+      {"world gen --seed 100000 --width 2 --height 2 --out " + out, "--seed", 2},
+      {"world gen --seed 5 --width 0 --height 2 --out " + out, "--width", 2},
+      {"world gen --seed 5 --width two --height 2 --out " + out, "--width", 2},
+      {"world gen --seed 5 --width 2 --height 2", "missing --out", 2},
+      {"world gen --seed 5 --width 2 --height 2 --out", "missing value after --out", 2},
+      {"world gen --seed 5 --width 2 --height 2 --out /no/such/folder/x.data", "no such folder", 1},
+      {"world gen --seed 5 --width 2 --height 2 --colour red --out " + out, "unknown argument", 2},
+      {"world play --seed 5 --width 2 --height 2", "missing --seconds", 2},
+      {"world play --seed 5 --width 2 --height 2 --seconds 0", "--seconds", 2},
   };
   for (const Case& c : cases) {
     ToolRun r = Tool(dir, c.args);
-    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
   }
   EXPECT_FALSE(fs::exists(dir.path() / "x.data"));
@@ -125,6 +131,36 @@ TEST_F(WorldToolRun, PlayReportsEverySecondAndSavesAtQuit) {
   auto resaved = bh::save::LoadWorldFile(data / "general.data");
   ASSERT_EQ(resaved.status, bh::save::LoadStatus::Loaded);
   EXPECT_TRUE(resaved.data->map->blocks == saved.data->map->blocks);
+}
+
+// Without --data-dir the tool used to play in the player's own folder and
+// replace a real world there with its own small one.
+TEST_F(WorldToolRun, PlayWithoutAFolderNeverTouchesThePlayersWorld) {
+  const fs::path home = dir.path() / "xdg";
+  const fs::path real = home / "blockhaven" / "general.data";
+  ASSERT_EQ(Tool(dir, "world gen --seed 4 --width 2 --height 1 --out '" + dir.path().string() + "/real.data'").status,
+            0);
+  fs::create_directories(real.parent_path());
+  fs::copy_file(dir.path() / "real.data", real);
+  const std::string before = Slurp(real);
+
+  bh::test::ProcessOptions env;
+  env.setEnv = {{"XDG_DATA_HOME", home.string()}, {"TMPDIR", dir.path().string()}};
+  bh::test::ProcessResult r = bh::test::RunProcess(
+      {kTool, "world", "play", "--seed", "9", "--width", "2", "--height", "1", "--seconds", "2"}, env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string first;
+  std::getline(lines, first);
+  auto named = nlohmann::json::parse(first, nullptr, false);
+  ASSERT_TRUE(named.is_object() && named["dataDir"].is_string()) << first;
+  const fs::path used = named["dataDir"].get<std::string>();
+  EXPECT_EQ(used.parent_path(), dir.path()) << "a fresh folder in the temporary folder";
+  EXPECT_FALSE(fs::exists(used)) << "removed at the end";
+  EXPECT_EQ(Slurp(real), before);
+  size_t entries = 0;
+  for (auto& e : fs::directory_iterator(real.parent_path())) entries += e.exists();
+  EXPECT_EQ(entries, 1u) << "nothing else was written beside the player's world";
 }
 
 }  // namespace

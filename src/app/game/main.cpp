@@ -10,27 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
+#include "app/Backends.h"
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
+#include "content/behaviours/NoticeOverlay.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
+#include "platform/Notices.h"
+#include "platform/curl/CurlWebClient.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/sdl/GameLoop.h"
+#include "platform/sdl/MessageWindow.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/SdlWindow.h"
-#if BH_HAVE_SQLITE
-#include "platform/sqlite/SqlitePreferenceStore.h"
-#endif
-#if BH_HAVE_SETTINGS
 #include "platform/settings/Settings.h"
-#endif
-#if BH_HAVE_HOSTBRIDGE
-#include "platform/hostbridge/HostBridgeFactory.h"
-#endif
-#if BH_HAVE_CURL && BH_HAVE_SETTINGS
-#include "platform/curl/CurlWebClient.h"
-#endif
+#include "platform/sqlite/SqlitePreferenceStore.h"
 
 namespace {
 
@@ -58,7 +55,6 @@ int main(int argc, char** argv) {
   game::GameOptions opts;
   std::string error;
   std::vector<std::string> own = args;
-#if BH_HAVE_SETTINGS
   // Settings options (--set, --host, ...) first; the rest are the game's.
   Log scratchLog;
   Settings scratch;
@@ -68,7 +64,6 @@ int main(int argc, char** argv) {
   // Only so that a bad --host on the command line is refused with the usage;
   // the bridge is picked from the installed settings below.
   own.insert(own.begin(), {"--host", scratch.Get(setting::kHostBackend, "none")});
-#endif
   if (!game::ParseGameOptions(own, opts, error)) {
     std::cerr << "blockhaven: " << error << "\n" << game::Usage();
     return 2;
@@ -77,7 +72,14 @@ int main(int argc, char** argv) {
     std::cout << game::Usage();
     return 0;
   }
+  if (opts.version) {
+    std::cout << "blockhaven " << kVersion << "\n";
+    return 0;
+  }
 
+  // Declared before the engine so it is released after the engine's last
+  // writes (the preference store commits when the engine lets it go).
+  DataFolderLock folderLock;
   Engine engine;
   engine.log.sink = [](const LogLine& l) {
     std::fprintf(stderr, "%s%s\n", l.level == LogLevel::Error ? "[error] " : "", l.text.c_str());
@@ -90,36 +92,49 @@ int main(int argc, char** argv) {
   std::filesystem::path dataDir = opts.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opts.dataDir);
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
-  if (ec) engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + ec.message());
+  // Said once, in the log and in the window; nothing later repeats it (no
+  // store is opened there and the world does not look for a save in it).
+  const bool folderUsable = !ec;
+  if (!folderUsable) {
+    const std::string why = ec.message();
+    engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + why +
+                     "; progress is kept for this run only");
+    Notice n;
+    n.title = "Your progress cannot be saved";
+    n.text =
+        "The data folder " + dataDir.string() + " cannot be made (" + why + "). Progress is kept for this run only.";
+    Notices(engine).Post(std::move(n));
+  }
+  // One game per data folder: a second one would blend its saves with ours.
+  // Held until the process ends, the last save at quit included.
+  if (folderUsable) {
+    folderLock = DataFolderLock::Acquire(dataDir);
+    if (folderLock.state() == DataFolderLock::State::Busy) {
+      const std::string text =
+          "Blockhaven is already running with the data folder " + dataDir.string() + "; quit that game first.";
+      std::cerr << "blockhaven: " << text << "\n";
+      if (!opts.headless) sdl::ShowMessageWindow("Blockhaven", text);
+      return 1;
+    }
+    if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
+  }
   engine.SetDataPath(dataDir);
   // "Visit our site" opens the user's browser; a headless run only logs it.
   engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));
 
-  std::string hostBackend = opts.host;
-#if BH_HAVE_SETTINGS
   // The command line over the data folder's settings file over the defaults.
-  hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
-#endif
-#if BH_HAVE_SQLITE
-  if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
+  std::string hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
+  if (!folderUsable) {
+    // Already said: the engine's in-memory store keeps this run's progress.
+  } else if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
     engine.SetPreferenceStore(store);
   } else {
     engine.log.Error("preferences: the store in " + dataDir.string() +
                      " cannot be opened; progress is kept for this run only");
   }
-#else
-  engine.log.Info("preferences: kept in memory for this run");
-#endif
-#if BH_HAVE_CURL && BH_HAVE_SETTINGS
   // The remote ad switch asks the web through this client, polled each frame.
   std::shared_ptr<CurlWebClient> web = InstallCurlWebClient(engine, CurlOptionsFrom(Settings::Of(engine)));
-#endif
-#if BH_HAVE_HOSTBRIDGE
   InstallHostBridge(engine, CreateHostBridge(hostBackend, Settings::Of(engine), engine.log));
-#else
-  if (hostBackend != "none")
-    engine.log.Info("host bridge: '" + hostBackend + "' is not in this build; running without a host");
-#endif
 
   std::vector<SceneEntry> scenes = content::GameBuildList();
   engine.SetBuildList(scenes);
@@ -176,6 +191,7 @@ int main(int argc, char** argv) {
   for (auto& s : opts.screenshots) loop.screenshots.push_back({s.time, s.path, false});
   loop.quitAfter = opts.quitAfter;
   loop.fixedStep = opts.headless;
+  loop.canAsk = !opts.headless;
   loop.takeScreenshot = [&](const std::string& path) {
     if (!renderer) {
       engine.log.Error("screenshot: nothing is drawn on this machine, " + path + " not written");
@@ -188,8 +204,13 @@ int main(int argc, char** argv) {
   uiEvents.useTouches = !gameLoop.mapper().emulateTouchWithMouse;
   engine.log.Info("Blockhaven: scene " + first + (opts.headless ? " (headless)" : "") + ", data in " +
                   dataDir.string());
+  // Above every scene and kept across scene changes: problems said where
+  // the player looks.
+  content::InstallNoticeOverlay(engine);
   engine.LoadSceneNow(first);
   int code = gameLoop.Run(loop);
+  // Progress that could not be kept is no success, even when nothing else failed.
+  if (!folderUsable) code = 1;
   engine.log.Info("Blockhaven: quit after " + std::to_string(engine.time()) + " s");
   // The engine goes first so nothing draws or plays into freed backends.
   if (renderer) engine.RemoveFrameListener(renderer.get());

@@ -3,13 +3,17 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/DataFolderLock.h"
 
 namespace bh::tool {
 
 struct Context {
   std::string dataDir;            // --data-dir, or the game's default folder
+  bool dataDirGiven = false;      // --data-dir was on the command line
   std::vector<std::string> args;  // after the family name
 };
 
@@ -26,6 +30,11 @@ struct Registered {
   CommandFn fn;
 };
 std::vector<Registered>& Commands();
+
+// For commands that change the data folder: takes the game's lock on it for
+// the rest of the command, so the tool never writes under a running game.
+// Nothing (and the refusal on stderr) when the game holds it.
+std::optional<DataFolderLock> HoldDataFolder(const std::string& dataDir);
 
 // The game's default data folder: $XDG_DATA_HOME/blockhaven or ~/.local/share/blockhaven.
 std::string DefaultDataDir();

@@ -1,5 +1,7 @@
 // blockhaven-tool prefs: reads and writes the game's preference store through
 // the game's own codec, so the tool shows exactly what the game stores.
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -309,7 +311,7 @@ bool WrongPlainKind(Session& s, const KindOps& ops, const std::string& key, cons
 constexpr const char* kListUsage = "prefs list";
 constexpr const char* kGetUsage = "prefs get KEY [--as KIND]";
 constexpr const char* kSetUsage = "prefs set KEY VALUE [--as KIND]";
-constexpr const char* kDeleteAllUsage = "prefs delete-all";
+constexpr const char* kDeleteAllUsage = "prefs delete-all [--yes]";
 
 int List(Context& ctx) {
   return Guarded(kListUsage, [&] {
@@ -356,6 +358,8 @@ int Set(Context& ctx) {
       throw UsageError{"VALUE is not JSON: " + a.positional[1] + " (a text is written '\"abc\"')"};
     }
     const KindOps& ops = Kinds().at(a.kind);
+    auto lock = HoldDataFolder(ctx.dataDir);
+    if (!lock) return kFailed;
     Session s(ctx.dataDir);
     bool stored = ops.set(s, key, value);
     s.store->Save();
@@ -365,13 +369,44 @@ int Set(Context& ctx) {
   });
 }
 
+// Erasing every key is the one command that cannot be undone: a person at a
+// terminal is asked, a script must say --yes.
 int DeleteAll(Context& ctx) {
   return Guarded(kDeleteAllUsage, [&] {
-    ParseArgs(ctx.args, 0);
+    bool yes = false;
+    std::vector<std::string> rest;
+    for (const std::string& a : ctx.args) {
+      if (a == "--yes" || a == "-y")
+        yes = true;
+      else
+        rest.push_back(a);
+    }
+    ParseArgs(rest, 0);
+    auto lock = HoldDataFolder(ctx.dataDir);
+    if (!lock) return kFailed;
     Session s(ctx.dataDir);
+    if (s.Unreadable()) return kFailed;
+    const size_t count = s.store->Entries().size();
+    if (!yes) {
+      if (!::isatty(STDIN_FILENO)) {
+        std::fprintf(stderr,
+                     "blockhaven-tool prefs: delete-all removes all %zu keys of %s; run it with --yes to confirm\n",
+                     count, s.store->file().c_str());
+        return kUsage;
+      }
+      std::fprintf(stderr, "Remove all %zu keys of %s? This cannot be undone. [y/N] ", count, s.store->file().c_str());
+      std::fflush(stderr);
+      char answer[16] = {};
+      if (!std::fgets(answer, sizeof answer, stdin) || (answer[0] != 'y' && answer[0] != 'Y')) {
+        std::fprintf(stderr, "Nothing removed.\n");
+        return kFailed;
+      }
+    }
     s.store->DeleteAll();
     s.store->Save();
-    return s.errors ? kFailed : kOk;
+    if (s.errors) return kFailed;
+    std::printf("removed %zu key%s\n", count, count == 1 ? "" : "s");
+    return kOk;
   });
 }
 

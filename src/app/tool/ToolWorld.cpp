@@ -6,11 +6,15 @@
 //   world play --seed S --width W --height H --seconds T [--data-dir DIR]
 //     runs the sandbox with a player standing still for T seconds of game time
 //     at 60 frames a second, saves at quit and prints one JSON line a second.
+//     Without --data-dir it plays in a fresh temporary folder, named in the
+//     first line and removed at the end.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -24,6 +28,7 @@
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
+#include "player/WorldLink.h"
 #include "tool/ToolCommon.h"
 #include "world/World.h"
 #include "world/save/WorldSaveFile.h"
@@ -71,6 +76,15 @@ int Fail(const char* command, const std::string& message) {
   std::fprintf(stderr, "blockhaven-tool: %s: %s\n", command, message.c_str());
   return 1;
 }
+
+// A command line that cannot be run as given: status 2, as for every command.
+int UsageError(const char* command, const std::string& message, const char* usage) {
+  std::fprintf(stderr, "blockhaven-tool: %s: %s\nusage: blockhaven-tool %s\n", command, message.c_str(), usage);
+  return 2;
+}
+
+constexpr const char* kGenUsage = "world gen --seed S --width W --height H --out FILE";
+constexpr const char* kPlayUsage = "world play --seed S --width W --height H --seconds T [--data-dir DIR]";
 
 struct WorldSize {
   int seed = 0, width = 0, height = 0;
@@ -137,6 +151,7 @@ World& BuildSandbox(Engine& engine, const WorldSize& size, bool withPlayer) {
   world.worldWidth = size.width;
   world.worldHeight = size.height;
   world.player = playerObj;
+  LinkWorldToPlayer(world);
   world.loadingWorldInfo = &info;
   world.loadingScreen = &screen;
   engine.EndConstruction();
@@ -148,10 +163,10 @@ World& BuildSandbox(Engine& engine, const WorldSize& size, bool withPlayer) {
 int WorldGen(Context& ctx) {
   const char* cmd = "world gen";
   Options o = ParseOptions(ctx.args, {"--seed", "--width", "--height", "--out"});
-  if (!o.error.empty()) return Fail(cmd, o.error);
+  if (!o.error.empty()) return UsageError(cmd, o.error, kGenUsage);
   WorldSize size;
-  if (auto e = ReadWorldSize(o, size); !e.empty()) return Fail(cmd, e);
-  if (!o.values.count("--out")) return Fail(cmd, "missing --out");
+  if (auto e = ReadWorldSize(o, size); !e.empty()) return UsageError(cmd, e, kGenUsage);
+  if (!o.values.count("--out")) return UsageError(cmd, "missing --out", kGenUsage);
   const fs::path out = o.values.at("--out");
   std::error_code ec;
   fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
@@ -194,19 +209,56 @@ int WorldGen(Context& ctx) {
   return rc;
 }
 
+// A fresh folder under the system's temporary folder, removed with this object.
+struct ScratchFolder {
+  fs::path path;
+  std::string error;
+  bool Make() {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "blockhaven-world-play-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      error = pattern + ": " + std::strerror(errno);
+      return false;
+    }
+    path = pattern;
+    return true;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
 int WorldPlay(Context& ctx) {
   const char* cmd = "world play";
   Options o = ParseOptions(ctx.args, {"--seed", "--width", "--height", "--seconds", "--data-dir"});
-  if (!o.error.empty()) return Fail(cmd, o.error);
+  if (!o.error.empty()) return UsageError(cmd, o.error, kPlayUsage);
   WorldSize size;
-  if (auto e = ReadWorldSize(o, size); !e.empty()) return Fail(cmd, e);
-  if (!o.values.count("--seconds")) return Fail(cmd, "missing --seconds");
+  if (auto e = ReadWorldSize(o, size); !e.empty()) return UsageError(cmd, e, kPlayUsage);
+  if (!o.values.count("--seconds")) return UsageError(cmd, "missing --seconds", kPlayUsage);
   auto seconds = ParseInt(o.values.at("--seconds"));
-  if (!seconds || *seconds < 1 || *seconds > 24 * 3600) return Fail(cmd, "--seconds must be a whole number from 1");
-  const fs::path dataDir = o.values.count("--data-dir") ? o.values.at("--data-dir") : ctx.dataDir;
+  if (!seconds || *seconds < 1 || *seconds > 24 * 3600)
+    return UsageError(cmd, "--seconds must be a whole number from 1 to 86400", kPlayUsage);
+  // A run of this command is a test drive: unless told which folder to use
+  // it never goes near the player's own, whose world it would replace.
   std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (!fs::is_directory(dataDir, ec)) return Fail(cmd, "cannot use data folder " + dataDir.string());
+  fs::path dataDir;
+  std::optional<DataFolderLock> lock;
+  ScratchFolder scratch;
+  if (o.values.count("--data-dir") || ctx.dataDirGiven) {
+    dataDir = o.values.count("--data-dir") ? o.values.at("--data-dir") : ctx.dataDir;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir, ec)) return Fail(cmd, "cannot use data folder " + dataDir.string());
+    lock = HoldDataFolder(dataDir.string());
+    if (!lock) return 1;
+  } else {
+    if (!scratch.Make()) return Fail(cmd, "cannot make a temporary data folder: " + scratch.error);
+    dataDir = scratch.path;
+    std::printf("%s\n", nlohmann::ordered_json({{"dataDir", dataDir.string()}}).dump().c_str());
+    std::fflush(stdout);
+  }
 
   Engine engine;
   engine.SetDataPath(dataDir);
@@ -234,8 +286,8 @@ int WorldPlay(Context& ctx) {
   return 0;
 }
 
-ToolCommand genCmd("world gen", "world gen --seed S --width W --height H --out FILE", WorldGen);
-ToolCommand playCmd("world play", "world play --seed S --width W --height H --seconds T [--data-dir DIR]", WorldPlay);
+ToolCommand genCmd("world gen", kGenUsage, WorldGen);
+ToolCommand playCmd("world play", kPlayUsage, WorldPlay);
 
 }  // namespace
 }  // namespace bh::tool

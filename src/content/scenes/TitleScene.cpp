@@ -7,13 +7,13 @@
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/TitleScreenManager.h"
-#include "platform/settings/Settings.h"
+#include "platform/SettingsService.h"
 #include "player/CameraSpin.h"
 
 namespace bh::content {
 
 std::string VisitSiteAddress() {
-  std::string url = Settings::Current().Get(setting::kTitleVisitUrl);
+  std::string url = SettingsService::Current().Get(setting::kTitleVisitUrl);
   // Only web pages: the address comes from a file the player can edit, and
   // it is handed to the system to open.
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return "";

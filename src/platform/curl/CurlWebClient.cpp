@@ -163,14 +163,6 @@ void CurlWebClient::Poll() {
   }
 }
 
-CurlWebClient::Options CurlOptionsFrom(const Settings& settings) {
-  CurlWebClient::Options o;
-  o.caBundle = settings.Get(setting::kWebCaBundle);
-  double seconds = settings.GetNumber(setting::kWebTimeout, 10.0);
-  if (seconds > 0 && seconds < 3600) o.timeoutMs = static_cast<long>(seconds * 1000.0);
-  return o;
-}
-
 std::shared_ptr<CurlWebClient> InstallCurlWebClient(Engine& engine, CurlWebClient::Options options) {
   auto client = std::make_shared<CurlWebClient>(std::move(options));
   // A client installed earlier stops being polled before it is released.

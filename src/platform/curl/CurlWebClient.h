@@ -10,7 +10,6 @@
 
 #include "platform/Engine.h"
 #include "platform/Web.h"
-#include "platform/settings/Settings.h"
 
 namespace bh {
 
@@ -40,9 +39,6 @@ class CurlWebClient : public WebClient, public FrameListener {
   Options options_;
   std::shared_ptr<Core> core_;
 };
-
-// The CA bundle and timeout settings ("web.caBundle", "web.timeoutSeconds").
-CurlWebClient::Options CurlOptionsFrom(const Settings& settings);
 
 // Registers a client as the engine's WebClient and hooks it to the frame end.
 std::shared_ptr<CurlWebClient> InstallCurlWebClient(Engine& engine, CurlWebClient::Options options);

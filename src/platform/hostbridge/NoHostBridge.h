@@ -1,7 +1,7 @@
 // The desktop default: there is no host application, so nothing is reached.
 #pragma once
 
-#include "platform/hostbridge/HostBridge.h"
+#include "platform/HostBridge.h"
 
 namespace bh {
 

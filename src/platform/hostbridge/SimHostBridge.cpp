@@ -5,8 +5,6 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/settings/Settings.h"
-
 namespace bh {
 
 namespace {
@@ -73,10 +71,9 @@ std::string Payload(const std::string& type, const std::string& param, const std
 
 }  // namespace
 
-SimHostBridge::SimHostBridge(const Settings& settings) {
-  double delay = settings.GetNumber(setting::kSimReplyDelay, 0.5);
-  if (delay >= 0 && delay < 600) replyDelay = static_cast<float>(delay);
-  std::stringstream ids(settings.Get(setting::kSimFailAds));
+SimHostBridge::SimHostBridge(const std::string& failAdIds, double delay) {
+  if (delay >= 0 && delay <= 600) replyDelay = static_cast<float>(delay);
+  std::stringstream ids(failAdIds);
   std::string id;
   while (std::getline(ids, id, ',')) {
     if (id.find("all") != std::string::npos) failAll = true;

@@ -8,17 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/hostbridge/HostBridge.h"
+#include "platform/HostBridge.h"
 
 namespace bh {
 
-class Settings;
-
 class SimHostBridge : public HostBridge, public std::enable_shared_from_this<SimHostBridge> {
  public:
-  // Reads "host.sim.failAds" (ad ids, comma separated, or "all") and
-  // "host.sim.replyDelay" (seconds of game time).
-  explicit SimHostBridge(const Settings& settings);
+  // `failAds`: the ad ids to fail, comma separated, or "all";
+  // `replyDelay`: seconds of game time before an answer (at most 600).
+  SimHostBridge(const std::string& failAds, double replyDelay);
   SimHostBridge() = default;
 
   const char* BackendName() const override { return "sim"; }

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/hostbridge/HostBridge.h"
+#include "platform/HostBridge.h"
 
 namespace bh {
 

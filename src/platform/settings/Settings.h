@@ -1,7 +1,8 @@
-// Settings of the build and of the machine: a flat map of text keys to text
-// values. Defaults live here, a file in the data folder overrides them and the
-// command line overrides the file. Registered with Engine::SetService so any
-// area reads them through Settings::Of(engine).
+// Settings of the build and of the machine, kept in settings.cfg in the data
+// folder: "key = value" lines over the defaults, the command line over the
+// file. Every key and value is checked against SettingSpecs(); the options
+// screen's changes are written back atomically, keeping the player's own
+// lines and comments. Registered with the engine as its SettingsService.
 #pragma once
 
 #include <filesystem>
@@ -10,59 +11,62 @@
 #include <string>
 #include <vector>
 
+#include "platform/SettingsService.h"
+
 namespace bh {
 
 class Engine;
 class Log;
 
-// Keys every area shares. A new area adds its own key and default here.
-namespace setting {
-inline constexpr const char* kAdPlacementKey = "ads.placementKey";
-inline constexpr const char* kSwitchHost = "ads.switchHost";
-inline constexpr const char* kHostBackend = "host.backend";
-inline constexpr const char* kHostJavaClass = "host.javaClass";
-inline constexpr const char* kHostJavaClassPath = "host.javaClassPath";
-inline constexpr const char* kSimFailAds = "host.sim.failAds";
-inline constexpr const char* kSimReplyDelay = "host.sim.replyDelay";
-inline constexpr const char* kWebCaBundle = "web.caBundle";
-inline constexpr const char* kWebTimeout = "web.timeoutSeconds";
-inline constexpr const char* kTitleVisitUrl = "title.visitUrl";
-}  // namespace setting
-
-class Settings {
+class Settings : public MemorySettings {
  public:
   // Starts with the defaults.
-  Settings();
+  Settings() = default;
 
-  static const std::map<std::string, std::string>& Defaults();
-  // The engine's registered settings, or the defaults when none are registered.
+  // The engine's registered settings file, or the defaults when none is registered.
   static const Settings& Of(const Engine& engine);
   // The same for the current engine (defaults when no engine runs).
   static const Settings& Current();
 
-  bool Has(const std::string& key) const { return values_.count(key) > 0; }
-  // Value of the key; the fallback for a key that is neither set nor defaulted.
-  std::string Get(const std::string& key, const std::string& fallback = "") const;
-  // A number, or the fallback when the value is absent or not a number.
-  double GetNumber(const std::string& key, double fallback) const;
-  void Set(const std::string& key, const std::string& value) { values_[key] = value; }
-  const std::map<std::string, std::string>& Values() const { return values_; }
-
   // Reads "key = value" lines; '#' starts a comment line. A missing file is
-  // fine (defaults stay); a bad line is logged and skipped, the rest is kept.
+  // fine (defaults stay). A bad line, an unknown key or a refused value is
+  // logged (the first kMaxReportedLines, then a count) and the default kept.
+  // The file is read up to kMaxFileBytes, a line up to kMaxLineBytes.
   bool LoadFile(const std::filesystem::path& file, Log& log);
   // Applies "--set key=value" and the short forms ("--host sim",
-  // "--ca-bundle=PATH", ...); returns the arguments it did not consume.
+  // "--ca-bundle=PATH", ...); returns the arguments it did not consume. A
+  // refused one is logged and counted in commandLineErrors().
   std::vector<std::string> ApplyCommandLine(const std::vector<std::string>& args, Log& log);
+  int commandLineErrors() const { return commandLineErrors_; }
+
+  // A checked change that Save() writes to the file.
+  std::string Change(const std::string& key, const std::string& value) override;
+  // Writes the file read by LoadFile (or set by SetFile) with every change in
+  // it; the old file stays whole until the new one is complete.
+  bool Save() override;
+  void SetFile(const std::filesystem::path& file, Log* log) {
+    file_ = file;
+    log_ = log;
+  }
+  const std::filesystem::path& file() const { return file_; }
 
   static constexpr const char* kFileName = "settings.cfg";
+  static constexpr size_t kMaxFileBytes = 1 << 20;
+  static constexpr size_t kMaxLineBytes = 4 << 10;
+  static constexpr int kMaxReportedLines = 20;
 
  private:
-  std::map<std::string, std::string> values_;
+  std::filesystem::path file_;
+  Log* log_ = nullptr;
+  // The file's lines as read (kept when saving) and the values to write.
+  std::vector<std::string> lines_;
+  std::map<std::string, std::string> changed_;
+  int commandLineErrors_ = 0;
+  bool partlyRead_ = false;  // unreadable or over the cap: never written back
 };
 
 // Builds the settings from <dataDir>/settings.cfg and the arguments, registers
-// them with the engine and returns them; *rest receives the unused arguments.
+// them with the engine as its SettingsService and returns them; *rest receives the unused arguments.
 std::shared_ptr<Settings> InstallSettings(Engine& engine, const std::filesystem::path& dataDir,
                                           const std::vector<std::string>& args,
                                           std::vector<std::string>* rest = nullptr);

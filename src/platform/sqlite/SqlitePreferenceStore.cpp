@@ -9,6 +9,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/FileSafety.h"
+
 namespace bh {
 
 namespace {
@@ -19,15 +21,6 @@ const char* kCreate = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT
 double SteadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string UtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
 }
 
 // Owns one prepared statement.
@@ -196,23 +189,20 @@ bool SqlitePreferenceStore::Load() {
 
 void SqlitePreferenceStore::MoveAside(const std::string& reason) {
   CloseHandle();
-  std::string base = file_.string() + ".corrupt-" + UtcStamp();
-  std::filesystem::path aside = base;
-  for (int n = 1; std::filesystem::exists(aside); ++n) aside = base + "-" + std::to_string(n);
-  std::error_code ec;
-  std::filesystem::rename(file_, aside, ec);
-  if (ec) {
+  std::string error;
+  auto aside = files::KeepAside(file_, "corrupt", std::time(nullptr), error);
+  if (!aside) {
     log_.Error("Preference store " + file_.string() + " is not a readable store (" + reason +
-               ") and could not be moved aside: " + ec.message() + "; running without saving");
+               ") and could not be moved aside: " + error + "; running without saving");
     return;
   }
   // A journal left beside the old file would be replayed into the new one.
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    std::filesystem::path side = file_.string() + suffix;
-    if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, aside.string() + suffix, ec);
+    if (!files::KeepCompanionAside(file_.string() + suffix, *aside, suffix, error))
+      log_.Error("Preference store: " + error);
   }
   log_.Error("Preference store " + file_.string() + " is not a readable store (" + reason + "); moved it to " +
-             aside.string() + " and started an empty store");
+             aside->string() + " and started an empty store");
   // Nothing of the player's is left at this path, so this run may write there.
   loaded_ = true;
   if (Open() && !Exec(db_, kCreate)) {

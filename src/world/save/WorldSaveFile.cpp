@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/FileSafety.h"
+
 namespace bh::save {
 namespace {
 
@@ -637,6 +639,18 @@ class Parser {
   std::vector<int32_t> refs_;
 };
 
+// A record from a well-formed file keeps the player's world whenever its
+// blocks can be used: a value out of range becomes the one the game would
+// pick anyway, and only a hotbar too short to fill the nine slots (nothing
+// says what the missing ones held) is refused.
+void MakePlayable(WorldData& d) {
+  if (d.hotbar.size() < 9) Throw("the hotbar has " + std::to_string(d.hotbar.size()) + " slots, fewer than 9");
+  d.hotbar.resize(9);
+  if (d.curHotbarSlot < 0 || d.curHotbarSlot > 8) d.curHotbarSlot = 0;
+  // Any value but Fancy and Insane is read as Fast, as the mode switch does.
+  if (d.gMode < 0 || d.gMode > 2) d.gMode = 0;
+}
+
 // Turns the parsed objects into the record.
 class RecordBuilder {
  public:
@@ -666,13 +680,7 @@ class RecordBuilder {
     d.gMode = GraphicsMode();
     d.invertMouse = Boolean("invertMouse");
 
-    if (expect.playableFields) {
-      if (d.hotbar.size() != 9) Throw("the hotbar has " + std::to_string(d.hotbar.size()) + " slots, not 9");
-      if (d.curHotbarSlot < 0 || d.curHotbarSlot > 8)
-        Throw("curHotbarSlot " + std::to_string(d.curHotbarSlot) + " is not a hotbar slot (0 to 8)");
-      if (d.gMode < 0 || d.gMode > 2)
-        Throw("gMode " + std::to_string(d.gMode) + " is not a graphics mode (0 Fast, 1 Fancy, 2 Insane)");
-    }
+    if (expect.playableFields) MakePlayable(d);
     return d;
   }
 
@@ -777,23 +785,6 @@ class RecordBuilder {
 
 std::string ErrnoText(const std::string& what, const std::filesystem::path& path) {
   return what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -928,13 +919,8 @@ WriteResult SerializeWithView(const WorldData& record, std::optional<WorldMapVie
   return r;
 }
 
-WriteResult SerializeWithMap(const WorldData& record, const WorldMap* map, std::vector<uint8_t>& out,
-                             std::string_view libraryName) {
-  return SerializeWithView(record, ViewOf(map), out, libraryName);
-}
-
 WriteResult Serialize(const WorldData& record, std::vector<uint8_t>& out, std::string_view libraryName) {
-  return SerializeWithMap(record, record.map ? &*record.map : nullptr, out, libraryName);
+  return SerializeWithView(record, ViewOf(record.map ? &*record.map : nullptr), out, libraryName);
 }
 
 ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& expect) {
@@ -1021,41 +1007,10 @@ namespace {
 
 WriteResult WritePiecesAtomically(const std::filesystem::path& path,
                                   std::initializer_list<std::span<const uint8_t>> pieces) {
+  files::WriteOutcome w = files::WriteAtomically(path, pieces);
   WriteResult result;
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    result.error = ErrnoText("cannot create", tmp);
-    return result;
-  }
-  auto fail = [&](const char* what) {
-    result.error = ErrnoText(what, tmp);
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());
-    return result;
-  };
-  for (auto piece : pieces)
-    if (!WriteAll(fd, piece)) return fail("cannot write");
-  if (::fsync(fd) != 0) return fail("cannot flush");
-  int rc = ::close(fd);
-  fd = -1;
-  if (rc != 0) return fail("cannot close");
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    result.error = "cannot replace " + path.string() + ": " + std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return result;
-  }
-  // The rename is only durable once the folder's entry is on disk too. Some
-  // file systems refuse to sync a folder; the new file is in place either way.
-  std::filesystem::path dir = path.parent_path();
-  if (dir.empty()) dir = ".";
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  result.ok = true;
+  result.ok = w.ok;
+  result.error = std::move(w.error);
   return result;
 }
 
@@ -1100,40 +1055,13 @@ WriteResult SaveWorldFileWithView(const std::filesystem::path& path, const World
   return WritePiecesAtomically(path, {head, map ? map->blocks : std::span<const uint8_t>(), tail});
 }
 
-WriteResult SaveWorldFileWithMap(const std::filesystem::path& path, const WorldData& record, const WorldMap* map) {
-  return SaveWorldFileWithView(path, record, ViewOf(map));
-}
-
 WriteResult SaveWorldFile(const std::filesystem::path& path, const WorldData& record) {
-  return SaveWorldFileWithMap(path, record, record.map ? &*record.map : nullptr);
+  return SaveWorldFileWithView(path, record, ViewOf(record.map ? &*record.map : nullptr));
 }
 
 std::optional<std::filesystem::path> KeepUnreadableFile(const std::filesystem::path& path, std::time_t when,
                                                         std::string& error) {
-  std::tm tm{};
-  if (!::gmtime_r(&when, &tm)) {
-    error = "bad time for the unreadable file's name";
-    return std::nullopt;
-  }
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  for (int n = 1; n <= 1000; ++n) {
-    std::filesystem::path target = path;
-    target += ".unreadable-" + std::string(stamp);
-    if (n > 1) target += "-" + std::to_string(n);
-    // Never overwrite an older kept file: it may be the only copy of a world.
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
-    if (errno == EEXIST) continue;
-    if (errno == EINVAL || errno == ENOSYS) {
-      std::error_code ec;
-      if (std::filesystem::exists(target, ec)) continue;
-      if (::rename(path.c_str(), target.c_str()) == 0) return target;
-    }
-    error = "cannot keep " + path.string() + " aside as " + target.string() + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  error = "too many unreadable saves are kept beside " + path.string();
-  return std::nullopt;
+  return files::KeepAside(path, "unreadable", when, error);
 }
 
 }  // namespace bh::save

@@ -33,8 +33,9 @@ inline constexpr std::string_view kSaveFileName = "general.data";
 struct ReadExpectations {
   // When set, a block array of other dimensions is refused.
   std::optional<std::array<int32_t, 3>> mapDims;
-  // When set, the fields the game indexes with must be usable: nine hotbar
-  // slots, a slot in 0..8 and a graphics mode in 0..2.
+  // When set, the fields the game indexes with are made usable: a hotbar of
+  // fewer than nine slots is refused, extra slots are dropped, a slot outside
+  // 0..8 reads as 0 and a graphics mode outside 0..2 as Fast.
   bool playableFields = false;
 };
 
@@ -65,11 +66,9 @@ struct WorldMapView {
 // (a block array whose byte count does not match its dimensions).
 WriteResult Serialize(const WorldData& record, std::vector<uint8_t>& out, std::string_view libraryName = kLibraryName);
 
-// Same, with the block array taken from `map` instead of record.map, so a
+// Same, with the block array borrowed from `map` instead of record.map, so a
 // caller that keeps its blocks elsewhere need not copy them into the record.
-// `map` null writes the record without a block array.
-WriteResult SerializeWithMap(const WorldData& record, const WorldMap* map, std::vector<uint8_t>& out,
-                             std::string_view libraryName = kLibraryName);
+// No `map` writes the record without a block array.
 WriteResult SerializeWithView(const WorldData& record, std::optional<WorldMapView> map, std::vector<uint8_t>& out,
                               std::string_view libraryName = kLibraryName);
 
@@ -95,9 +94,8 @@ struct LoadResult {
 // unreadable or larger than maxBytes.
 bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out, std::string& error);
 
-// Replaces `path` in one step: writes PATH.tmp beside it, flushes it to disk,
-// renames it over the old file and flushes the folder. On any failure the old
-// file is left as it was and the temporary file is removed.
+// Replaces `path` in one step through files::WriteAtomically: a temporary
+// file of a unique name beside it, flushed, renamed over the old file.
 WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // Reads and deserializes a save file. Missing file: status Missing.
@@ -105,8 +103,8 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
 
 // Serializes and writes a save file atomically.
 WriteResult SaveWorldFile(const std::filesystem::path& path, const WorldData& record);
-WriteResult SaveWorldFileWithMap(const std::filesystem::path& path, const WorldData& record, const WorldMap* map);
-// Writes the blocks to disk straight from `map` without copying them.
+// Writes the blocks to disk straight from `map` without copying them: the
+// game's save, from the world's own array.
 WriteResult SaveWorldFileWithView(const std::filesystem::path& path, const WorldData& record,
                                   std::optional<WorldMapView> map);
 
