@@ -1,6 +1,7 @@
 #include "world/save/WorldRecord.h"
 
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "world/save/RecordStream.h"
@@ -27,7 +28,11 @@ void MakePlayable(WorldData& d) {
 // Turns the parsed objects into the record.
 class RecordBuilder {
  public:
-  RecordBuilder(const ParsedStream& p, std::span<const uint8_t> bytes) : p_(p), bytes_(bytes) {}
+  // deferBlocks: the map gets its dimensions only; the caller takes the
+  // block bytes from where blocksAt() says they are.
+  RecordBuilder(const ParsedStream& p, std::span<const uint8_t> bytes, bool deferBlocks = false)
+      : p_(p), bytes_(bytes), deferBlocks_(deferBlocks) {}
+  std::pair<size_t, size_t> blocksAt() const { return {blocksOff_, blocksLen_}; }
 
   WorldData Build(int32_t rootId, const ReadExpectations& expect) {
     const Object* root = p_.Find(rootId);
@@ -101,7 +106,7 @@ class RecordBuilder {
     return true;
   }
 
-  std::optional<WorldMap> Map(const ReadExpectations& expect) const {
+  std::optional<WorldMap> Map(const ReadExpectations& expect) {
     const Object* o = Referenced("map");
     if (!o) return std::nullopt;
     if (o->kind != Object::Array || o->lengths.size() != 3 || !o->primitiveElements || o->elementPrim != kByte ||
@@ -122,8 +127,11 @@ class RecordBuilder {
     // array that disagrees with its dimensions from ever reaching the world.
     if (uint64_t(uint32_t(m.x)) * uint32_t(m.y) * uint32_t(m.z) != o->dataLen)
       Throw("the block array's bytes do not match its dimensions");
-    m.blocks.assign(bytes_.begin() + static_cast<ptrdiff_t>(o->dataOff),
-                    bytes_.begin() + static_cast<ptrdiff_t>(o->dataOff + o->dataLen));
+    blocksOff_ = o->dataOff;
+    blocksLen_ = o->dataLen;
+    if (!deferBlocks_)
+      m.blocks.assign(bytes_.begin() + static_cast<ptrdiff_t>(o->dataOff),
+                      bytes_.begin() + static_cast<ptrdiff_t>(o->dataOff + o->dataLen));
     return m;
   }
 
@@ -152,6 +160,8 @@ class RecordBuilder {
 
   const ParsedStream& p_;
   std::span<const uint8_t> bytes_;
+  bool deferBlocks_ = false;
+  size_t blocksOff_ = 0, blocksLen_ = 0;
   const Object* root_ = nullptr;
   std::unordered_map<std::string_view, size_t> index_;
 };
@@ -292,6 +302,34 @@ ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& e
     ParsedStream parsed = ParseRecordStream(bytes);
     RecordBuilder builder(parsed, bytes);
     result.data = builder.Build(parsed.rootId, expect);
+  } catch (const Fail& f) {
+    result.data.reset();
+    result.error = f.message;
+  } catch (const std::bad_alloc&) {
+    result.data.reset();
+    result.error = "out of memory while reading the save";
+  }
+  return result;
+}
+
+ReadResult DeserializeTaking(std::vector<uint8_t>&& bytes, const ReadExpectations& expect) {
+  ReadResult result;
+  try {
+    std::pair<size_t, size_t> blocks;
+    {
+      ParsedStream parsed = ParseRecordStream(bytes);
+      RecordBuilder builder(parsed, bytes, true);
+      result.data = builder.Build(parsed.rootId, expect);
+      blocks = builder.blocksAt();
+    }  // nothing points into the bytes from here on
+    if (result.data->map) {
+      // The blocks are nearly all of the file: slide them to the front of the
+      // buffer it was read into and keep that, instead of copying megabytes
+      // into a fresh one.
+      std::memmove(bytes.data(), bytes.data() + blocks.first, blocks.second);
+      bytes.resize(blocks.second);
+      result.data->map->blocks = std::move(bytes);
+    }
   } catch (const Fail& f) {
     result.data.reset();
     result.error = f.message;

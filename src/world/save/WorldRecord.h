@@ -78,5 +78,8 @@ std::optional<WorldMapView> ViewOf(const WorldMap* map);
 // Reads one record from a whole stream. Accepts any library name, any object
 // ids and referenced arrays before or after the root.
 ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& expect = {});
+// The same from a buffer the caller gives up: the record's block array takes
+// over the buffer itself, so a load copies the blocks no second time.
+ReadResult DeserializeTaking(std::vector<uint8_t>&& bytes, const ReadExpectations& expect = {});
 
 }  // namespace bh::save

@@ -116,7 +116,7 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
     }
     return result;
   }
-  ReadResult r = Deserialize(bytes, expect);
+  ReadResult r = DeserializeTaking(std::move(bytes), expect);
   if (!r) {
     result.error = std::move(r.error);
     return result;
