@@ -161,7 +161,7 @@ struct BloomSettings {
 struct MotionBlurSettings {
   float shutter = 0.5f;   // share of the frame's camera motion that smears
   float maxBlur = 0.06f;  // longest smear, in screen widths
-  int samples = 8;
+  int samples = 4;        // taps along the smear
 };
 struct OcclusionSettings {
   float radius = 0.7f;     // metres around a point searched for occluders

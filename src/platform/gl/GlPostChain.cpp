@@ -1,10 +1,8 @@
 #include "platform/gl/GlPostChain.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "platform/gl/GlPostShaders.h"
 
@@ -47,19 +45,21 @@ GlPostChain::~GlPostChain() {
   glDeleteVertexArrays(1, &vao_);
 }
 
-GlProgram* GlPostChain::Composite(int variant) {
-  if (!composite_[variant]) {
+GlProgram* GlPostChain::Composite(int variant, int blurTaps) {
+  const int key = variant | (variant & 1 ? blurTaps << 4 : 0);
+  auto& slot = composite_[key];
+  if (!slot) {
     std::string body;
-    if (variant & 1) body += "#define USE_BLUR\n";
+    if (variant & 1) body += "#define USE_BLUR\n#define BLUR_TAPS " + std::to_string(blurTaps) + "\n";
     if (variant & 2) body += "#define USE_OCCLUSION\n";
     if (variant & 4) body += "#define USE_BLOOM\n";
     if (variant & 8) body += "#define USE_FLARE\n";
     body += shaders::kCompositeFS;
     auto p = std::make_unique<GlProgram>();
     if (!p->Build("composite", shaders::kFullscreenVS, body.c_str(), log_)) return nullptr;
-    composite_[variant] = std::move(p);
+    slot = std::move(p);
   }
-  return composite_[variant].get();
+  return slot.get();
 }
 
 void GlPostChain::Warn(const std::string& what) {
@@ -128,7 +128,6 @@ bool GlPostChain::Begin(int w, int h, const PostRequest& request) {
     // enough for the rest and much cheaper on software rasterisers.
     haveHdr_ = MakeTarget(sceneHdr_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, depthTex_);
     haveLdr_ = MakeTarget(sceneLdr_, w, h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, depthTex_);
-    const int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
     // Occlusion is soft and slow to change across the screen: a quarter of
     // the size on big screens, half on small ones, where a quarter would
     // leave too few texels for a block's corner.
@@ -137,7 +136,7 @@ bool GlPostChain::Begin(int w, int h, const PostRequest& request) {
                      MakeTarget(aoBlur_, w / aoDiv, h / aoDiv, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0);
     haveBloom_ = haveHdr_;
     for (int i = 0; i < kBloomLevels && haveBloom_; ++i)
-      haveBloom_ = MakeTarget(bloom_[i], hw >> i, hh >> i, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
+      haveBloom_ = MakeTarget(bloom_[i], (w / 4) >> i, (h / 4) >> i, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
     haveBloom_ = haveBloom_ && MakeTarget(flareT_, w / 4, h / 4, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
   }
   active_ = request;
@@ -169,14 +168,7 @@ void GlPostChain::Bind(int unit, GLuint tex) {
 void GlPostChain::Draw(Target* into) {
   glBindFramebuffer(GL_FRAMEBUFFER, into ? into->fbo : 0);
   glViewport(0, 0, into ? into->w : w_, into ? into->h : h_);
-  static bool timing = getenv("BH_POST_TIMING");
-  auto t0 = std::chrono::steady_clock::now();
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  if (timing) {
-    glFinish();
-    fprintf(stderr, "pass %dx%d %.2f ms\n", into ? into->w : w_, into ? into->h : h_,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
 }
 
 void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewProj, const Mat4& prevViewProj,
@@ -246,7 +238,7 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
       glUniform1f(flare_.Uniform("uDispersal"), std::max(b.flareDispersal, 0.01f));
       glUniform1f(flare_.Uniform("uHalo"), b.haloWidth);
       glUniform1f(flare_.Uniform("uAspect"), float(w_) / float(std::max(h_, 1)));
-      Bind(0, bloom_[2].tex);
+      Bind(0, bloom_[1].tex);
       Draw(&flareT_);
       flare = ran_.flare = true;
     }
@@ -254,7 +246,8 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
 
   const bool blur = active_.motionBlur;
   const MotionBlurSettings& m = active_.motionBlurSettings;
-  GlProgram* chosen = Composite((blur ? 1 : 0) | (occlusion ? 2 : 0) | (active_.bloom ? 4 : 0) | (flare ? 8 : 0));
+  GlProgram* chosen = Composite((blur ? 1 : 0) | (occlusion ? 2 : 0) | (active_.bloom ? 4 : 0) | (flare ? 8 : 0),
+                                std::clamp(m.samples, 2, 16));
   GlProgram& composite = chosen ? *chosen : *Composite(0);
   composite.Use();
   glUniform1i(composite.Uniform("uScene"), 0);
@@ -262,7 +255,7 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
   glUniform1i(composite.Uniform("uBloom"), 2);
   glUniform1i(composite.Uniform("uFlare"), 3);
   glUniform1i(composite.Uniform("uDepth"), 4);
-  glUniform1f(composite.Uniform("uBloomIntensity"), active_.bloomSettings.intensity * 0.2f);
+  glUniform1f(composite.Uniform("uBloomIntensity"), active_.bloomSettings.intensity * 0.25f);
   glUniform1f(composite.Uniform("uFlareIntensity"), active_.bloomSettings.flareIntensity);
   glUniform1f(composite.Uniform("uExposure"), active_.exposure);
   if (blur) {
@@ -270,7 +263,6 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     glUniformMatrix4fv(composite.Uniform("uReproject"), 1, GL_FALSE, reproject.m);
     glUniform1f(composite.Uniform("uShutter"), std::max(m.shutter, 0.0f));
     glUniform1f(composite.Uniform("uMaxBlur"), std::max(m.maxBlur, 0.0f));
-    glUniform1i(composite.Uniform("uSamples"), std::clamp(m.samples, 2, 16));
     glUniform2f(composite.Uniform("uPixel"), 1.0f / float(w_), 1.0f / float(h_));
   }
   Bind(0, scene_->tex);

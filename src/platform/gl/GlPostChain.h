@@ -11,6 +11,7 @@
 
 #include <epoxy/gl.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -76,8 +77,9 @@ class GlPostChain {
   bool ok_ = false;
   GlProgram occlusion_, occlusionBlur_, bright_, down_, up_, flare_;
   // The composite pass for each set of effects, built when first asked for.
-  std::unique_ptr<GlProgram> composite_[16];
-  GlProgram* Composite(int variant);
+  // Keyed by effect bits and blur taps.
+  std::map<int, std::unique_ptr<GlProgram>> composite_;
+  GlProgram* Composite(int variant, int blurTaps = 2);
   GLuint vao_ = 0;
   int w_ = 0, h_ = 0;
   GLuint depthTex_ = 0;

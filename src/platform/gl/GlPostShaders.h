@@ -172,8 +172,9 @@ void main() {
 }
 )";
 
-// The bright part of the picture at half size: four bilinear taps (a 4 x 4
-// box) through a soft threshold, so the glow grows in instead of switching on.
+// The bright part of the picture at a quarter of the size: four bilinear
+// taps (a 4 x 4 box, one target texel) through a soft threshold, so the glow
+// grows in instead of switching on.
 inline const char* kBrightFS = R"(
 in vec2 vUv;
 uniform sampler2D uSource;
@@ -268,8 +269,8 @@ void main() {
 )";
 
 // Puts the chain together in one full-screen pass, built once for each set
-// of effects that is on (USE_BLUR, USE_OCCLUSION, USE_BLOOM, USE_FLARE), so a
-// software rasteriser never walks code that is switched off. Camera motion blur: the
+// of effects that is on (USE_BLUR with BLUR_TAPS, USE_OCCLUSION, USE_BLOOM,
+// USE_FLARE), so a software rasteriser never walks code that is switched off. Camera motion blur: the
 // pixel's point is found again in the previous frame (depth and the two
 // frames' view-projections, folded into one reprojection on the CPU) and the
 // scene is averaged along that path, more samples the longer it is; a still
@@ -289,7 +290,6 @@ uniform float uExposure;
 uniform mat4 uReproject;
 uniform float uShutter;
 uniform float uMaxBlur;
-uniform int uSamples;
 uniform vec2 uPixel;
 out vec4 oColor;
 void main() {
@@ -302,14 +302,13 @@ void main() {
   vec2 v = (vUv - prevUv) * uShutter;
   float len = length(v);
   if (len > uMaxBlur) v *= uMaxBlur / len;
-  float pixels = length(v / uPixel);
-  if (pixels > 0.5) {
-    int n = int(clamp(pixels * 0.5 + 2.0, 2.0, float(uSamples)));
-    for (int i = 1; i < 16; ++i) {
-      if (i >= n) break;
-      c += texture(uScene, vUv + v * (float(i) / float(n - 1) - 0.5)).rgb;
+  if (length(v / uPixel) > 0.5) {
+    // A fixed number of taps (BLUR_TAPS, from the effect's samples) lets the
+    // compiler unroll the loop; the centre tap is the one read above.
+    for (int i = 0; i < BLUR_TAPS; ++i) {
+      if (i != BLUR_TAPS / 2) c += texture(uScene, vUv + v * (float(i) / float(BLUR_TAPS - 1) - 0.5)).rgb;
     }
-    c /= float(n);
+    c /= float(BLUR_TAPS);
   }
 #endif
 #ifdef USE_OCCLUSION

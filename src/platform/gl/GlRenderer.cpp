@@ -1,10 +1,8 @@
 #include "platform/gl/GlRenderer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/Components.h"
@@ -694,14 +692,7 @@ void GlRenderer::Render(Engine& engine) {
     const bool post = i == 0 && post_.Begin(width_, height_, EffectsOf(*cams[0]));
     sceneFbo_ = post ? post_.sceneFramebuffer() : 0;
     ambientShare_ = post && post_.wantsAmbientShare();
-    static bool timing = getenv("BH_POST_TIMING");
-    auto t0 = std::chrono::steady_clock::now();
     DrawCamera(engine, *cams[i], i == 0, light);
-    if (timing) {
-      glFinish();
-      fprintf(stderr, "scene %.2f ms\n",
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
     if (post)
       post_.Finish(proj_, cams[0]->orthographic, viewProj_, prevViewProj_, prevValid_ && prevCamera_ == cams[0]);
     if (i == 0) {
