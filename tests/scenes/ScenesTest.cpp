@@ -13,6 +13,7 @@
 #include "content/behaviours/CharacterRig.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/MenuKeys.h"
+#include "content/behaviours/OptionsMenu.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/LevelCourse.h"
 #include "content/scenes/Scenes.h"
@@ -77,8 +78,9 @@ class ScenesTest : public ::testing::Test {
 TEST_F(ScenesTest, BuildListHoldsEveryCampaignSceneInOrder) {
   std::vector<std::string> names;
   for (const SceneEntry& s : content::GameScenes()) names.push_back(s.name);
-  const std::vector<std::string> expected = {"Title", "Loading", "MyHome", "World", "Story1", "Story2", "SelectLevel",
-                                             "Shop",  "LV1",     "LV2",    "LV3",   "LV4",    "Win",    "GameOver"};
+  const std::vector<std::string> expected = {"Title",  "Loading",     "MyHome", "World",    "Story1",
+                                             "Story2", "SelectLevel", "Shop",   "LV1",      "LV2",
+                                             "LV3",    "LV4",         "Win",    "GameOver", "Worlds"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(engine.SceneIndexOf("Title"), 0);
   EXPECT_EQ(engine.SceneIndexOf("Loading"), 1);
@@ -106,6 +108,9 @@ TEST_F(ScenesTest, EveryCampaignSceneBuildsWiredAndRunsCleanly) {
     std::set<Button*> reachable;
     for (auto* k : keys)
       for (auto& b : k->buttons) reachable.insert(b.get());
+    // The options screen's keys reach its own buttons.
+    for (auto* m : engine.FindObjectsOfType<content::OptionsMenu>(true))
+      for (auto& r : m->rows) reachable.insert(r.button.get());
     for (Button* b : buttons) EXPECT_TRUE(reachable.count(b)) << b->gameObject().name << " has no key";
     // Every interface root scales with the screen.
     for (Canvas* c : engine.FindObjectsOfType<Canvas>())

@@ -46,9 +46,11 @@
     canvas: $('canvas'),
     arguments: args,
     print: function(text) { console.log(text); },
-    // The game marks its error lines; everything else it says is a note.
+    // The game's log has error lines of its own (every ad request is one);
+    // they are the game talking, not the page failing, so they go out as
+    // warnings and the console's errors stay the page's.
     printErr: function(text) {
-      if (/^\[error\]/.test(text)) console.error(text); else console.warn(text);
+      console.warn(text);
     },
     setStatus: function(text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');

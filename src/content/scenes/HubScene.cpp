@@ -99,7 +99,7 @@ void BuildHubScene(Engine& e) {
     if (n) n->UpgradeRoom();
   });
   Button& world = MakeButton(e, menu, "Sandbox", "4  Sandbox world", Anchor::Top(), {0, -3 * gap}, {w, h}, [n] {
-    if (n) n->LoadAnyScene("World");
+    if (n) n->LoadAnyScene("Worlds");
   });
   Button& title = MakeButton(e, menu, "Title", "5  Title screen", Anchor::Top(), {0, -4 * gap}, {w, h}, [n] {
     if (n) n->LoadAnyScene("Title");

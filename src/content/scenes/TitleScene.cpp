@@ -3,8 +3,10 @@
 // the address of the setting "title.visitUrl", quit ends the game.
 #include <cmath>
 
+#include "content/behaviours/MenuKeys.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/LevelLook.h"
+#include "content/scenes/OptionsScreen.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/TitleScreenManager.h"
@@ -71,9 +73,16 @@ void BuildTitleScene(Engine& e) {
   Button& quit = MakeButton(e, ui, "Quit", "3  Quit", Anchor::Centre(), {0, -310}, {360, 64}, [m] {
     if (m) m->QuitGame();
   });
-  MakeLabel(e, ui, "Keys", "Mouse or keys: 1-3, Tab and Return", Anchor::Bottom(), {0, 20}, {900, 40}, 22,
+  OptionsMenu& options = BuildOptionsScreen(e);
+  Ref<OptionsMenu> om(&options);
+  Button& optionsButton = MakeButton(e, ui, "Options", "4  Options", Anchor::Centre(), {0, -390}, {360, 64}, [om] {
+    if (om) om->Open();
+  });
+  MakeLabel(e, ui, "Keys", "Mouse or keys: 1-4, Tab and Return", Anchor::Bottom(), {0, 20}, {900, 40}, 22,
             {1, 1, 1, 0.7f});
-  AddMenuKeys(ui, {&play, &site, &quit});
+  AddMenuKeys(ui, {&play, &site, &quit, &optionsButton});
+  // The title's keys rest while the options screen covers it.
+  options.coveredWhileOpen = {ui.GetComponent<MenuKeys>()};
   e.EndConstruction();
 }
 
