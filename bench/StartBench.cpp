@@ -98,8 +98,8 @@ void BM_HeadlessSandboxMemory(benchmark::State& state) {
   double at10 = 0, atEnd = 0, peak = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = Spawn({BH_GAME_PATH, "--headless", "--scene", "World", "--quit-after", "30", "--data-dir",
-                       dir.string(), "--seed", "4321"});
+    pid_t pid = Spawn({BH_GAME_PATH, "--headless", "--scene", "World", "--quit-after", "30", "--data-dir", dir.string(),
+                       "--seed", "4321"});
     if (pid <= 0) {
       state.SkipWithError("could not start the game");
       break;

@@ -21,8 +21,8 @@ const Color kGold{1, 0.88f, 0.45f, 1};
 TextField& MakeField(Engine& e, GameObject& parent, const std::string& name, Vector2 pos, Vector2 size,
                      const std::string& placeholder) {
   GameObject& box = MakePanel(e, parent, name, Anchor::Top(), pos, size, kFieldColour);
-  Text& label = MakeLabel(e, box, "Text", "", Anchor::Fill(), {14, 0}, {-28, 0}, 30, Color::white(),
-                          TextAnchor::MiddleLeft);
+  Text& label =
+      MakeLabel(e, box, "Text", "", Anchor::Fill(), {14, 0}, {-28, 0}, 30, Color::white(), TextAnchor::MiddleLeft);
   auto& field = box.AddComponent<TextField>();
   field.label = &label;
   field.placeholder = placeholder;
@@ -60,12 +60,18 @@ void BuildWorldListScene(Engine& e) {
     MakeButton(e, row, "Play", "Play", right, {-330, 0}, {150, 64}, [m, i] {
       if (m) m->Open(i);
     });
-    MakeButton(e, row, "Rename", "Rename", right, {-170, 0}, {150, 64}, [m, i] {
-      if (m) m->ShowRename(i);
-    }, 24);
-    MakeButton(e, row, "Delete", "Delete", right, {-10, 0}, {150, 64}, [m, i] {
-      if (m) m->AskDelete(i);
-    }, 24);
+    MakeButton(
+        e, row, "Rename", "Rename", right, {-170, 0}, {150, 64},
+        [m, i] {
+          if (m) m->ShowRename(i);
+        },
+        24);
+    MakeButton(
+        e, row, "Delete", "Delete", right, {-10, 0}, {150, 64},
+        [m, i] {
+          if (m) m->AskDelete(i);
+        },
+        24);
     menu.rows.push_back({&row, &image, &name, &details});
   }
   GameObject& empty = MakeLabel(e, list, "Empty", "No worlds yet: create one to start.", Anchor::Top(), {0, -40},
