@@ -13,8 +13,15 @@ namespace {
 
 float Lum(const Color32& c) { return (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) / 255.0f; }
 
+// The render switches belong to the process; a level sets its sky and fog
+// in them, so the next test gets them back as they were.
+struct RenderSettingsReset {
+  ~RenderSettingsReset() { GetRenderSettings() = RenderSettings{}; }
+};
+
 TEST(LevelFrame, ALevelIsDrawnWithItsTexturesAndTheSunsShadows) {
   BH_REQUIRE_GL(window);
+  RenderSettingsReset reset;
   Engine engine;
   window->DrawableSize(engine.screen.width, engine.screen.height);
   engine.SetBuildList(content::GameBuildList());

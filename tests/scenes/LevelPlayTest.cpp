@@ -4,6 +4,7 @@
 // locked door, pickups, the pause) do what they promise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/BuildList.h"
@@ -216,6 +217,57 @@ TEST_F(LevelPlayTest, TheTryAgainPanelStopsTheTimerAndEscapeStillReachesTheAdMan
   Press(KeyCode::Escape);
   EXPECT_FALSE(engine.FindObjectOfType<content::LevelPause>()->paused());
   EXPECT_EQ(engine.activeSceneName(), "LV3");
+}
+
+}  // namespace
+}  // namespace bh
+
+namespace bh {
+namespace {
+
+std::vector<std::string> EffectsPlayed() {
+  std::vector<std::string> out;
+  if (auto* audio = content::CampaignAudio::ins.get())
+    for (auto& c : audio->effects->TakeCommands())
+      if (c.clip) out.push_back(c.clip->name);
+  return out;
+}
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+TEST_F(LevelPlayTest, LevelsPlayTheirMusicAndSoundTheJumpLandingAndLastSeconds) {
+  Open(1);
+  auto* audio = content::CampaignAudio::ins.get();
+  ASSERT_NE(audio, nullptr);
+  ASSERT_TRUE(audio->musicPlayer->clip);
+  EXPECT_EQ(audio->musicPlayer->clip->name, "levelMusic");
+  EXPECT_TRUE(audio->musicPlayer->music);
+  EXPECT_TRUE(audio->musicPlayer->isPlaying());
+  engine.RunFor(0.5);  // standing on the pad
+  EffectsPlayed();
+  engine.input.SetButton("Jump", true);
+  engine.Step(1.0f / 60);
+  engine.input.SetButton("Jump", false);
+  engine.RunFor(1.5);
+  std::vector<std::string> played = EffectsPlayed();
+  EXPECT_TRUE(Has(played, "jump"));
+  EXPECT_TRUE(Has(played, "land"));
+  EXPECT_FALSE(Has(played, "tick"));
+  Timer()->timeLeft = 10.5f;
+  engine.RunFor(2.0);
+  played = EffectsPlayed();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "tick"), 2);  // at 10 and at 9
+
+  // The menus have their own piece; with the music off none plays.
+  engine.LoadSceneNow("MyHome");
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(content::CampaignAudio::ins->musicPlayer->clip->name, "menuMusic");
+  content::CampaignAudio::musicLevel = 0;
+  engine.LoadSceneNow("MyHome");
+  engine.Step(1.0f / 60);
+  content::CampaignAudio::musicLevel = 1;
+  EXPECT_FALSE(content::CampaignAudio::ins->musicPlayer->isPlaying());
 }
 
 }  // namespace

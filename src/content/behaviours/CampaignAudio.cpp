@@ -20,6 +20,8 @@ void CampaignAudio::Start() {
   if (level <= 0) return;  // music off: the loop is not even made
   musicPlayer->clip = assets::CampaignClip(music);
   musicPlayer->loop = true;
+  // Marked as music, so the player's music volume setting applies to it.
+  musicPlayer->music = true;
   musicPlayer->volume = musicVolume * level;
   if (musicPlayer->clip) musicPlayer->Play();
 }
