@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Notices.h"
 #include "platform/Physics.h"
 #include "world/BlockKinds.h"
 #include "world/Chunk.h"
@@ -85,7 +86,28 @@ void World::Update() {
   }
 }
 
-void World::OnApplicationQuit() { SaveWorld(); }
+void World::OnApplicationQuit() {
+  SaveWorld();
+  if (!lastSaveFailed_) return;
+  OfferSaveRetry();
+}
+
+void World::OfferSaveRetry() {
+  // Leaving now would lose the world without asking: the game waits for an
+  // answer (a headless run, with no one to answer, ends with a failure).
+  Notice n;
+  n.title = "Your world could not be saved";
+  n.text = lastSaveError_ + "\nThe world is still here. Free some space or fix the folder, then try again.";
+  n.choices = {"Retry", "Quit without saving"};
+  n.holdsQuit = true;
+  Ref<World> self(this);
+  n.onChoice = [self](int choice) {
+    if (choice != 0 || !self) return;
+    self->SaveWorld();
+    if (self->lastSaveFailed_) self->OfferSaveRetry();
+  };
+  Notices(gameObject().engine()).Post(std::move(n));
+}
 
 // ---- blocks --------------------------------------------------------------------
 
@@ -412,6 +434,10 @@ std::string World::SaveFilePath() const {
 
 void World::LoadWorld() {
   const std::filesystem::path path = SaveFilePath();
+  // Without a data folder (the game said so once already) there is nothing
+  // to read, and a missing folder is no unreadable save.
+  std::error_code folderError;
+  if (!std::filesystem::is_directory(path.parent_path(), folderError)) return;
   save::ReadExpectations expect;
   expect.mapDims = std::array<int32_t, 3>{worldBlockWidth(), worldBlockHeight(), worldBlockWidth()};
   expect.playableFields = true;
@@ -447,6 +473,10 @@ bool World::KeepUnreadableSave(const std::string& failureLine) {
     return false;
   }
   GameLog().Info("Kept the unreadable save as " + kept->string());
+  Notice n;
+  n.title = "Your saved world could not be read";
+  n.text = "A new world was started in its place. The old save is kept as " + kept->string() + ".";
+  Notices(gameObject().engine()).Post(std::move(n));
   return true;
 }
 
@@ -494,8 +524,10 @@ bool World::WriteRecord(bool withMap) {
   } else {
     result = save::SaveWorldFileWithView(path, *currentWorldData, std::nullopt);
   }
+  lastSaveFailed_ = !result;
   if (!result) {
-    GameLog().Info("Failed to serialize world data. Reason: " + result.error);
+    lastSaveError_ = result.error;
+    GameLog().Error("Failed to serialize world data. Reason: " + result.error);
     return false;
   }
   return true;

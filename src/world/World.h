@@ -171,6 +171,10 @@ class World : public Behaviour {
   // Moves the unreadable save aside (logged); false with failureLine + why.
   bool KeepUnreadableSave(const std::string& failureLine);
   bool WriteRecord(bool withMap);
+  // Posts the Retry / Quit without saving notice after a failed save at quit.
+  void OfferSaveRetry();
+  bool lastSaveFailed_ = false;
+  std::string lastSaveError_;
   // False while a new world's generation chain has not planted yet.
   bool generationDone_ = false;
   // The save could be neither read nor moved aside: nothing may replace it.

@@ -11,6 +11,7 @@
 #include "content/behaviours/LevelCamera.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/LevelReward.h"
+#include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/TimerLabel.h"
 #include "content/behaviours/TouchControls.h"
 #include "content/scenes/CampaignAssets.h"
@@ -259,6 +260,8 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   panel.SetActive(false);
   // Digits count the shown buttons: 1 and 2 on the panel, else 1 gives up.
   AddMenuKeys(hud, {&retry, &home, &giveUp});
+  // The arrows and a pad's A walk and jump until the panel is up.
+  hud.GetComponent<MenuKeys>()->navigateOnlyWhile = &panel;
 
   // Touch: a stick and a jump button, off while the game-over panel is up.
   auto& touch = hud.AddComponent<TouchControls>();

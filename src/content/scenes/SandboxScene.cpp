@@ -6,6 +6,7 @@
 #include "ads/AdsMgr.h"
 #include "content/assets/GameAssets.h"
 #include "content/behaviours/LoadingProgressBar.h"
+#include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/TouchControls.h"
 #include "content/behaviours/ViewSettings.h"
 #include "content/scenes/OptionsScreen.h"
@@ -373,6 +374,17 @@ void BuildSandboxScene(Engine& e) {
        .size = 96,
        .key = KeyCode::Escape},
   };
+
+  // Every button of the menus by keyboard or pad: the arrows (d-pad) move the
+  // focus, Return (A) presses; the digits stay the hotbar's.
+  auto menuKeys = [](GameObject& host, GameObject& menu, int columns) {
+    auto& keys = host.AddComponent<MenuKeys>();
+    for (Button* b : menu.GetComponentsInChildren<Button>(true)) keys.buttons.emplace_back(b);
+    keys.numberKeys = false;
+    keys.columns = columns;
+  };
+  menuKeys(menuHolder, menuRoot, 0);
+  menuKeys(inventory, inventory, 10);
 
   // Menus start hidden; the pause menu shows them.
   menuRoot.SetActive(false);
