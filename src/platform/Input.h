@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/InputBindings.h"
 #include "platform/Math.h"
 #include "platform/TouchLayout.h"
 
@@ -42,7 +43,62 @@ enum class KeyCode {
   UpArrow,
   DownArrow,
   LeftArrow,
-  RightArrow
+  RightArrow,
+  // The rest of a desktop keyboard, so any action can be bound to any key.
+  B,
+  C,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  T,
+  U,
+  V,
+  X,
+  Y,
+  Z,
+  Alpha0,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F12,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  Backspace,
+  CapsLock,
+  Delete,
+  Insert,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Minus,
+  Equals,
+  LeftBracket,
+  RightBracket,
+  Backslash,
+  Semicolon,
+  Quote,
+  Comma,
+  Period,
+  Slash,
+  BackQuote
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -73,6 +129,17 @@ class InputState {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int i) const { return touches_.at(i); }
   const std::vector<Touch>& touches() const { return touches_; }
+  // Text typed during the last frame, UTF-8; each '\b' is one backspace.
+  const std::string& inputString() const { return frameText_; }
+
+  // Actions the player may rebind, read through `bindings`: held, pressed
+  // this frame, released this frame. Nothing reads as held while
+  // `actionsSuspended` is set (a menu waiting for the key to bind).
+  bool GetAction(InputAction a) const;
+  bool GetActionDown(InputAction a) const;
+  bool GetActionUp(InputAction a) const;
+  InputBindings bindings;
+  bool actionsSuspended = false;
 
   // Written by the game, applied by the backend.
   bool cursorVisible = true;
@@ -90,6 +157,7 @@ class InputState {
   void SetMouseButton(int b, bool held) { set(mouse_, b, held); }
   void SetPointer(Vector2 p) { pointer_ = p; }
   void SetTouches(std::vector<Touch> t) { touches_ = std::move(t); }
+  void AddText(const std::string& typed) { text_ += typed; }
   // Axes that are deltas (mouse motion, wheel) reset every frame.
   void ClearDeltaAxes();
   void ReleaseAll();
@@ -116,6 +184,7 @@ class InputState {
   std::set<int> mouse_, prevMouse_, frameMouse_;
   Vector2 pointer_;
   std::vector<Touch> touches_;
+  std::string text_, frameText_;
 };
 
 }  // namespace bh

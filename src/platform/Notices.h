@@ -5,6 +5,7 @@
 // Headless runs and tests read the board directly.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -24,11 +25,16 @@ struct Notice {
   // The game may not end while this notice waits for an answer (the failed
   // save at quit: leaving would lose the world without asking).
   bool holdsQuit = false;
+  // Given by the board: tells one notice from the next one posted.
+  uint64_t id = 0;
 };
 
 class NoticeBoard {
  public:
-  void Post(Notice notice) { pending_.push_back(std::move(notice)); }
+  void Post(Notice notice) {
+    notice.id = ++lastId_;
+    pending_.push_back(std::move(notice));
+  }
   bool empty() const { return pending_.empty(); }
   const Notice* Current() const { return pending_.empty() ? nullptr : &pending_.front(); }
   const std::deque<Notice>& pending() const { return pending_; }
@@ -40,14 +46,17 @@ class NoticeBoard {
     pending_.pop_front();
     if (n.onChoice) n.onChoice(index);
   }
-  bool HoldsQuit() const {
+  // The first notice the game may not quit past, or null.
+  const Notice* HoldingQuit() const {
     for (const Notice& n : pending_)
-      if (n.holdsQuit) return true;
-    return false;
+      if (n.holdsQuit) return &n;
+    return nullptr;
   }
+  bool HoldsQuit() const { return HoldingQuit() != nullptr; }
 
  private:
   std::deque<Notice> pending_;
+  uint64_t lastId_ = 0;
 };
 
 // The engine's board, made on first use.

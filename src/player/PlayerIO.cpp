@@ -33,7 +33,8 @@ void PlayerIO::Update() {
   if (!w) return;
   InputState& in = GameInput();
 
-  if (in.GetKeyUp(KeyCode::Escape)) Invoke(&PlayerIO::RelockCursor, 0.1f, "RelockCursor");
+  if (in.GetKeyUp(KeyCode::Escape) || in.GetActionUp(InputAction::Pause))
+    Invoke(&PlayerIO::RelockCursor, 0.1f, "RelockCursor");
 
   RaycastHit hit;
   bool hitSomething = false;
@@ -64,7 +65,7 @@ void PlayerIO::Update() {
 
     bool dug = false;
     Vector3Int g = plantCase ? a : d;
-    if (in.GetMouseButtonDown(0)) {
+    if (in.GetActionDown(InputAction::Dig)) {
       dug = true;
       int old = w->GetBlock(g.x, g.y, g.z);
       w->PlaceBlock(g.x, g.y, g.z, 0);
@@ -73,7 +74,7 @@ void PlayerIO::Update() {
       RefreshAround(g, hitObject);
     }
 
-    if (in.GetMouseButtonDown(1)) {
+    if (in.GetActionDown(InputAction::Place)) {
       int slot = Mathf::Clamp(currentSlot, 0, static_cast<int>(hotbarBlocks.size()) - 1);
       int b = hotbarBlocks.empty() ? 0 : hotbarBlocks[slot];
       AddReticule* reticule = retAdd ? retAdd->GetComponent<AddReticule>() : nullptr;
@@ -85,7 +86,7 @@ void PlayerIO::Update() {
       }
     }
 
-    if (in.GetMouseButtonDown(2)) {
+    if (in.GetActionDown(InputAction::Pick)) {
       Vector3Int c = plantCase ? a : d;
       int b = w->GetBlock(c.x, c.y, c.z);
       if (HotbarContainsBlock(static_cast<uint8_t>(b)))
@@ -96,13 +97,14 @@ void PlayerIO::Update() {
   }
 
   // The hotbar runs also while paused or while the inventory is shown.
-  if (in.GetAxis("Mouse ScrollWheel") > 0.0f) SelectHotbarSlot(currentSlot + 1);
-  if (in.GetAxis("Mouse ScrollWheel") < 0.0f) SelectHotbarSlot(currentSlot - 1);
+  if (in.GetActionDown(InputAction::HotbarNext)) SelectHotbarSlot(currentSlot + 1);
+  if (in.GetActionDown(InputAction::HotbarPrevious)) SelectHotbarSlot(currentSlot - 1);
   static constexpr KeyCode kNumberKeys[kHotbarSlots] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3,
                                                         KeyCode::Alpha4, KeyCode::Alpha5, KeyCode::Alpha6,
                                                         KeyCode::Alpha7, KeyCode::Alpha8, KeyCode::Alpha9};
   for (int i = 0; i < kHotbarSlots; ++i)
-    if (in.GetKeyDown(kNumberKeys[i])) SelectHotbarSlot(i);
+    // A number key the player gave to an action does only that action.
+    if (in.GetKeyDown(kNumberKeys[i]) && !in.bindings.ActionOf(InputControl::Key(kNumberKeys[i]))) SelectHotbarSlot(i);
 
   for (size_t i = 0; i < hotbarBlockSprites.size() && i < hotbarBlocks.size(); ++i) {
     Image* icon = hotbarBlockSprites[i].get();
@@ -115,7 +117,7 @@ void PlayerIO::Update() {
     indicator->localPosition = {indicatorXPositions[currentSlot], lp.y, lp.z};
   }
 
-  if (in.GetKeyDown(KeyCode::E) && inventory) {
+  if (in.GetActionDown(InputAction::Inventory) && inventory) {
     if (InventoryShown()) {
       inventory->SetActive(false);
       SetControlsEnabled();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Notices.h"
 #include "platform/Physics.h"
 #include "world/BlockKinds.h"
 #include "world/Chunk.h"
@@ -60,6 +61,10 @@ void World::Awake() {
     if (links.writeHotbar) links.writeHotbar(kNewWorldHotbar, 0);
     s = SharedRandom().Range(0, 100000);
   }
+  if (!worldIsFromSaveFile) {
+    if (chosenSeed >= 0 && chosenSeed < 100000) s = chosenSeed;
+    if (links.generating) links.generating(s);
+  }
   SharedRandom().InitState(s);
   generationDone_ = worldIsFromSaveFile;
   Invoke(&World::GenerateWorld, 2.0f, "GenerateWorld");
@@ -76,6 +81,7 @@ void World::UpdatePlayerPositions() {
 
 void World::Update() {
   WorldTimer timer(*this);
+  AdvanceFades();
   UpdatePlayerPositions();
   if (!(playerChunkPos == lastPlayerChunkPos)) {
     finishedGeneratingChunks = false;
@@ -85,7 +91,28 @@ void World::Update() {
   }
 }
 
-void World::OnApplicationQuit() { SaveWorld(); }
+void World::OnApplicationQuit() {
+  SaveWorld();
+  if (!lastSaveFailed_) return;
+  OfferSaveRetry();
+}
+
+void World::OfferSaveRetry() {
+  // Leaving now would lose the world without asking: the game waits for an
+  // answer (a headless run, with no one to answer, ends with a failure).
+  Notice n;
+  n.title = "Your world could not be saved";
+  n.text = lastSaveError_ + "\nThe world is still here. Free some space or fix the folder, then try again.";
+  n.choices = {"Retry", "Quit without saving"};
+  n.holdsQuit = true;
+  Ref<World> self(this);
+  n.onChoice = [self](int choice) {
+    if (choice != 0 || !self) return;
+    self->SaveWorld();
+    if (self->lastSaveFailed_) self->OfferSaveRetry();
+  };
+  Notices(gameObject().engine()).Post(std::move(n));
+}
 
 // ---- blocks --------------------------------------------------------------------
 
@@ -362,9 +389,27 @@ Chunk* World::CreateChunk(Vector3Int q) {
   if (!c) c = &obj.AddComponent<Chunk>();
   if (auto* r = obj.GetComponent<MeshRenderer>()) {
     if (auto mat = ChunkMaterial()) r->material = mat;
+    if (chunkFadeSeconds > 0.0f) {
+      r->fade = 0.0f;
+      fading_.push_back({Ref<Chunk>(c), engine.time()});
+    }
   }
   chunks(q.x, q.y, q.z) = c;
   return c;
+}
+
+void World::AdvanceFades() {
+  if (fading_.empty()) return;
+  const double now = gameObject().engine().time();
+  std::erase_if(fading_, [&](Fading& f) {
+    Chunk* c = f.chunk.get();
+    if (!c) return true;
+    auto* r = c->gameObject().GetComponent<MeshRenderer>();
+    if (!r) return true;
+    const float t = static_cast<float>((now - f.since) / double(chunkFadeSeconds));
+    r->fade = std::clamp(t, 0.0f, 1.0f);
+    return t >= 1.0f;
+  });
 }
 
 const Template& World::DefaultChunkTemplate() {
@@ -407,11 +452,15 @@ void World::FloorPlayer() {
 // ---- save file -----------------------------------------------------------------------
 
 std::string World::SaveFilePath() const {
-  return (gameObject().engine().dataPath() / std::string(save::kSaveFileName)).string();
+  return (gameObject().engine().dataPath() / saveFolder / std::string(save::kSaveFileName)).string();
 }
 
 void World::LoadWorld() {
   const std::filesystem::path path = SaveFilePath();
+  // Without a data folder (the game said so once already) there is nothing
+  // to read, and a missing folder is no unreadable save.
+  std::error_code folderError;
+  if (!std::filesystem::is_directory(path.parent_path(), folderError)) return;
   save::ReadExpectations expect;
   expect.mapDims = std::array<int32_t, 3>{worldBlockWidth(), worldBlockHeight(), worldBlockWidth()};
   expect.playableFields = true;
@@ -447,6 +496,10 @@ bool World::KeepUnreadableSave(const std::string& failureLine) {
     return false;
   }
   GameLog().Info("Kept the unreadable save as " + kept->string());
+  Notice n;
+  n.title = "Your saved world could not be read";
+  n.text = "A new world was started in its place. The old save is kept as " + kept->string() + ".";
+  Notices(gameObject().engine()).Post(std::move(n));
   return true;
 }
 
@@ -494,8 +547,10 @@ bool World::WriteRecord(bool withMap) {
   } else {
     result = save::SaveWorldFileWithView(path, *currentWorldData, std::nullopt);
   }
+  lastSaveFailed_ = !result;
   if (!result) {
-    GameLog().Info("Failed to serialize world data. Reason: " + result.error);
+    lastSaveError_ = result.error;
+    GameLog().Error("Failed to serialize world data. Reason: " + result.error);
     return false;
   }
   return true;

@@ -50,8 +50,8 @@ struct ColumnTables {
 
   void Fill(int s, int x, int wb) {
     for (int z = 0; z < wb; ++z) {
-      // The stretch divides in whole numbers first; the flatness divides reals.
-      float st = noise::Perlin2(static_cast<float>((s + x) / 75), static_cast<float>((s + z) / 75)) * 30.0f + 30.0f;
+      // The flatness divides reals; the stretch is one value per square.
+      float st = Stretch(s, x, z);
       float flatness =
           noise::Perlin2(static_cast<float>(s + x - 512) / 100.0f, static_cast<float>(s + z - 512) / 100.0f) * 50.0f;
       stretch[size_t(z)] = st;
@@ -73,9 +73,19 @@ struct ColumnTables {
 
 }  // namespace
 
+float Stretch(int s, int x, int z) {
+  // Whole-number quotients: one value per 75 x 75 square of columns. Perlin
+  // noise is 0.5 at every lattice point, so sampled there the stretch would
+  // be 45 everywhere; a fixed fractional offset lands each square somewhere
+  // inside a lattice cell, which gives hillier and flatter regions.
+  const float a = static_cast<float>((s + x) / 75) + kStretchOffsetA;
+  const float b = static_cast<float>((s + z) / 75) + kStretchOffsetB;
+  return noise::Perlin2(a, b) * 30.0f + 30.0f;
+}
+
 float TerrainDensity(int s, int wb, int hb, int x, int y, int z) {
   (void)wb;
-  float st = noise::Perlin2(static_cast<float>((s + x) / 75), static_cast<float>((s + z) / 75)) * 30.0f + 30.0f;
+  float st = Stretch(s, x, z);
   float flatness =
       noise::Perlin2(static_cast<float>(s + x - 512) / 100.0f, static_cast<float>(s + z - 512) / 100.0f) * 50.0f;
   float n = noise::Simplex3(static_cast<float>(s + x) / st, static_cast<float>(y) / st, static_cast<float>(s + z) / st);

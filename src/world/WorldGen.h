@@ -26,6 +26,12 @@ inline uint8_t ReadBlock(const BlockArray& w, int x, int y, int z) {
 // (0: one per processor; 1: on the calling thread).
 void ParallelFor(int n, int threads, const std::function<void(int, int)>& fn);
 
+// The terrain's vertical stretch, about 30 to 60, the same over each 75 x 75
+// square of columns (aligned on multiples of 75 in s + x and s + z).
+float Stretch(int s, int x, int z);
+inline constexpr float kStretchOffsetA = 0.37f;
+inline constexpr float kStretchOffsetB = 0.61f;
+
 // Terrain density of one cell, computed on its own (tests and the ore pass
 // fallback use it; the passes compute whole rows the same way).
 float TerrainDensity(int s, int wb, int hb, int x, int y, int z);

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "content/BuildList.h"
-#include "content/DemoTerrain.h"
 #include "content/assets/GameAssets.h"
 
 namespace bh::assets {
@@ -187,27 +186,6 @@ TEST(SoundBankTest, FourClipsPerStemFallsAndAMusicLoop) {
   EXPECT_EQ(source.clip->name, "music");
   EXPECT_EQ(source.clip->frequency, music->frequency);
   EXPECT_TRUE(source.clip->samples == music->samples);
-}
-
-TEST(DemoSceneTest, TheBuildListOpensTheDemoAndLeavesCullByMode) {
-  auto list = content::GameBuildList();
-  ASSERT_FALSE(list.empty());
-  EXPECT_EQ(list.back().name, "Demo");
-  Engine engine;
-  engine.SetBuildList(list);
-  engine.LoadSceneNow("Demo");
-  EXPECT_TRUE(engine.Find("Main Camera") && engine.Find("Sun") && engine.Find("Canvas") && engine.Find("ModeButton"));
-  content::DemoTerrain t(false);
-  t.Set(3, 3, 3, 3);
-  Mesh m;
-  t.BuildMesh(m, 1);
-  EXPECT_EQ(m.vertices.size(), 24u);  // six faces
-  EXPECT_EQ(m.triangles.size(), 36u);
-  t.Set(4, 3, 3, 14);
-  t.BuildMesh(m, 0);
-  size_t fast = m.vertices.size();
-  t.BuildMesh(m, 1);
-  EXPECT_EQ(m.vertices.size(), fast + 4u);  // the stone shows its face toward the leaves
 }
 
 }  // namespace

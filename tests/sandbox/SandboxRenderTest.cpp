@@ -57,6 +57,15 @@ class SandboxRenderTest : public ::testing::Test {
     Vector3 p = eye.position() + eye.forward() * distance + Vector3(0, up, 0);
     return {int(std::floor(p.x)), int(std::floor(p.y)), int(std::floor(p.z))};
   }
+  // Air along the sight line from the eye to `to`, so the terrain of
+  // whatever seed was drawn cannot stand in front of the blocks under test.
+  void ClearSight(Vector3 to) {
+    Vector3 from = Camera::main()->transform().position();
+    for (int i = 0; i <= 64; ++i) {
+      Vector3 p = from + (to - from) * (float(i) / 64.0f);
+      Place({int(std::floor(p.x)), int(std::floor(p.y)), int(std::floor(p.z)) + 1}, 0);
+    }
+  }
   Rect Project(Vector3 mn, Vector3 mx) const { return test::ProjectBox(mn, mx, w, h); }
 
   test::TempDir dir;
@@ -70,25 +79,28 @@ class SandboxRenderTest : public ::testing::Test {
 
 TEST_F(SandboxRenderTest, GrassTopsAreGreenAndLeavesAreCutOutOnlyOutsideFast) {
   ASSERT_EQ(world->gMode, GraphicsMode::Fancy);
-  // A grass block below eye height, and a 3 x 3 wall of leaves further on.
+  // A grass block below eye height, and a 3 x 3 wall of leaves further on,
+  // with nothing of the generated terrain in front of either.
   Vector3Int grass = CellAhead(2.5f, -1.2f);
+  Vector3Int wall = CellAhead(6.0f, 0.0f);
+  ClearSight(Vector3(float(grass.x) + 0.5f, float(grass.y) + 0.5f, float(grass.z) - 0.5f));
+  ClearSight(Vector3(float(wall.x) + 0.5f, float(wall.y) + 0.5f, float(wall.z) - 0.5f));
   for (int dy = 0; dy < 3; ++dy) Place({grass.x, grass.y - 1 - dy, grass.z}, 0);  // its top stays in view
   Place(grass, 2);
-  Vector3Int wall = CellAhead(6.0f, 0.0f);
   for (int a = -1; a <= 1; ++a)
     for (int b = -1; b <= 1; ++b) Place({wall.x + a, wall.y + b, wall.z}, 14);
   Rebuild();
   Frame();
   Vector3 top =
-      Camera::main()->WorldToScreenPoint(Vector3(float(grass.x) + 0.5f, float(grass.y) + 1.0f, float(grass.z) + 0.5f));
+      Camera::main()->WorldToScreenPoint(Vector3(float(grass.x) + 0.5f, float(grass.y) + 1.0f, float(grass.z) - 0.5f));
   ASSERT_GT(top.z, 0);
   Color32 g = pixels[size_t(int(top.y) * w + int(top.x))];
   EXPECT_GT(g.g, g.r * 1.2f) << "grass top " << int(g.r) << "," << int(g.g) << "," << int(g.b);
   EXPECT_GT(g.g, g.b * 1.5f);
 
   std::vector<Color32> fancy = pixels;
-  Rect leaves = Project(Vector3(float(wall.x - 1), float(wall.y - 1), float(wall.z)),
-                        Vector3(float(wall.x + 2), float(wall.y + 2), float(wall.z + 1)));
+  Rect leaves = Project(Vector3(float(wall.x - 1), float(wall.y - 1), float(wall.z - 1)),
+                        Vector3(float(wall.x + 2), float(wall.y + 2), float(wall.z)));
   ASSERT_GT(leaves.width * leaves.height, 100);
   PauseMenu::pauseMenu->ChangeGraphicsMode();  // Fancy -> Insane
   engine.RunFor(0.5);

@@ -44,6 +44,31 @@ TEST_F(MapperTest, KeysDriveTheMovementAxes) {
   }
 }
 
+TEST_F(MapperTest, RebindingMovesTheAxesAndJumpToTheNewKeys) {
+  input.bindings.Set(InputAction::MoveForward, InputControl::Key(KeyCode::I));
+  input.bindings.Set(InputAction::Jump, InputControl::Key(KeyCode::F));
+  // An arrow key given to an action stops moving.
+  input.bindings.Set(InputAction::Run, InputControl::Key(KeyCode::LeftArrow));
+  struct Case {
+    KeyCode held;
+    float vertical, horizontal;
+    bool jump;
+  } cases[] = {
+      {KeyCode::I, 1, 0, false},         {KeyCode::W, 0, 0, false}, {KeyCode::UpArrow, 1, 0, false},
+      {KeyCode::LeftArrow, 0, 0, false}, {KeyCode::F, 0, 0, true},  {KeyCode::Space, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(KeyName(c.held));
+    mapper.Key(c.held, true);
+    Frame();
+    EXPECT_EQ(input.GetAxis("Vertical"), c.vertical);
+    EXPECT_EQ(input.GetAxis("Horizontal"), c.horizontal);
+    EXPECT_EQ(input.GetButton("Jump"), c.jump);
+    mapper.Key(c.held, false);
+    Frame();
+  }
+}
+
 TEST_F(MapperTest, MouseMotionAndWheelAreDeltasOfTheFrame) {
   mapper.MouseMove({110, 50}, {10, -4});
   mapper.MouseMove({115, 50}, {5, 0});
@@ -251,7 +276,10 @@ TEST(SdlInputTest, ScancodesMapToTheGameKeysAndBackIsEscape) {
   EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_LSHIFT), KeyCode::LeftShift);
   EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_E), KeyCode::E);
   EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_UP), KeyCode::UpArrow);
-  EXPECT_FALSE(KeyFromScancode(SDL_SCANCODE_RSHIFT).has_value());
+  // Any key of a desktop keyboard can be bound, so it reaches the game.
+  EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_RSHIFT), KeyCode::RightShift);
+  EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_KP_ENTER), KeyCode::Return);
+  EXPECT_FALSE(KeyFromScancode(SDL_SCANCODE_F13).has_value());
 }
 
 TEST(SdlInputTest, EventsReachTheMapperWithTheGamesOrigin) {

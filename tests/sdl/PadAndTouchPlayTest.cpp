@@ -9,8 +9,12 @@
 
 #include "content/BuildList.h"
 #include "content/behaviours/LevelMotor.h"
+#include "content/behaviours/MapKeys.h"
+#include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/TouchControls.h"
 #include "content/scenes/SandboxScene.h"
+#include "flow/Collide.h"
+#include "flow/SceneLoader.h"
 #include "platform/Physics.h"
 #include "platform/sdl/GameLoop.h"
 #include "player/PauseMenu.h"
@@ -106,8 +110,9 @@ TEST_F(PadAndTouchPlayTest, AGamepadWalksLooksJumpsDigsAndPausesInTheSandbox) {
   auto* io = Player().GetComponent<PlayerIO>();
   const Vector3 start = Position();
   const float yaw = Yaw();
-  float highest = start.y;
-  // Walk ahead while turning right, and jump on the way.
+  // The rise above the lowest point so far, so a walk down a slope does not
+  // hide the jump.
+  float lowest = start.y, rise = 0.0f;
   Play(
       "0 pad axis LeftY 1\n"
       "0 pad axis RightX 1\n"
@@ -115,11 +120,14 @@ TEST_F(PadAndTouchPlayTest, AGamepadWalksLooksJumpsDigsAndPausesInTheSandbox) {
       "0.4 pad button A down\n"
       "0.5 pad button A up\n"
       "1.2 pad axis LeftY 0\n",
-      1.6, [&] { highest = std::max(highest, Position().y); });
+      1.6, [&] {
+        lowest = std::min(lowest, Position().y);
+        rise = std::max(rise, Position().y - lowest);
+      });
   EXPECT_EQ(engine.input.lastDevice, InputDevice::Gamepad);
   EXPECT_GT(Flat(start, Position()), 2.0f) << "the left stick walks";
   EXPECT_GT(Turned(yaw, Yaw()), 20.0f) << "the right stick turns";
-  EXPECT_GT(highest, start.y + 0.8f) << "A jumps";
+  EXPECT_GT(rise, 0.8f) << "A jumps";
 
   // Look down with the right stick, then pull the right trigger: a block goes.
   Play("0 pad axis RightY -1\n0.8 pad axis RightY 0\n", 1.0);
@@ -137,8 +145,28 @@ TEST_F(PadAndTouchPlayTest, AGamepadWalksLooksJumpsDigsAndPausesInTheSandbox) {
   EXPECT_TRUE(PauseMenu::pauseMenu->paused);
   Play("0 pad button B down\n0.1 pad button B up\n", 0.3);
   EXPECT_FALSE(PauseMenu::pauseMenu->paused);
+  // The d-pad and A work the menu: the first button down is Resume.
+  Play(
+      "0 pad button Start down\n0.1 pad button Start up\n"
+      "0.3 pad button DpadDown down\n0.35 pad button DpadDown up\n"
+      "0.5 pad button A down\n0.55 pad button A up\n",
+      0.8);
+  EXPECT_FALSE(PauseMenu::pauseMenu->paused) << "Resume pressed with A";
+
+  // Back opens the inventory; the d-pad walks its grid and A takes a block.
   Play("0 pad button Back down\n0.1 pad button Back up\n", 0.3);
-  EXPECT_TRUE(io->InventoryShown()) << "Back opens the inventory";
+  ASSERT_TRUE(io->InventoryShown()) << "Back opens the inventory";
+  Play(
+      "0 pad button DpadRight down\n0.05 pad button DpadRight up\n"
+      "0.1 pad button DpadRight down\n0.15 pad button DpadRight up\n"
+      "0.2 pad button DpadDown down\n0.25 pad button DpadDown up\n"
+      "0.4 pad button A down\n0.45 pad button A up\n",
+      0.6);
+  auto* keys = io->inventory->GetComponent<content::MenuKeys>();
+  ASSERT_NE(keys, nullptr);
+  ASSERT_EQ(keys->focus, 11) << "second block of the second row";
+  const std::string name = keys->buttons[11]->gameObject().name;
+  EXPECT_EQ(io->hotbarBlocks[size_t(io->currentSlot)], std::stoi(name.substr(5))) << name;
 }
 
 TEST_F(PadAndTouchPlayTest, FingersMoveLookAndDigAtOnceInTheSandbox) {
@@ -194,6 +222,22 @@ TEST_F(PadAndTouchPlayTest, TheLevelMovesByPadAndIsWonByTouch) {
   EXPECT_GT(Position().z, start.z + 1.5f) << "the left stick walks ahead";
   EXPECT_LT(Position().x, start.x - 0.5f) << "and to the side";
 
+  // Once the give-up button shows, the d-pad and A still walk and jump; on
+  // the game-over panel they choose and press.
+  Play("", 5.5);
+  ASSERT_TRUE(engine.Find("GiveUp")) << "the way out shows after a while";
+  Play("0 pad button DpadDown down\n0.1 pad button DpadDown up\n0.2 pad button A down\n0.3 pad button A up\n", 0.6);
+  EXPECT_EQ(engine.activeSceneName(), "LV1");
+  EXPECT_FALSE(test::RunUntil(
+      engine, [&] { return engine.activeSceneName() == "GameOver"; }, 0.5))
+      << "A while walking gave up the level";
+  GameObject* before = engine.FindWithTag("Player");
+  auto* collide = before->GetComponent<Collide>();
+  ASSERT_TRUE(collide && collide->GameoverPanel);
+  collide->GameoverPanel->gameObject().SetActive(true);  // as a fall into a pit shows it
+  Play("0 pad button DpadDown down\n0.1 pad button DpadDown up\n0.2 pad button A down\n0.3 pad button A up\n", 0.6);
+  EXPECT_NE(engine.FindWithTag("Player"), before) << "Retry reloads the level";
+
   // The first stretch by touch: the stick held ahead, jumping wherever the
   // floor ends, until the level is won (or the character reaches well along).
   engine.LoadSceneNow("LV1");
@@ -222,6 +266,41 @@ TEST_F(PadAndTouchPlayTest, TheLevelMovesByPadAndIsWonByTouch) {
   EXPECT_TRUE(furthest > startZ + 8.0f || test::RunUntil(
                                               engine, [&] { return engine.activeSceneName() == "Win"; }, 0.5))
       << "reached z " << furthest;
+}
+
+TEST_F(PadAndTouchPlayTest, TheLevelMapIsChosenWithTheDpadAndOpenedWithA) {
+  engine.prefs().SetInt("isFinished1", 1);  // LV1 and LV2 open
+  engine.LoadSceneNow("SelectLevel");
+  engine.Step(1.0f / 60);
+  auto* keys = engine.FindObjectOfType<content::MapKeys>();
+  ASSERT_NE(keys, nullptr);
+  // Right from the newest open level stays there; left goes to the first.
+  Play("0 pad button DpadRight down\n0.05 pad button DpadRight up\n", 0.1);
+  EXPECT_EQ(keys->chosen, 1);
+  EXPECT_EQ(keys->map->levelList[1].LevelObject->color, keys->chosenColor) << "the chosen icon is tinted";
+  Play(
+      "0 pad button DpadLeft down\n0.05 pad button DpadLeft up\n0.1 pad button DpadLeft down\n"
+      "0.15 pad button DpadLeft up\n",
+      0.2);
+  EXPECT_EQ(keys->chosen, 0);
+  EXPECT_EQ(keys->map->levelList[1].LevelObject->color, Color::white()) << "the tint moves along";
+  Play("0 pad button A down\n0.05 pad button A up\n", 0.1);
+  EXPECT_TRUE(test::RunUntil(
+      engine, [&] { return engine.activeSceneName() == "LV1"; }, 0.5));
+}
+
+TEST_F(PadAndTouchPlayTest, ThePadContinuesTheCampaignFromTheHome) {
+  engine.LoadSceneNow("MyHome");
+  engine.Step(1.0f / 60);
+  // The first d-pad press focuses Continue; A opens the continue screen and
+  // does not start it; the next A does.
+  Play("0 pad button DpadDown down\n0.05 pad button DpadDown up\n0.1 pad button A down\n0.15 pad button A up\n", 0.3);
+  auto* loader = engine.FindObjectOfType<SceneLoader>();
+  ASSERT_NE(loader, nullptr) << "the continue screen is up";
+  EXPECT_FALSE(loader->loadScene);
+  Play("0 pad button A down\n0.05 pad button A up\n", 0.1);
+  EXPECT_TRUE(loader->loadScene);
+  EXPECT_EQ(loader->loadingText->text, "Loading...");
 }
 
 }  // namespace

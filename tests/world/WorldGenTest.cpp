@@ -2,6 +2,7 @@
 // and either noise path, and the timed chain with its status texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "WorldRig.h"
@@ -64,6 +65,36 @@ TEST(WorldGen, PassesMatchThePlainCellByCellGenerator) {
         EXPECT_TRUE(w.bytes() == ref.bytes()) << "seed " << s << " threads " << threads << " vector " << vector;
       }
   }
+}
+
+// The stretch gives the terrain its character: hillier where it is small,
+// flatter where it is large. It must vary between the 75 x 75 squares and
+// stay constant inside each.
+TEST(WorldGen, StretchVariesAcrossAWorldAndIsOneValuePerSquare) {
+  float lowest = 60.0f, highest = 30.0f;
+  for (int s : {0, 4242, 31337, 99999}) {
+    std::set<float> values;
+    float lo = 60.0f, hi = 30.0f;
+    for (int x = 0; x < 256; ++x)
+      for (int z = 0; z < 256; ++z) {
+        const float st = gen::Stretch(s, x, z);
+        ASSERT_GE(st, 30.0f);
+        ASSERT_LE(st, 60.0f);
+        // Same square, same stretch.
+        const int x0 = ((s + x) / 75) * 75 - s, z0 = ((s + z) / 75) * 75 - s;
+        ASSERT_EQ(st, gen::Stretch(s, std::max(x0, 0), std::max(z0, 0))) << s << ": " << x << "," << z;
+        values.insert(st);
+        lo = std::min(lo, st);
+        hi = std::max(hi, st);
+      }
+    // A 256-wide world touches 4 or 5 squares a side: each its own value.
+    EXPECT_GE(values.size(), 16u) << "seed " << s;
+    EXPECT_GE(hi - lo, 12.0f) << "seed " << s;
+    lowest = std::min(lowest, lo);
+    highest = std::max(highest, hi);
+  }
+  EXPECT_LE(lowest, 37.0f);
+  EXPECT_GE(highest, 53.0f);
 }
 
 TEST(WorldGen, TerrainPassFollowsTheDensityCellByCell) {

@@ -4,38 +4,7 @@
 
 namespace bh::sdl {
 
-std::optional<KeyCode> KeyFromName(const std::string& n) {
-  static const std::map<std::string, KeyCode> names{{"LeftShift", KeyCode::LeftShift},
-                                                    {"Escape", KeyCode::Escape},
-                                                    {"E", KeyCode::E},
-                                                    {"Space", KeyCode::Space},
-                                                    {"Alpha1", KeyCode::Alpha1},
-                                                    {"Alpha2", KeyCode::Alpha2},
-                                                    {"Alpha3", KeyCode::Alpha3},
-                                                    {"Alpha4", KeyCode::Alpha4},
-                                                    {"Alpha5", KeyCode::Alpha5},
-                                                    {"Alpha6", KeyCode::Alpha6},
-                                                    {"Alpha7", KeyCode::Alpha7},
-                                                    {"Alpha8", KeyCode::Alpha8},
-                                                    {"Alpha9", KeyCode::Alpha9},
-                                                    {"F11", KeyCode::F11},
-                                                    {"Return", KeyCode::Return},
-                                                    {"Tab", KeyCode::Tab},
-                                                    {"Q", KeyCode::Q},
-                                                    {"R", KeyCode::R},
-                                                    {"F", KeyCode::F},
-                                                    {"W", KeyCode::W},
-                                                    {"A", KeyCode::A},
-                                                    {"S", KeyCode::S},
-                                                    {"D", KeyCode::D},
-                                                    {"UpArrow", KeyCode::UpArrow},
-                                                    {"DownArrow", KeyCode::DownArrow},
-                                                    {"LeftArrow", KeyCode::LeftArrow},
-                                                    {"RightArrow", KeyCode::RightArrow}};
-  auto it = names.find(n);
-  if (it == names.end()) return std::nullopt;
-  return it->second;
-}
+std::optional<KeyCode> KeyFromName(const std::string& n) { return bh::KeyFromName(n); }
 
 namespace {
 // A press and its release can both arrive between two frames (a quick tap
@@ -154,13 +123,32 @@ VirtualInput InputMapper::Extras(InputState& in) {
   return extra;
 }
 
+bool InputMapper::Held(InputControl c) const {
+  switch (c.kind) {
+    case InputControl::Kind::Key:
+      return keys_.count(static_cast<KeyCode>(c.code)) > 0;
+    case InputControl::Kind::Mouse:
+      return mouse_.count(c.code) > 0;
+    case InputControl::Kind::Wheel:
+      return c.code > 0 ? wheel_ > 0 : wheel_ < 0;
+    case InputControl::Kind::None:
+      break;
+  }
+  return false;
+}
+
 void InputMapper::Flush(InputState& in) {
   // Gamepads and the on-screen controls, beside keyboard and mouse.
   const VirtualInput extra = Extras(in);
   auto held = [&](KeyCode k) { return keys_.count(k) > 0; };
-  float vertical = float((held(KeyCode::W) || held(KeyCode::UpArrow)) - (held(KeyCode::S) || held(KeyCode::DownArrow)));
-  float horizontal =
-      float((held(KeyCode::D) || held(KeyCode::RightArrow)) - (held(KeyCode::A) || held(KeyCode::LeftArrow)));
+  const InputBindings& bind = in.bindings;
+  // The arrow keys move too, unless the player gave one of them to an action.
+  auto arrow = [&](KeyCode k) { return !bind.ActionOf(InputControl::Key(k)) && held(k); };
+  auto on = [&](InputAction a) { return Held(bind.Get(a)); };
+  float vertical = float((on(InputAction::MoveForward) || arrow(KeyCode::UpArrow)) -
+                         (on(InputAction::MoveBack) || arrow(KeyCode::DownArrow)));
+  float horizontal = float((on(InputAction::MoveRight) || arrow(KeyCode::RightArrow)) -
+                           (on(InputAction::MoveLeft) || arrow(KeyCode::LeftArrow)));
   vertical = std::clamp(vertical + extra.move.y, -1.0f, 1.0f);
   horizontal = std::clamp(horizontal + extra.move.x, -1.0f, 1.0f);
   std::map<std::string, float> axes{{"Vertical", vertical},
@@ -171,18 +159,36 @@ void InputMapper::Flush(InputState& in) {
   for (auto& [name, v] : overrides_) axes[name] = v;
   for (auto& [name, v] : axes) in.SetAxis(name, v);
 
-  static const KeyCode all[] = {
-      KeyCode::LeftShift, KeyCode::Escape,    KeyCode::E,         KeyCode::Space,  KeyCode::Alpha1, KeyCode::Alpha2,
-      KeyCode::Alpha3,    KeyCode::Alpha4,    KeyCode::Alpha5,    KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8,
-      KeyCode::Alpha9,    KeyCode::F11,       KeyCode::Return,    KeyCode::Tab,    KeyCode::Q,      KeyCode::R,
-      KeyCode::F,         KeyCode::W,         KeyCode::A,         KeyCode::S,      KeyCode::D,      KeyCode::UpArrow,
-      KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow};
-  for (KeyCode k : all) in.SetKey(k, held(k) || extra.keys.count(k));
+  // Gamepads and the on-screen controls press the default control of an
+  // action; what reaches the game is the control the player bound to it.
+  // Escape stays itself: it is also every menu's back key.
+  static const InputBindings defaults;
+  auto rebound = [&](InputControl c) {
+    if (c == InputControl::Key(KeyCode::Escape)) return c;
+    auto a = defaults.ActionOf(c);
+    return a ? bind.Get(*a) : c;
+  };
+  std::set<KeyCode> virtualKeys;
+  std::set<int> virtualMouse;
+  auto press = [&](InputControl c) {
+    if (c.kind == InputControl::Kind::Key) virtualKeys.insert(static_cast<KeyCode>(c.code));
+    if (c.kind == InputControl::Kind::Mouse) virtualMouse.insert(c.code);
+  };
+  for (KeyCode k : extra.keys) press(rebound(InputControl::Key(k)));
+  for (int b : extra.mouseButtons) press(rebound(InputControl::Mouse(b)));
+
+  std::set<KeyCode> keys = keys_;
+  keys.insert(virtualKeys.begin(), virtualKeys.end());
+  for (KeyCode k : flushedKeys_) in.SetKey(k, false);
+  for (KeyCode k : keys) in.SetKey(k, true);
+  flushedKeys_ = keys;
   std::set<std::string> buttons = buttons_;
   buttons.insert(extra.buttons.begin(), extra.buttons.end());
+  if (!text_.empty()) in.AddText(text_);
+  text_.clear();
   for (const std::string& b : flushedButtons_) in.SetButton(b, false);
   for (const std::string& b : buttons) in.SetButton(b, true);
-  in.SetButton("Jump", held(KeyCode::Space) || buttons.count("Jump"));
+  in.SetButton("Jump", on(InputAction::Jump) || buttons.count("Jump"));
   flushedButtons_ = buttons;
   // On a touch screen the first finger is also the primary pointer, as on a
   // phone, so what waits for a click works with a tap. (Without one, the
@@ -195,7 +201,7 @@ void InputMapper::Flush(InputState& in) {
     fingerHolds = first->second.phase != TouchPhase::Ended && first->second.phase != TouchPhase::Canceled;
   }
   for (int b = 0; b < 3; ++b)
-    in.SetMouseButton(b, mouse_.count(b) > 0 || extra.mouseButtons.count(b) || (b == 0 && fingerHolds));
+    in.SetMouseButton(b, mouse_.count(b) > 0 || virtualMouse.count(b) || (b == 0 && fingerHolds));
   in.SetPointer(pointer_);
   for (KeyCode k : keysReleaseLater_) keys_.erase(k);
   for (int b : mouseReleaseLater_) mouse_.erase(b);

@@ -1,6 +1,7 @@
 // Turns device events (keys, mouse, wheel, fingers) into what the game reads
 // from InputState each frame: the named axes "Horizontal", "Vertical",
-// "Mouse X", "Mouse Y", "Mouse ScrollWheel", the button "Jump", keys, pointer
+// "Mouse X", "Mouse Y", "Mouse ScrollWheel", the button "Jump" (moving and
+// jumping by the player's bindings), keys, pointer
 // buttons and touches with phases. Knows nothing of SDL, so the window layer
 // and the input script share it and tests drive it directly.
 #pragma once
@@ -30,6 +31,8 @@ class InputMapper {
   // Positions in game pixels (origin bottom left); delta with y up.
   void MouseMove(Vector2 position, Vector2 delta);
   void Wheel(float notches);
+  // Typed text (a backspace is '\b'), handed to the game at the next flush.
+  void Text(const std::string& typed) { text_ += typed; }
   void FingerDown(int id, Vector2 position);
   void FingerMove(int id, Vector2 position);
   void FingerUp(int id, Vector2 position);
@@ -48,6 +51,8 @@ class InputMapper {
   void Flush(InputState& input);
 
   Vector2 pointer() const { return pointer_; }
+  // Whether a control is held this frame (the wheel: turned this frame).
+  bool Held(InputControl c) const;
 
   // Gamepads (fed by the backend or a script) and the on-screen touch
   // controls; Flush adds what they hold to the keyboard's and the mouse's.
@@ -61,7 +66,7 @@ class InputMapper {
     bool releasedEarly = false;  // went up before the game saw it begin
     bool fromMouse = false;      // the mouse standing in for a finger
   };
-  std::set<KeyCode> keys_, keysPressed_, keysReleaseLater_;
+  std::set<KeyCode> keys_, keysPressed_, keysReleaseLater_, flushedKeys_;
   std::set<int> mouse_, mousePressed_, mouseReleaseLater_;
   std::set<std::string> buttons_, flushedButtons_;
   std::map<std::string, float> overrides_;
@@ -69,6 +74,7 @@ class InputMapper {
   Vector2 pointer_;
   Vector2 mouseDelta_;
   float wheel_ = 0;
+  std::string text_;
   bool mouseFinger_ = false;
   static constexpr int kMouseFinger = 0;
   InputDevice lastDevice_ = InputDevice::KeyboardMouse;
