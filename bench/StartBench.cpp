@@ -91,12 +91,15 @@ void BM_BareWindowOneDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWindowOneDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// 30 s of the sandbox headless, sampled every quarter second: the peak, the
-// size once the world is up (10 s) and at the end, which must stay flat.
+// 30 s of the sandbox headless, sampled every quarter second: the peak, and
+// the resident size at a third, two thirds and the end of the run, which
+// must stay flat once the world is up.
 void BM_HeadlessSandboxMemory(benchmark::State& state) {
   const fs::path dir = Scratch("memory");
-  double at10 = 0, atEnd = 0, peak = 0;
+  std::vector<std::pair<double, double>> samples;  // seconds, MB
+  double peak = 0;
   for (auto _ : state) {
+    samples.clear();
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = Spawn({BH_GAME_PATH, "--headless", "--scene", "World", "--quit-after", "30", "--data-dir", dir.string(),
                        "--seed", "4321"});
@@ -107,19 +110,25 @@ void BM_HeadlessSandboxMemory(benchmark::State& state) {
     for (;;) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) break;
-      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       const double mb = ResidentMb(pid);
-      if (t <= 10.0) at10 = mb;
-      if (mb > 0) atEnd = mb;
+      if (mb > 0) samples.push_back({std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), mb});
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     struct rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
     peak = double(usage.ru_maxrss) / 1024.0;
   }
+  auto at = [&](double part) {
+    if (samples.empty()) return 0.0;
+    const double t = samples.back().first * part;
+    for (const auto& s : samples)
+      if (s.first >= t) return s.second;
+    return samples.back().second;
+  };
   state.counters["peak_MB"] = peak;
-  state.counters["rss_at_10s_MB"] = at10;
-  state.counters["rss_at_end_MB"] = atEnd;
+  state.counters["rss_third_MB"] = at(1.0 / 3);
+  state.counters["rss_two_thirds_MB"] = at(2.0 / 3);
+  state.counters["rss_end_MB"] = at(1.0);
   fs::remove_all(dir);
 }
 BENCHMARK(BM_HeadlessSandboxMemory)->Unit(benchmark::kSecond)->Iterations(1);
