@@ -1,6 +1,7 @@
-// Renderer costs: submitting a frame of 600 chunks (culling included) and
-// uploading one rebuilt chunk mesh. Needs a GL context (offscreen where there
-// is no display).
+// Renderer costs, on the world's own chunk meshes: a frame of the sandbox in
+// each graphics mode and with each effect alone (against Fancy drawn in the
+// same run), submitting 600 chunks, uploading one rebuilt chunk mesh. Needs a
+// GL context (offscreen where there is no display).
 #include <benchmark/benchmark.h>
 
 // Built only with the desktop backends.
@@ -8,71 +9,242 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
-#include "content/DemoTerrain.h"
 #include "content/assets/GameAssets.h"
+#include "content/scenes/SandboxScene.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/sdl/SdlWindow.h"
+#include "player/PlayerController.h"
+#include "world/Chunk.h"
+#include "world/World.h"
 
 namespace {
 
-bh::sdl::SdlWindow* Window() {
-  static bh::Log log;
-  static std::unique_ptr<bh::sdl::SdlWindow> w = [] {
-    bh::sdl::WindowOptions o;
+using namespace bh;
+
+sdl::SdlWindow* Window() {
+  static Log log;
+  static std::unique_ptr<sdl::SdlWindow> w = [] {
+    sdl::WindowOptions o;
     o.width = 1280;
     o.height = 720;
     o.headless = !std::getenv("DISPLAY");
     o.vsync = false;
     std::string err;
-    return bh::sdl::SdlWindow::Create(o, log, err);
+    return sdl::SdlWindow::Create(o, log, err);
   }();
   return w && w->hasGl() ? w.get() : nullptr;
 }
 
-// A surface chunk of rolling hills: about 600 faces, as streamed terrain has.
-std::shared_ptr<bh::Mesh> TypicalChunkMesh(int variant) {
-  bh::content::DemoTerrain t(false);
-  for (int x = 0; x < 16; ++x)
-    for (int z = 0; z < 16; ++z) {
-      int height = 6 + int(3 * std::sin((x + variant) * 0.5f) + 2 * std::cos(z * 0.4f + variant));
-      for (int y = 0; y <= height; ++y) t.Set(x, y, z, y == height ? 2 : y > height - 3 ? 1 : 3);
-    }
-  auto m = std::make_shared<bh::Mesh>();
-  t.BuildMesh(*m, 1);
-  return m;
-}
-
-void BuildChunks(bh::Engine& engine, int count) {
-  const auto& a = bh::assets::Assets();
-  std::vector<std::shared_ptr<bh::Mesh>> meshes;
-  for (int i = 0; i < 8; ++i) meshes.push_back(TypicalChunkMesh(i));
-  int side = int(std::ceil(std::sqrt(double(count))));
-  for (int i = 0; i < count; ++i) {
-    bh::GameObject& o = engine.CreateObject("Chunk");
-    o.transform().localPosition = {float((i % side) - side / 2) * 16, 0, float((i / side) - side / 2) * 16};
-    o.AddComponent<bh::MeshFilter>().mesh = meshes[size_t(i % 8)];
-    o.AddComponent<bh::MeshRenderer>().material = a.standardChunkMat;
+bool RunUntil(Engine& e, const std::function<bool()>& done, double seconds) {
+  for (double end = e.time() + seconds; e.time() < end;) {
+    if (done()) return true;
+    e.Step(1.0f / 60.0f);
   }
-  bh::GameObject& cam = engine.CreateObject("cam");
-  cam.transform().localPosition = {0, 24, 0};
-  cam.transform().SetLocalEulerAngles({20, 30, 0});
-  cam.AddComponent<bh::Camera>().farClipPlane = 400;
-  engine.CreateObject("Sun").AddComponent<bh::Light>();
+  return done();
 }
 
-void SubmitFrame(benchmark::State& state, bool draws) {
+// A saved world: generated once from a fixed seed, written to general.data in
+// a folder of its own, and read back by every sandbox the benchmarks open.
+const std::filesystem::path& SavedWorldFolder() {
+  static std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("blockhaven-glbench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    Engine e;
+    e.random.InitState(1);
+    e.SetDataPath(d);
+    e.SetBuildList({{"World", content::BuildSandboxScene}});
+    e.LoadSceneNow("World");
+    World* w = World::currentWorld.get();
+    if (w && RunUntil(
+                 e, [&] { return w->worldInitialized; }, 30.0))
+      w->SaveWorld();
+    return d;
+  }();
+  return dir;
+}
+
+void SmallSandbox() {
+  content::SandboxOptions().worldWidth = 8;
+  content::SandboxOptions().worldHeight = 4;
+}
+
+// The saved world open in the sandbox, the player held still so the camera
+// follows the benchmark's path alone.
+struct Sandbox {
+  Engine engine;
+  World* world = nullptr;
+  Transform* player = nullptr;
+  Transform* eye = nullptr;
+  bool Open() {
+    SmallSandbox();
+    engine.screen = {1280, 720};
+    engine.SetDataPath(SavedWorldFolder());
+    engine.SetBuildList({{"World", content::BuildSandboxScene}});
+    engine.LoadSceneNow("World");
+    world = World::currentWorld.get();
+    if (!world || !RunUntil(
+                      engine, [&] { return world->worldInitialized; }, 30.0))
+      return false;
+    engine.RunFor(1.0);
+    GameObject* p = engine.FindWithTag("Player");
+    if (!p) return false;
+    if (auto* motor = p->GetComponent<PlayerController>()) motor->SetEnabled(false);
+    player = &p->transform();
+    eye = &Camera::main()->transform();
+    return true;
+  }
+  void Mode(GraphicsMode m) {
+    for (int i = 0; i < 3 && world->gMode != m; ++i) {
+      world->ChangeGraphicsMode();
+      engine.RunFor(2.0);
+    }
+  }
+  // A slow look around from where the player stands: turning (so motion
+  // blur has work), and a little up and down.
+  void PathAt(int frame) {
+    float t = float(frame) / 60.0f;
+    player->SetLocalEulerAngles({0, 40.0f + 25.0f * std::sin(t * 0.7f), 0});
+    eye->SetLocalEulerAngles({8.0f + 6.0f * std::sin(t * 0.5f), 0, 0});
+  }
+  void Effects(bool bloom, bool blur, bool occlusion, bool fog, bool shadows) {
+    if (auto* e = world->bloomEffect.get()) e->enabled = bloom;
+    if (auto* e = world->motionBlurEffect.get()) e->enabled = blur;
+    if (auto* e = world->occlusionEffect.get()) e->enabled = occlusion;
+    GetRenderSettings().fog = fog;
+    if (auto* s = world->sun.get()) s->shadows = shadows ? LightShadows::Soft : LightShadows::None;
+  }
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+enum Config { kFast, kFancy, kInsane, kBloom, kMotionBlur, kOcclusion, kFog, kShadows };
+
+// One frame of the configuration and one of plain Fancy per iteration, on
+// the same meshes and the same point of the camera path; frame time is the
+// whole frame the driver draws (glFinish inside).
+void SandboxFrame(benchmark::State& state) {
   if (!Window()) {
     state.SkipWithError("no GL context");
     return;
   }
-  bh::Engine engine;
+  const auto config = Config(state.range(0));
+  Sandbox s;
+  if (!s.Open()) {
+    state.SkipWithError("the sandbox did not start");
+    return;
+  }
+  s.Mode(config == kFast ? GraphicsMode::Fast : config == kInsane ? GraphicsMode::Insane : GraphicsMode::Fancy);
+  gl::GlRenderer renderer(s.engine.log);
+  auto apply = [&](bool reference) {
+    if (reference) return s.Effects(false, false, false, false, false);
+    switch (config) {
+      case kFast:
+      case kFancy:
+        return s.Effects(false, false, false, false, false);
+      case kInsane:
+        return s.Effects(true, true, true, true, true);
+      case kBloom:
+        return s.Effects(true, false, false, false, false);
+      case kMotionBlur:
+        return s.Effects(false, true, false, false, false);
+      case kOcclusion:
+        return s.Effects(false, false, true, false, false);
+      case kFog:
+        return s.Effects(false, false, false, true, false);
+      case kShadows:
+        return s.Effects(false, false, false, false, true);
+    }
+  };
+  auto draw = [&](int frame, bool reference) {
+    apply(reference);
+    s.PathAt(frame);
+    auto t0 = std::chrono::steady_clock::now();
+    renderer.Render(s.engine);
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (int i = 0; i < 3; ++i) draw(i, false), draw(i, true);  // uploads and targets made
+  std::vector<double> mine, fancy;
+  int frame = 0;
+  for (auto _ : state) {
+    double a = draw(frame, false);
+    double b = draw(frame, true);
+    ++frame;
+    mine.push_back(a);
+    fancy.push_back(b);
+    state.SetIterationTime(a / 1000.0);
+  }
+  state.counters["ms"] = Median(mine);
+  state.counters["fancy_ms"] = Median(fancy);
+  state.counters["x_fancy"] = Median(mine) / std::max(Median(fancy), 1e-9);
+  state.counters["drawn"] = renderer.stats().meshesDrawn;
+  GetRenderSettings() = RenderSettings{};
+}
+BENCHMARK(SandboxFrame)
+    ->ArgName("mode")
+    ->Arg(kFast)
+    ->Arg(kFancy)
+    ->Arg(kInsane)
+    ->Arg(kBloom)
+    ->Arg(kMotionBlur)
+    ->Arg(kOcclusion)
+    ->Arg(kFog)
+    ->Arg(kShadows)
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Chunk meshes as the world builds them: the surface chunks of the saved world.
+std::vector<std::shared_ptr<Mesh>> ChunkMeshes() {
+  static std::vector<std::shared_ptr<Mesh>> meshes = [] {
+    std::vector<std::shared_ptr<Mesh>> out;
+    Sandbox s;
+    if (!s.Open()) return out;
+    for (Chunk* c : s.engine.FindObjectsOfType<Chunk>())
+      if (c->mesh && c->mesh->vertices.size() > 400) out.push_back(std::make_shared<Mesh>(*c->mesh));
+    return out;
+  }();
+  return meshes;
+}
+
+void BuildChunks(Engine& engine, int count) {
+  const auto& a = assets::Assets();
+  std::vector<std::shared_ptr<Mesh>> meshes = ChunkMeshes();
+  int side = int(std::ceil(std::sqrt(double(count))));
+  for (int i = 0; i < count && !meshes.empty(); ++i) {
+    GameObject& o = engine.CreateObject("Chunk");
+    o.transform().localPosition = {float((i % side) - side / 2) * 16, 0, float((i / side) - side / 2) * 16};
+    o.AddComponent<MeshFilter>().mesh = meshes[size_t(i) % meshes.size()];
+    o.AddComponent<MeshRenderer>().material = a.standardChunkMat;
+  }
+  GameObject& cam = engine.CreateObject("cam");
+  cam.transform().localPosition = {0, 80, 0};
+  cam.transform().SetLocalEulerAngles({20, 30, 0});
+  cam.AddComponent<Camera>().farClipPlane = 400;
+  engine.CreateObject("Sun").AddComponent<Light>();
+}
+
+void SubmitFrame(benchmark::State& state, bool draws) {
+  if (!Window() || ChunkMeshes().empty()) {
+    state.SkipWithError("no GL context or no chunk meshes");
+    return;
+  }
+  Engine engine;
   engine.screen = {1280, 720};
   BuildChunks(engine, 600);
-  bh::gl::GlRenderer renderer(engine.log);
+  gl::GlRenderer renderer(engine.log);
   renderer.skipDrawCalls = !draws;
   renderer.Render(engine);  // first frame uploads every mesh
   glFinish();
@@ -94,13 +266,13 @@ BENCHMARK(BM_SubmitFrame600Chunks)->UseManualTime()->Unit(benchmark::kMillisecon
 BENCHMARK(BM_SubmitFrame600ChunksRendererOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_UploadRebuiltChunkMesh(benchmark::State& state) {
-  if (!Window()) {
-    state.SkipWithError("no GL context");
+  if (!Window() || ChunkMeshes().empty()) {
+    state.SkipWithError("no GL context or no chunk meshes");
     return;
   }
-  bh::Engine engine;
-  bh::gl::GlMeshCache cache;
-  auto mesh = TypicalChunkMesh(3);
+  Engine engine;
+  gl::GlMeshCache cache;
+  auto mesh = ChunkMeshes().front();
   cache.Get(mesh);
   glFinish();
   for (auto _ : state) {

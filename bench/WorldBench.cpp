@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
 #include "player/WorldLink.h"
+#include "support/ReferenceChunkMesher.h"
+#include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/Noise.h"
 #include "world/World.h"
@@ -208,29 +211,173 @@ BlockArray& SmallTerrain() {
   return w;
 }
 
-// range(0): 0 surface chunk, 1 checkerboard.
-void BM_ChunkMesh(benchmark::State& state) {
-  Sandbox box(4, 4, false);
-  World& w = *box.world;
-  Vector3Int q{1, 2, 1};
-  if (state.range(0) == 0) {
-    w.world = SmallTerrain();
-    // The chunk holding the surface at the middle of the world.
-    int top = w.world.ColumnTop(24, 24);
-    q = {1, top / 16, 1};
-  } else {
-    for (int x = 0; x < 16; ++x)
-      for (int y = 0; y < 16; ++y)
-        for (int z = 0; z < 16; ++z)
-          if ((x + y + z) % 2 == 0) w.TrySetBlock(16 + x, 32 + y, 16 + z, 3);
+// The two chunks the mesh figures are taken on, in a sandbox without
+// generation. range(0): 0 the surface chunk of a generated world, 1 a
+// checkerboard of stone (every cell shows all six faces).
+struct MeshScene {
+  explicit MeshScene(int kind) : box(4, 4, false), w(*box.world) {
+    if (kind == 0) {
+      w.world = SmallTerrain();
+      // The chunk holding the surface at the middle of the world.
+      q = {1, w.world.ColumnTop(24, 24) / 16, 1};
+    } else {
+      for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+          for (int z = 0; z < 16; ++z)
+            if ((x + y + z) % 2 == 0) w.TrySetBlock(16 + x, 32 + y, 16 + z, 3);
+    }
+    chunk = w.CreateChunk(q);
+    box.engine->Step(1.0f / 60.0f);
   }
-  Chunk* c = w.CreateChunk(q);
-  box.engine->Step(1.0f / 60.0f);
-  size_t faces = c->verts.size() / 4;
+  Sandbox box;
+  World& w;
+  Vector3Int q{1, 2, 1};
+  Chunk* chunk = nullptr;
+};
+
+void BM_ChunkMesh(benchmark::State& state) {
+  MeshScene scene(int(state.range(0)));
+  Chunk* c = scene.chunk;
   for (auto _ : state) c->Regenerate();
-  state.counters["faces"] = double(faces);
+  state.counters["faces"] = double(c->mesh->vertices.size() / 4);
 }
 BENCHMARK(BM_ChunkMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The first mesher (one face at a time through the world's queries, normals
+// and bounds recomputed afterwards): the figure before the fast one.
+void BM_ChunkMeshFirstMesher(benchmark::State& state) {
+  MeshScene scene(int(state.range(0)));
+  for (auto _ : state) {
+    auto m = reference::BuildReferenceMeshes(scene.w, *scene.chunk, scene.chunk->Base());
+    benchmark::DoNotOptimize(m.render.vertices.data());
+  }
+}
+BENCHMARK(BM_ChunkMeshFirstMesher)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: a plain bitmask face-culling mesher over a padded copy of
+// the neighbourhood, writing the same kinds of data (positions, uvs, colours,
+// normals, indices and a collision mesh) into buffers it keeps between builds.
+// It keeps no particular face order and no shade, and treats every id but
+// air and plants as an opaque cube.
+class BaselineMesher {
+ public:
+  void Build(const World& w, Vector3Int base) {
+    // Padded copy: cells -1..16 on each axis.
+    for (int x = -1; x <= 16; ++x)
+      for (int y = -1; y <= 16; ++y) {
+        uint8_t* row = &pad_[size_t(x + 1)][size_t(y + 1)][0];
+        const int wx = base.x + x, wy = base.y + y, wz = base.z - 1;
+        if (w.world.Contains(wx, wy, wz) && w.world.Contains(wx, wy, wz + 17))
+          std::memcpy(row, w.world.data() + w.world.Index(wx, wy, wz), 18);
+        else
+          for (int z = 0; z < 18; ++z) row[z] = w.GetBlock(wx, wy, wz + z);
+      }
+    // Opaque bits per row, bit z + 1 for cell z.
+    for (int x = 0; x < 18; ++x)
+      for (int y = 0; y < 18; ++y) {
+        uint32_t m = 0;
+        for (int z = 0; z < 18; ++z) m |= uint32_t(pad_[x][y][z] != 0 && pad_[x][y][z] < 29) << z;
+        solid_[x][y] = m;
+      }
+    size_t faces = 0, plants = 0;
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 16; ++y) {
+        const uint32_t s = solid_[x + 1][y + 1];
+        const uint32_t self = (s >> 1) & 0xFFFF;
+        mask_[x][y][0] = self & ~(solid_[x + 1][y] >> 1);
+        mask_[x][y][1] = self & ~(solid_[x + 1][y + 2] >> 1);
+        mask_[x][y][2] = self & ~(solid_[x][y + 1] >> 1);
+        mask_[x][y][3] = self & ~(solid_[x + 2][y + 1] >> 1);
+        mask_[x][y][4] = self & ~s;
+        mask_[x][y][5] = self & ~(s >> 2);
+        for (int f = 0; f < 6; ++f) faces += size_t(__builtin_popcount(mask_[x][y][f]));
+        uint32_t p = 0;
+        for (int z = 0; z < 16; ++z) p |= uint32_t(pad_[x + 1][y + 1][z + 1] >= 29) << z;
+        plantMask_[x][y] = p;
+        plants += size_t(__builtin_popcount(p));
+      }
+    const size_t quads = faces + 4 * plants;
+    pos_.resize(quads * 4);
+    uv_.resize(quads * 4);
+    col_.resize(quads * 4);
+    nrm_.resize(quads * 4);
+    idx_.resize(quads * 6);
+    cpos_.resize(faces * 4);
+    cidx_.resize(faces * 6);
+    static const Vector3 kCorner[6][4] = {
+        {{1, 0, 0}, {0, 0, 0}, {1, 0, -1}, {0, 0, -1}},   {{0, 1, 0}, {1, 1, 0}, {0, 1, -1}, {1, 1, -1}},
+        {{0, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 1, -1}},   {{1, 1, 0}, {1, 0, 0}, {1, 1, -1}, {1, 0, -1}},
+        {{1, 0, -1}, {0, 0, -1}, {1, 1, -1}, {0, 1, -1}}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}};
+    static const Vector3 kNormal[6] = {{0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
+    static const Vector2 kUv[4] = {{0, 0.125f}, {0.125f, 0.125f}, {0, 0}, {0.125f, 0}};
+    const Color kColour[6] = {{0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1},          {0.8f, 0.8f, 0.8f, 1},
+                              {0.8f, 0.8f, 0.8f, 1}, {0.7f, 0.7f, 0.7f, 1}, {0.7f, 0.7f, 0.7f, 1}};
+    size_t q = 0, cq = 0;
+    auto quad = [&](const Vector3* corner, Vector3 p, Vector3 n, Vector2 tile, const Color& c, bool collide) {
+      const int v = int(q * 4);
+      for (int i = 0; i < 4; ++i) {
+        pos_[q * 4 + size_t(i)] = p + corner[i];
+        uv_[q * 4 + size_t(i)] = tile + kUv[i];
+        col_[q * 4 + size_t(i)] = c;
+        nrm_[q * 4 + size_t(i)] = n;
+      }
+      const int tri[6] = {v, v + 1, v + 2, v + 3, v + 2, v + 1};
+      std::memcpy(&idx_[q * 6], tri, sizeof tri);
+      if (collide) {
+        const int cv = int(cq * 4);
+        for (int i = 0; i < 4; ++i) cpos_[cq * 4 + size_t(i)] = pos_[q * 4 + size_t(i)];
+        const int ct[6] = {cv, cv + 1, cv + 2, cv + 3, cv + 2, cv + 1};
+        std::memcpy(&cidx_[cq * 6], ct, sizeof ct);
+        ++cq;
+      }
+      ++q;
+    };
+    static const Vector3 kPlant[4][4] = {{{0, 0, 0}, {0, 1, 0}, {1, 0, -1}, {1, 1, -1}},
+                                         {{0, 0, 0}, {1, 0, -1}, {0, 1, 0}, {1, 1, -1}},
+                                         {{1, 0, 0}, {1, 1, 0}, {0, 0, -1}, {0, 1, -1}},
+                                         {{1, 0, 0}, {0, 0, -1}, {1, 1, 0}, {0, 1, -1}}};
+    static const Vector3 kPlantNormal[4] = {
+        {-0.7071f, 0, -0.7071f}, {0.7071f, 0, 0.7071f}, {-0.7071f, 0, 0.7071f}, {0.7071f, 0, -0.7071f}};
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 16; ++y) {
+        for (int f = 0; f < 6; ++f)
+          for (uint32_t m = mask_[x][y][f]; m; m &= m - 1) {
+            const int z = __builtin_ctz(m);
+            const Vector2 tile = blocks::TileUV(pad_[x + 1][y + 1][z + 1], blocks::Face::Side);
+            quad(kCorner[f], Vector3(float(x), float(y), float(z)), kNormal[f], tile, kColour[f], true);
+          }
+        for (uint32_t m = plantMask_[x][y]; m; m &= m - 1) {
+          const int z = __builtin_ctz(m);
+          const Vector2 tile = blocks::TileUV(pad_[x + 1][y + 1][z + 1], blocks::Face::Side);
+          for (int k = 0; k < 4; ++k)
+            quad(kPlant[k], Vector3(float(x), float(y), float(z)), kPlantNormal[k], tile, kColour[1], false);
+        }
+      }
+  }
+  size_t quads() const { return pos_.size() / 4; }
+
+ private:
+  uint8_t pad_[18][18][18];
+  uint32_t solid_[18][18];
+  uint32_t mask_[16][16][6];
+  uint32_t plantMask_[16][16];
+  std::vector<Vector3> pos_, nrm_, cpos_;
+  std::vector<Vector2> uv_;
+  std::vector<Color> col_;
+  std::vector<int> idx_, cidx_;
+};
+
+void BM_ChunkMeshBaseline(benchmark::State& state) {
+  MeshScene scene(int(state.range(0)));
+  auto mesher = std::make_unique<BaselineMesher>();
+  const Vector3Int base = scene.chunk->Base();
+  for (auto _ : state) {
+    mesher->Build(scene.w, base);
+    benchmark::ClobberMemory();
+  }
+  state.counters["faces"] = double(mesher->quads());
+}
+BENCHMARK(BM_ChunkMeshBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // range(0): 0 all solid, 1 all air, 2 surface chunk.
 void BM_InvisibleChunk(benchmark::State& state) {

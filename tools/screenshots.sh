@@ -2,9 +2,9 @@
 # Writes, without a display, every screenshot the README shows: the sandbox in
 # its three graphics modes and its pause menu (tools/sandbox-screenshots.sh),
 # and the campaign's scripted run: title, story, map, a level, win, hub, shop
-# (tools/campaign-screenshots.sh). Scenes named after the folder get one
-# picture each as well, SCENE.png ("Demo" is shot in its three modes,
-# demo-*.png).
+# (tools/campaign-screenshots.sh), and the touch controls in the sandbox and
+# a level (tools/touch-screenshots.sh). Scenes named after the folder get one
+# picture each as well, SCENE.png.
 #   tools/screenshots.sh [OUTDIR] [SCENE ...]   (default OUTDIR: docs/screenshots)
 # ./dev screenshots builds the game and runs it. Needs a built game
 # (build/src/app/blockhaven, or $BLOCKHAVEN). Exits non-zero when a picture
@@ -22,18 +22,10 @@ failed=0
 
 BLOCKHAVEN="$GAME" "$ROOT/tools/sandbox-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/campaign-screenshots.sh" "$OUT" || failed=1
+BLOCKHAVEN="$GAME" "$ROOT/tools/touch-screenshots.sh" "$OUT" || failed=1
 
 for scene in "$@"; do
   rm -rf "${DATA:?}"/*
-  if [ "$scene" = Demo ]; then
-    # The demo's mode button (bottom left) cycles Fancy -> Insane -> Fast.
-    printf '0.6 click 140 52\n1.1 click 140 52\n' > "$DATA/demo.script"
-    "$GAME" --headless --scene Demo --data-dir "$DATA" --script "$DATA/demo.script" --quit-after 1.6 \
-      --screenshot "0.5:$OUT/demo-fancy.png" --screenshot "1.0:$OUT/demo-insane.png" \
-      --screenshot "1.5:$OUT/demo-fast.png" > "$DATA/run.log" 2>&1 ||
-      { echo "screenshots: Demo failed: $(tail -n 1 "$DATA/run.log")" >&2; failed=1; }
-    continue
-  fi
   # The sandbox needs its generation chain (about eight seconds of game time).
   at=3
   [ "$scene" = World ] && at=9

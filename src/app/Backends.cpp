@@ -32,7 +32,7 @@ CurlWebClient::Options CurlOptionsFrom(const SettingsService& settings) {
   CurlWebClient::Options o;
   o.caBundle = settings.Get(setting::kWebCaBundle);
   double seconds = settings.GetNumber(setting::kWebTimeout, 10.0);
-  if (seconds > 0 && seconds < 3600) o.timeoutMs = static_cast<long>(seconds * 1000.0);
+  if (seconds > 0 && seconds <= 3600) o.timeoutMs = static_cast<long>(seconds * 1000.0);
   return o;
 }
 

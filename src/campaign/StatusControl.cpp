@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "progress/Counters.h"
+
 namespace bh {
 
 namespace {
@@ -64,7 +66,7 @@ void StatusControl::Upgrade(int& counter, const char* key) {
   PreferenceStore& store = Prefs();
   Money -= kUpgradePrice;
   store.SetInt("MONEY", Money);
-  counter += kUpgradeStep;
+  counter = SaturatingAdd(counter, kUpgradeStep);
   store.SetInt(key, counter);
   store.Save();
 }

@@ -1,5 +1,6 @@
 #include "platform/Components.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -191,12 +192,53 @@ void ParticleSystem::Simulate(float dt) {
 
 bool ParticleSystem::IsAlive() const { return playing_ && (emitting_ || elapsed_ < emitEnd_ + startLifetime); }
 
+namespace {
+uint32_t MixBits(uint32_t h) {
+  h ^= h >> 16;
+  h *= 0x7feb352dU;
+  h ^= h >> 15;
+  h *= 0x846ca68bU;
+  h ^= h >> 16;
+  return h;
+}
+float Rand01(uint32_t& s) {
+  s = MixBits(s + 0x9e3779b9U);
+  return float(s & 0xffffff) / float(0x1000000);
+}
+}  // namespace
+
+void ParticleSystem::LiveParticles(std::vector<Particle>& out) const {
+  out.clear();
+  if (!playing_) return;
+  const Vector3 origin = transform().position();
+  const uint32_t seed =
+      MixBits(uint32_t(std::lround(origin.x * 16)) * 73856093u ^ uint32_t(std::lround(origin.y * 16)) * 19349663u ^
+              uint32_t(std::lround(origin.z * 16)) * 83492791u ^ uint32_t(burstCount));
+  const float life = std::max(startLifetime, 1e-3f);
+  for (int i = 0; i < burstCount; ++i) {
+    uint32_t s = seed + uint32_t(i) * 2654435761u;
+    Vector3 dir{Rand01(s) * 2 - 1, Rand01(s) * 0.8f + 0.4f, Rand01(s) * 2 - 1};
+    float speed = startSpeed * (0.5f + 0.5f * Rand01(s));
+    float t = elapsed_;
+    if (loop) t = std::fmod(t + life * float(i) / float(std::max(burstCount, 1)), life);
+    if (t >= life) continue;
+    Vector3 v = dir.normalized() * speed;
+    Particle p;
+    p.position = origin + v * t + Vector3{0, -9.81f * gravityModifier, 0} * (0.5f * t * t);
+    p.size = startSize * (t > life * 0.8f ? (life - t) / (life * 0.2f) : 1.0f);
+    float u0 = Rand01(s) < 0.5f ? 0.0f : 0.5f, v0 = Rand01(s) < 0.5f ? 0.0f : 0.5f;
+    p.tile = {u0, v0};
+    out.push_back(p);
+  }
+}
+
 // ---- AudioSource ---------------------------------------------------------------
 
 void AudioSource::Update() { Advance(gameObject().engine().deltaTime()); }
 
 void AudioSource::Play() {
   if (!clip) return;
+  clip->EnsureSamples();
   playing_ = true;
   paused_ = false;
   position_ = 0;
@@ -206,6 +248,7 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
   if (!oneShot) return;
+  oneShot->EnsureSamples();
   float p = std::max(std::fabs(pitch), 0.01f);
   oneShots_.push_back({oneShot->Length() / p});
   ++oneShotCount_;

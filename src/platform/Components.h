@@ -120,6 +120,12 @@ class Light : public Component {
   Color color = Color::white();
   float intensity = 1.0f;
   LightShadows shadows = LightShadows::None;
+  // How the sun's shadow map is read, as scene content. The bias keeps a face
+  // from shadowing itself (acne) while staying far below a block's size, so a
+  // shadow still starts at the foot of what casts it.
+  float shadowBias = 0.02f;       // metres, plus as much again per unit of slope
+  float shadowNormalBias = 1.5f;  // shadow texels along the face normal
+  float shadowSoftness = 1.25f;   // texels between the filter taps of a soft edge
 };
 
 // Scene-wide rendering switches.
@@ -136,19 +142,49 @@ struct RenderSettings {
   Color skyZenith{0.23f, 0.43f, 0.80f, 1.0f};
   bool clouds = false;
   bool sunDisc = true;
+  // HDR to screen while a camera effect is on: the scene is scaled by this
+  // before the highlights are rolled off.
+  float exposure = 1.0f;
 };
 RenderSettings& GetRenderSettings();
 
-// A camera post effect (bloom, motion blur, ambient occlusion): a named switch.
+// What each camera effect draws, as scene content; the defaults are the
+// game's own look. A switch reads only the block of the effect it names.
+struct BloomSettings {
+  float threshold = 1.0f;        // brightness where the glow starts (1 is white)
+  float intensity = 0.9f;        // glow added back onto the picture
+  float radius = 1.0f;           // spread of the glow, 1 about a twentieth of the screen
+  float flareIntensity = 0.35f;  // ghosts and halo through the screen centre; 0 turns them off
+  float flareDispersal = 0.32f;  // spacing of the ghosts along that line
+  float haloWidth = 0.42f;       // radius of the halo ring, in screen heights
+};
+struct MotionBlurSettings {
+  float shutter = 0.5f;   // share of the frame's camera motion that smears
+  float maxBlur = 0.06f;  // longest smear, in screen widths
+  int samples = 8;
+};
+struct OcclusionSettings {
+  float radius = 0.7f;     // metres around a point searched for occluders
+  float intensity = 1.0f;  // how dark a fully closed corner gets (1: no ambient left)
+  float bias = 0.04f;      // metres; keeps flat faces from occluding themselves
+  int samples = 10;
+};
+
+// A camera post effect (bloom, motion blur, ambient occlusion): a named
+// switch on the camera's object ("bloom", "motionBlur", "ambientOcclusion").
 class CameraEffect : public Component {
  public:
   const char* KindName() const override { return "CameraEffect"; }
   std::string effectName;
   bool enabled = true;
+  BloomSettings bloom;
+  MotionBlurSettings motionBlur;
+  OcclusionSettings occlusion;
 };
 
-// A burst of particles; the renderer animates it and ends it when its
-// particles have died, after which it reads not alive.
+// A burst of particles. The system moves its particles itself (the renderer
+// only draws what LiveParticles gives) and ends when they have died, after
+// which it reads not alive.
 class ParticleSystem : public Behaviour {
  public:
   const char* KindName() const override { return "ParticleSystem"; }
@@ -174,6 +210,21 @@ class ParticleSystem : public Behaviour {
   bool isPlaying() const { return playing_; }
   float elapsed() const { return elapsed_; }
 
+  // One particle where it is now, in world space. tile: the lower-left
+  // corner (0 or 0.5 on each axis) of the quarter of the texture it shows.
+  struct Particle {
+    Vector3 position;
+    float size = 0;
+    Vector2 tile;
+  };
+  // The particles alive at the system's time. Every particle of a burst
+  // leaves its origin at once, in a direction and at a speed drawn from the
+  // burst's own seed (its position and count), so two bursts side by side
+  // differ and the same burst is the same on every run; it falls with
+  // gravity, shrinks away over the last fifth of its life and dies at its
+  // end. A looping system spreads its particles evenly over one lifetime.
+  void LiveParticles(std::vector<Particle>& out) const;
+
  private:
   bool playing_ = false;
   bool emitting_ = false;
@@ -192,6 +243,16 @@ struct AudioClip {
   float length() const { return frequency > 0 ? float(samples.size() / std::max(channels, 1)) / frequency : 0.0f; }
   float lengthOverride = -1;  // clips without samples (tests) may set a length
   float Length() const { return lengthOverride >= 0 ? lengthOverride : length(); }
+  // A clip made by code can be made when it is first played instead of
+  // before the first frame: this fills `samples` (and may set `frequency`
+  // and `channels`) and is run once, on the main thread, by EnsureSamples.
+  std::function<void(AudioClip&)> synthesise;
+  void EnsureSamples() {
+    if (!synthesise) return;
+    auto make = std::move(synthesise);
+    synthesise = nullptr;
+    make(*this);
+  }
 };
 
 class AudioSource : public Behaviour {

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/InputBindings.h"
 #include "platform/Math.h"
+#include "platform/TouchLayout.h"
 
 namespace bh {
 
@@ -41,7 +43,62 @@ enum class KeyCode {
   UpArrow,
   DownArrow,
   LeftArrow,
-  RightArrow
+  RightArrow,
+  // The rest of a desktop keyboard, so any action can be bound to any key.
+  B,
+  C,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  T,
+  U,
+  V,
+  X,
+  Y,
+  Z,
+  Alpha0,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F12,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  Backspace,
+  CapsLock,
+  Delete,
+  Insert,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Minus,
+  Equals,
+  LeftBracket,
+  RightBracket,
+  Backslash,
+  Semicolon,
+  Quote,
+  Comma,
+  Period,
+  Slash,
+  BackQuote
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -75,9 +132,23 @@ class InputState {
   // Text typed during the last frame, UTF-8; each '\b' is one backspace.
   const std::string& inputString() const { return frameText_; }
 
+  // Actions the player may rebind, read through `bindings`: held, pressed
+  // this frame, released this frame. Nothing reads as held while
+  // `actionsSuspended` is set (a menu waiting for the key to bind).
+  bool GetAction(InputAction a) const;
+  bool GetActionDown(InputAction a) const;
+  bool GetActionUp(InputAction a) const;
+  InputBindings bindings;
+  bool actionsSuspended = false;
+
   // Written by the game, applied by the backend.
   bool cursorVisible = true;
   CursorLockMode cursorLockState = CursorLockMode::None;
+  // Written by the game, read by the backend at the next frame.
+  TouchLayout touchLayout;
+  // Written by the backend before each frame.
+  TouchReadout touchReadout;
+  InputDevice lastDevice = InputDevice::KeyboardMouse;
 
   // ---- written by a backend or a test --------------------------------------
   void SetAxis(const std::string& name, float value) { axes_[name] = value; }

@@ -65,6 +65,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 p) const {
 GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine) {
   auto t = std::make_unique<Transform>();
   t->gameObject_ = this;
+  t->kind_ = KindIdOf<Transform>();
   transform_ = t.get();
   components_.push_back(std::move(t));
 }

@@ -1,6 +1,7 @@
 // Scene objects, components and weak references.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -19,6 +20,16 @@ class Engine;
 // when the object is really destroyed (at the end of the frame).
 using LifeToken = std::shared_ptr<const int>;
 
+// A component kind's identity: the address of a tag of its own. Component
+// lookups compare these instead of casting, so asking an object for its mesh
+// every frame costs a few pointer compares.
+template <class T>
+inline constexpr char kKindTag = 0;
+template <class T>
+constexpr const void* KindIdOf() {
+  return &kKindTag<T>;
+}
+
 class Component {
  public:
   virtual ~Component() = default;
@@ -29,11 +40,14 @@ class Component {
   bool IsDestroyed() const { return weakLife_.expired(); }
   bool destroyRequested() const { return destroyRequested_; }
   virtual const char* KindName() const { return "Component"; }
+  // The exact kind it was added as (null for a component made some other way).
+  const void* kindId() const { return kind_; }
 
  private:
   friend class GameObject;
   friend class Engine;
   GameObject* gameObject_ = nullptr;
+  const void* kind_ = nullptr;
   LifeToken life_ = std::make_shared<const int>(0);
   std::weak_ptr<const int> weakLife_ = life_;
   bool destroyRequested_ = false;
@@ -67,6 +81,31 @@ class Ref {
   T* ptr_ = nullptr;
   std::weak_ptr<const int> life_;
 };
+
+// The component as a T, or null: its exact kind first, then whether that
+// kind derives from T, worked out once per pair of kinds (one cast, then a
+// remembered offset).
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    const void* kind = c->kindId();
+    if (kind == KindIdOf<T>()) return static_cast<T*>(c);
+    if (!kind) return dynamic_cast<T*>(c);
+    struct Known {
+      const void* kind;
+      std::ptrdiff_t offset;
+      bool is;
+    };
+    static thread_local std::vector<Known> known;
+    for (const Known& k : known)
+      if (k.kind == kind) return k.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+    T* p = dynamic_cast<T*>(c);
+    known.push_back({kind, p ? reinterpret_cast<char*>(p) - reinterpret_cast<char*>(c) : 0, p != nullptr});
+    return p;
+  }
+}
 
 class Transform : public Component {
  public:
@@ -135,20 +174,21 @@ class GameObject {
   T& AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    static_cast<Component&>(ref).kind_ = KindIdOf<T>();
     Attach(std::move(c), HookMaskOf<T>());
     return ref;
   }
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroyed()) return p;
+      if (auto* p = ComponentAs<T>(c.get()); p && !c->IsDestroyed()) return p;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroyed()) out.push_back(p);
+      if (auto* p = ComponentAs<T>(c.get()); p && !c->IsDestroyed()) out.push_back(p);
     return out;
   }
   template <class T>

@@ -455,6 +455,26 @@ void MeshCollider::SetMesh(std::shared_ptr<Mesh> mesh) {
   if (Engine::HasCurrent() && !IsDestroyed()) PhysicsState::Of(gameObject().engine()).Regrid(this);
 }
 
+void MeshCollider::SetMeshCells(std::shared_ptr<Mesh> mesh, Vector3Int cellMin, Vector3Int dims,
+                                std::vector<uint8_t>& faces, size_t solidCount) {
+  mesh_ = std::move(mesh);
+  faces_.swap(faces);
+  solidCount_ = solidCount;
+  if (faces_.empty() || dims.x <= 0 || dims.y <= 0 || dims.z <= 0 ||
+      faces_.size() != size_t(dims.x) * size_t(dims.y) * size_t(dims.z)) {
+    faces_.clear();
+    dims_ = {};
+    cellMin_ = {};
+    solidCount_ = 0;
+    localBounds_ = Bounds();
+  } else {
+    cellMin_ = cellMin;
+    dims_ = dims;
+    localBounds_ = Bounds::FromMinMax(cellMin.ToVector3(), (cellMin + dims).ToVector3());
+  }
+  if (Engine::HasCurrent() && !IsDestroyed()) PhysicsState::Of(gameObject().engine()).Regrid(this);
+}
+
 Bounds MeshCollider::bounds() const {
   Bounds b = localBounds_;
   b.center += transform().position();

@@ -63,6 +63,13 @@ class MeshCollider : public Collider {
  public:
   const char* KindName() const override { return "MeshCollider"; }
   void SetMesh(std::shared_ptr<Mesh> mesh);
+  // For a builder that already knows the cells its faces enclose (a chunk):
+  // the state SetMesh would work out from the triangles, given directly.
+  // `faces` is one mask per cell of the box at `cellMin` of `dims` cells,
+  // indexed as FaceMaskLocal reads it; it is swapped in, so the caller gets
+  // the collider's previous buffer back to reuse.
+  void SetMeshCells(std::shared_ptr<Mesh> mesh, Vector3Int cellMin, Vector3Int dims, std::vector<uint8_t>& faces,
+                    size_t solidCount);
   const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
   Bounds bounds() const override;
   bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;

@@ -1,6 +1,8 @@
 // A slow turntable for title and menu cameras.
 #pragma once
 
+#include <optional>
+
 #include "platform/Engine.h"
 
 namespace bh {
@@ -11,6 +13,15 @@ class CameraSpin : public Behaviour {
   float spinSpeed = 0.1f;  // degrees per second about the vertical axis
 
   void Update() override;
+
+ private:
+  // The angles are kept here, not read back from the rotation each frame:
+  // going through the quaternion loses a little of every small step. The
+  // yaw is a double: at 60 frames a second a float near 300 degrees rounds
+  // each 0.002-degree step by a visible fraction.
+  std::optional<Vector3> angles_;
+  double yaw_ = 0;
+  Quaternion lastSet_;
 };
 
 }  // namespace bh

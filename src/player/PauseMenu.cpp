@@ -23,7 +23,10 @@ void PauseMenu::Show(const Ref<GameObject>& panel, bool shown) {
 void PauseMenu::Update() {
   World* w = World::currentWorld.get();
   if (!w || !w->worldInitialized) return;
-  if (GameInput().GetKeyDown(KeyCode::Escape)) {
+  // Escape is also the phone's back key, so it pauses whatever key the
+  // player gave to pausing.
+  InputState& in = GameInput();
+  if (in.GetKeyDown(KeyCode::Escape) || in.GetActionDown(InputAction::Pause)) {
     mode = 0;
     paused = !paused;
     if (!paused) {

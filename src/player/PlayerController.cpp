@@ -1,5 +1,6 @@
 #include "player/PlayerController.h"
 
+#include "platform/SettingsService.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerIO.h"
 #include "player/SoundManager.h"
@@ -61,7 +62,7 @@ void PlayerController::FixedUpdate() {
       if (pos.y < m_FallStartLevel - m_FallingThreshold) OnFell(m_FallStartLevel - pos.y);
     }
 
-    if (!m_ToggleRun) m_Speed = in.GetKey(KeyCode::LeftShift) ? m_RunSpeed : m_WalkSpeed;
+    if (!m_ToggleRun) m_Speed = in.GetAction(InputAction::Run) ? m_RunSpeed : m_WalkSpeed;
 
     bool tagged = m_SlideOnTaggedObjects && hitCollider_ && hitCollider_->gameObject().CompareTag("Slide");
     if ((sliding && m_SlideWhenOverSlopeLimit) || tagged) {
@@ -110,8 +111,11 @@ void PlayerController::Look() {
     return;
   }
   InputState& in = GameInput();
-  float x = in.GetAxis("Mouse X") * mouseSens;
-  float y = in.GetAxis("Mouse Y") * mouseSens;
+  // The player's sensitivity setting scales the scene's look speed.
+  const float look =
+      static_cast<float>(SettingsService::Of(gameObject().engine()).GetNumber(setting::kLookSensitivity, 1.0));
+  float x = in.GetAxis("Mouse X") * mouseSens * look;
+  float y = in.GetAxis("Mouse Y") * mouseSens * look;
   if (m_Transform) {
     Vector3 e = m_Transform->eulerAngles();
     m_Transform->SetEulerAngles({e.x, e.y + x, e.z});

@@ -6,16 +6,15 @@
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/SoundManager.h"
+#include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/World.h"
 
 namespace bh {
 
 namespace {
-constexpr int kPlantId = 29;
 constexpr float kBlockVolume = 0.2f;
 
-bool NeverPicked(int b) { return b == 0 || b == 4 || (b >= 8 && b <= 12); }
 int FloorDiv16(int v) { return static_cast<int>(std::floor(static_cast<float>(v) * 0.0625f)); }
 }  // namespace
 
@@ -34,7 +33,8 @@ void PlayerIO::Update() {
   if (!w) return;
   InputState& in = GameInput();
 
-  if (in.GetKeyUp(KeyCode::Escape)) Invoke(&PlayerIO::RelockCursor, 0.1f, "RelockCursor");
+  if (in.GetKeyUp(KeyCode::Escape) || in.GetActionUp(InputAction::Pause))
+    Invoke(&PlayerIO::RelockCursor, 0.1f, "RelockCursor");
 
   RaycastHit hit;
   bool hitSomething = false;
@@ -59,13 +59,13 @@ void PlayerIO::Update() {
 
     // Plants have no collider: the ray passes them and hits the block below,
     // so the one standing in front of the face is what a dig takes.
-    const bool plantCase = w->GetBlock(a.x, a.y, a.z) >= kPlantId;
+    const bool plantCase = blocks::IsPlant(w->GetBlock(a.x, a.y, a.z));
     if (retDel) retDel->transform().SetPosition(CellCentre(plantCase ? a : d));
     if (retAdd) retAdd->transform().SetPosition(CellCentre(a));
 
     bool dug = false;
     Vector3Int g = plantCase ? a : d;
-    if (in.GetMouseButtonDown(0)) {
+    if (in.GetActionDown(InputAction::Dig)) {
       dug = true;
       int old = w->GetBlock(g.x, g.y, g.z);
       w->PlaceBlock(g.x, g.y, g.z, 0);
@@ -74,7 +74,7 @@ void PlayerIO::Update() {
       RefreshAround(g, hitObject);
     }
 
-    if (in.GetMouseButtonDown(1)) {
+    if (in.GetActionDown(InputAction::Place)) {
       int slot = Mathf::Clamp(currentSlot, 0, static_cast<int>(hotbarBlocks.size()) - 1);
       int b = hotbarBlocks.empty() ? 0 : hotbarBlocks[slot];
       AddReticule* reticule = retAdd ? retAdd->GetComponent<AddReticule>() : nullptr;
@@ -86,24 +86,25 @@ void PlayerIO::Update() {
       }
     }
 
-    if (in.GetMouseButtonDown(2)) {
+    if (in.GetActionDown(InputAction::Pick)) {
       Vector3Int c = plantCase ? a : d;
       int b = w->GetBlock(c.x, c.y, c.z);
       if (HotbarContainsBlock(static_cast<uint8_t>(b)))
         currentSlot = GetHotbarSlotWith(b);
-      else if (!NeverPicked(b))
+      else if (blocks::Kind(uint8_t(b)).pickable)
         SetHotbarBlock(b);
     }
   }
 
   // The hotbar runs also while paused or while the inventory is shown.
-  if (in.GetAxis("Mouse ScrollWheel") > 0.0f) SelectHotbarSlot(currentSlot + 1);
-  if (in.GetAxis("Mouse ScrollWheel") < 0.0f) SelectHotbarSlot(currentSlot - 1);
+  if (in.GetActionDown(InputAction::HotbarNext)) SelectHotbarSlot(currentSlot + 1);
+  if (in.GetActionDown(InputAction::HotbarPrevious)) SelectHotbarSlot(currentSlot - 1);
   static constexpr KeyCode kNumberKeys[kHotbarSlots] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3,
                                                         KeyCode::Alpha4, KeyCode::Alpha5, KeyCode::Alpha6,
                                                         KeyCode::Alpha7, KeyCode::Alpha8, KeyCode::Alpha9};
   for (int i = 0; i < kHotbarSlots; ++i)
-    if (in.GetKeyDown(kNumberKeys[i])) SelectHotbarSlot(i);
+    // A number key the player gave to an action does only that action.
+    if (in.GetKeyDown(kNumberKeys[i]) && !in.bindings.ActionOf(InputControl::Key(kNumberKeys[i]))) SelectHotbarSlot(i);
 
   for (size_t i = 0; i < hotbarBlockSprites.size() && i < hotbarBlocks.size(); ++i) {
     Image* icon = hotbarBlockSprites[i].get();
@@ -116,7 +117,7 @@ void PlayerIO::Update() {
     indicator->localPosition = {indicatorXPositions[currentSlot], lp.y, lp.z};
   }
 
-  if (in.GetKeyDown(KeyCode::E) && inventory) {
+  if (in.GetActionDown(InputAction::Inventory) && inventory) {
     if (InventoryShown()) {
       inventory->SetActive(false);
       SetControlsEnabled();

@@ -382,15 +382,16 @@ std::vector<bool> TypedArrayCodec<Tag>::GetBoolArray(const std::string& key) {
   }
   Initialize();
   int count = ConvertBytesToInt32(*bytes);
-  // A negative count can only come from a damaged value.
-  if (count < 0) {
+  // The writer always stores every bit it counts, so a negative count or one
+  // larger than the bits that follow can only come from a damaged value (and
+  // would otherwise claim up to two billion entries from eight characters).
+  const size_t stored = (bytes->size() - 5) * 8;
+  if (count < 0 || static_cast<size_t>(count) > stored) {
     GameLog().Error(kCorrupt + key);
     return {};
   }
   std::vector<bool> result(static_cast<size_t>(count), false);
-  size_t stored = (bytes->size() - 5) * 8;
-  size_t n = std::min(stored, result.size());
-  for (size_t i = 0; i < n; ++i) result[i] = ((*bytes)[5 + i / 8] >> (i % 8)) & 1u;
+  for (size_t i = 0; i < result.size(); ++i) result[i] = ((*bytes)[5 + i / 8] >> (i % 8)) & 1u;
   return result;
 }
 
@@ -481,7 +482,10 @@ std::vector<std::string> TypedArrayCodec<Tag>::GetStringArray(const std::string&
 
 template <class Tag>
 void TypedArrayCodec<Tag>::ShowArrayType(const std::string& key) {
-  auto bytes = LoadBytes(key, Prefs().GetString(key));
+  // A string array keeps its lengths in Base64 before a "|" and the strings
+  // after it; only the Base64 part says the kind.
+  const std::string stored = Prefs().GetString(key);
+  auto bytes = LoadBytes(key, stored.substr(0, stored.find('|')));
   if (!bytes || bytes->empty()) return;
   int kind = (*bytes)[0];
   const char* name = ArrayTypeName(kind);

@@ -1,108 +1,27 @@
 #include "world/Chunk.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Physics.h"
+#include "world/BlockKinds.h"
 #include "world/World.h"
 
 namespace bh {
 
 namespace {
 
-constexpr float kTile = 0.125f;
+constexpr float kTile = blocks::kTileSize;
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
-
-struct Tiles {
-  Vector2 top, side, bottom;
-};
-
-Tiles TilesOf(uint8_t id) {
-  auto same = [](float u, float v) { return Tiles{{u, v}, {u, v}, {u, v}}; };
-  switch (id) {
-    case 1:
-      return same(0.0f, 0.875f);
-    case 2:
-      return {{0.25f, 0.875f}, {0.125f, 0.875f}, {0.0f, 0.875f}};
-    case 3:
-      return same(0.375f, 0.875f);
-    case 4:
-      return same(0.5f, 0.875f);
-    case 5:
-      return same(0.625f, 0.875f);
-    case 6:
-      return same(0.75f, 0.875f);
-    case 7:
-      return same(0.875f, 0.875f);
-    case 8:
-      return same(0.0f, 0.75f);
-    case 9:
-      return same(0.125f, 0.75f);
-    case 10:
-      return same(0.25f, 0.75f);
-    case 11:
-      return same(0.375f, 0.75f);
-    case 12:
-      return same(0.5f, 0.75f);
-    case 13:
-      return {{0.625f, 0.75f}, {0.75f, 0.75f}, {0.625f, 0.75f}};
-    case 14:
-      return same(0.875f, 0.75f);
-    case 15:
-      return same(0.0f, 0.625f);
-    case 16:
-      return same(0.125f, 0.625f);
-    case 17:
-      return same(0.25f, 0.625f);
-    case 18:
-      return same(0.375f, 0.625f);
-    case 19:
-      return same(0.5f, 0.625f);
-    case 20:
-      return same(0.625f, 0.625f);
-    case 21:
-      return {{0.0f, 0.625f}, {0.75f, 0.625f}, {0.0f, 0.625f}};
-    case 22:
-      return same(0.875f, 0.625f);
-    case 23:
-      return same(0.0f, 0.5f);
-    case 24:
-      return same(0.125f, 0.5f);
-    case 25:
-      return same(0.25f, 0.5f);
-    case 26:
-      return same(0.375f, 0.5f);
-    case 27:
-      return {{0.5f, 0.5f}, {0.625f, 0.5f}, {0.5f, 0.5f}};
-    case 28:
-      return same(0.875f, 0.5f);
-    case 29:
-      return same(0.0f, 0.375f);
-    case 30:
-      return same(0.125f, 0.375f);
-    case 31:
-      return same(0.25f, 0.375f);
-    case 32:
-      return same(0.375f, 0.375f);
-    case 33:
-      return same(0.5f, 0.375f);
-    case 34:
-      return same(0.625f, 0.375f);
-    case 35:
-      return same(0.875f, 0.375f);
-    default:
-      return same(0.0f, 0.875f);
-  }
-}
 
 Vector3Int RoundVec(Vector3 v) { return {Mathf::RoundToInt(v.x), Mathf::RoundToInt(v.y), Mathf::RoundToInt(v.z)}; }
 
 }  // namespace
-
-Vector2 Chunk::Tile(uint8_t id, int face) {
-  Tiles t = TilesOf(id);
-  return face == 0 ? t.top : (face == 2 ? t.bottom : t.side);
-}
 
 Vector3Int Chunk::Base() const { return RoundVec(transform().position()); }
 
@@ -142,8 +61,7 @@ bool Chunk::IsAirBlock(int x, int y, int z) const {
     id = MapAt(x, y, z);
   else
     id = w->GetBlock(base_.x + x, base_.y + y, base_.z + z);
-  if (id == 0 || id >= 29) return true;
-  return id == 14 && w->gMode != GraphicsMode::Fast;
+  return blocks::IsSeeThrough(id, w->gMode);
 }
 
 bool Chunk::BlockRequiresCollider(int x, int y, int z) const {
@@ -157,50 +75,409 @@ void Chunk::Regenerate() {
   // Mesh builds count as world time in the per-frame tally.
   const auto started = std::chrono::steady_clock::now();
   CopyBlocks();
-  CreateMeshTarget();
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
-      for (int z = 0; z < size; ++z) {
-        const uint8_t id = MapAt(x, y, z);
-        if (id != 0) DrawBlock(x, y, z, id);
-      }
+  // Each build hands out new mesh objects (whoever kept the previous ones
+  // keeps what they saw); the previous meshes' buffers come back as the
+  // lists of the next build once nobody else holds them.
+  std::shared_ptr<Mesh> previous = std::move(mesh), previousColl = std::move(coll_mesh);
+  // The lists are not cleared here: the builder sizes them to this build and
+  // overwrites every element, so only growth costs a fill.
+  NewMeshes();
+  BuildFaces();
   CloseMeshTarget();
+  Reclaim(previous, previousColl);
   world->worldCodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-void Chunk::CreateMeshTarget() {
+void Chunk::NewMeshes() {
   mesh = std::make_shared<Mesh>();
   mesh->name = "Chunk";
   coll_mesh = std::make_shared<Mesh>();
   coll_mesh->name = "Chunk collision";
   if (auto* filter = gameObject().GetComponent<MeshFilter>()) filter->mesh = mesh;
+}
+
+void Chunk::CreateMeshTarget() {
+  NewMeshes();
   verts.clear();
   colors.clear();
   tris.clear();
   uv.clear();
   coll_verts.clear();
   coll_tris.clear();
+  fastBuilt_ = false;
 }
 
 void Chunk::CloseMeshTarget() {
-  mesh->vertices = verts;
-  mesh->triangles = tris;
-  mesh->uv = uv;
-  mesh->colors = colors;
-  coll_mesh->vertices = coll_verts;
-  coll_mesh->triangles = coll_tris;
-  coll_mesh->RecalculateBounds();
-  coll_mesh->RecalculateNormals();
-  coll_mesh->MarkChanged();
-  mesh->RecalculateBounds();
-  mesh->RecalculateNormals();
-  mesh->MarkChanged();
-  if (auto* collider = gameObject().GetComponent<MeshCollider>()) collider->SetMesh(coll_mesh);
+  // The lists are handed over by swapping, never copied.
+  mesh->vertices.swap(verts);
+  mesh->triangles.swap(tris);
+  mesh->uv.swap(uv);
+  mesh->colors.swap(colors);
+  coll_mesh->vertices.swap(coll_verts);
+  coll_mesh->triangles.swap(coll_tris);
+  auto* collider = gameObject().GetComponent<MeshCollider>();
+  if (fastBuilt_) {
+    // Every face is axis-aligned or one of the plants' diagonals, so the
+    // builder wrote the normals and bounds that recomputing would give.
+    coll_mesh->normals.swap(collNormals_);
+    coll_mesh->bounds = collBounds_;
+    mesh->normals.swap(normals_);
+    mesh->bounds = bounds_;
+    coll_mesh->MarkChanged();
+    mesh->MarkChanged();
+    if (collider) collider->SetMeshCells(coll_mesh, cellMin_, cellDims_, cellFaces_, solidCells_);
+  } else {
+    coll_mesh->RecalculateBounds();
+    coll_mesh->RecalculateNormals();
+    coll_mesh->MarkChanged();
+    mesh->RecalculateBounds();
+    mesh->RecalculateNormals();
+    mesh->MarkChanged();
+    if (collider) collider->SetMesh(coll_mesh);
+  }
+  fastBuilt_ = false;
+}
+
+void Chunk::Reclaim(std::shared_ptr<Mesh>& previous, std::shared_ptr<Mesh>& previousColl) {
+  if (previous && previous.use_count() == 1) {
+    verts.swap(previous->vertices);
+    tris.swap(previous->triangles);
+    uv.swap(previous->uv);
+    colors.swap(previous->colors);
+    normals_.swap(previous->normals);
+  }
+  if (previousColl && previousColl.use_count() == 1) {
+    coll_verts.swap(previousColl->vertices);
+    coll_tris.swap(previousColl->triangles);
+    collNormals_.swap(previousColl->normals);
+  }
+  previous.reset();
+  previousColl.reset();
+}
+
+namespace {
+
+// One cube face or plant quad as the builder writes it: corner offsets from
+// the cell (x, y, z), which corner takes u + s and v + s, the atlas face, and
+// the box its corners span (for the bounds).
+struct FaceShape {
+  int8_t corner[4][3];
+  uint8_t uHigh[4], vHigh[4];
+  uint8_t tile;  // 0 top, 1 side, 2 bottom
+  int8_t lo[3], hi[3];
+};
+
+// In drawing order: bottom, top, left, right, back, front, then the plant's
+// four quads (its own column's pair, then the +x neighbour's pair).
+constexpr FaceShape kShapes[10] = {
+    {{{1, 0, 0}, {0, 0, 0}, {1, 0, -1}, {0, 0, -1}}, {0, 1, 0, 1}, {1, 1, 0, 0}, 2, {0, 0, -1}, {1, 0, 0}},
+    {{{0, 1, 0}, {1, 1, 0}, {0, 1, -1}, {1, 1, -1}}, {0, 1, 0, 1}, {1, 1, 0, 0}, 0, {0, 1, -1}, {1, 1, 0}},
+    {{{0, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 1, -1}}, {0, 0, 1, 1}, {0, 1, 0, 1}, 1, {0, 0, -1}, {0, 1, 0}},
+    {{{1, 1, 0}, {1, 0, 0}, {1, 1, -1}, {1, 0, -1}}, {1, 1, 0, 0}, {1, 0, 1, 0}, 1, {1, 0, -1}, {1, 1, 0}},
+    {{{1, 0, -1}, {0, 0, -1}, {1, 1, -1}, {0, 1, -1}}, {1, 0, 1, 0}, {0, 0, 1, 1}, 1, {0, 0, -1}, {1, 1, -1}},
+    {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {1, 0, 1, 0}, {0, 0, 1, 1}, 1, {0, 0, 0}, {1, 1, 0}},
+    {{{0, 0, 0}, {0, 1, 0}, {1, 0, -1}, {1, 1, -1}}, {0, 0, 1, 1}, {0, 1, 0, 1}, 1, {0, 0, -1}, {1, 1, 0}},
+    {{{0, 0, 0}, {1, 0, -1}, {0, 1, 0}, {1, 1, -1}}, {1, 0, 1, 0}, {0, 0, 1, 1}, 1, {0, 0, -1}, {1, 1, 0}},
+    {{{1, 0, 0}, {1, 1, 0}, {0, 0, -1}, {0, 1, -1}}, {0, 0, 1, 1}, {0, 1, 0, 1}, 1, {0, 0, -1}, {1, 1, 0}},
+    {{{1, 0, 0}, {0, 0, -1}, {1, 1, 0}, {0, 1, -1}}, {1, 0, 1, 0}, {0, 0, 1, 1}, 1, {0, 0, -1}, {1, 1, 0}},
+};
+// Collider face bits of the cube faces (bit 2*axis for +axis, 2*axis+1 for -axis).
+constexpr uint8_t kColliderBit[6] = {8, 4, 2, 1, 32, 16};
+
+struct FaceNormals {
+  Vector3 n[10][4];
+  FaceNormals() {
+    // The very sums the mesh's own normal pass makes for a quad: corner 0
+    // takes the first triangle, corner 3 the second, corners 1 and 2 both.
+    for (int k = 0; k < 10; ++k) {
+      Vector3 c[4];
+      for (int i = 0; i < 4; ++i)
+        c[i] = Vector3(kShapes[k].corner[i][0], kShapes[k].corner[i][1], kShapes[k].corner[i][2]);
+      const Vector3 first = Vector3::Cross(c[1] - c[0], c[2] - c[0]);
+      const Vector3 second = Vector3::Cross(c[2] - c[3], c[1] - c[3]);
+      Vector3 sum[4] = {};
+      sum[0] += first, sum[1] += first, sum[2] += first;
+      sum[3] += second, sum[2] += second, sum[1] += second;
+      for (int i = 0; i < 4; ++i) n[k][i] = sum[i].normalized();
+    }
+  }
+};
+
+// The four texture coordinates' parts of an id's tiles: u, u + s, v, v + s.
+struct TileCorners {
+  float u[3][2], v[3][2];
+};
+struct TileTable {
+  TileCorners id[256];
+  TileTable() {
+    for (int i = 0; i < 256; ++i)
+      for (int f = 0; f < 3; ++f) {
+        const Vector2 o = blocks::TileUV(uint8_t(i), f == 0   ? blocks::Face::Top
+                                                     : f == 1 ? blocks::Face::Side
+                                                              : blocks::Face::Bottom);
+        id[i].u[f][0] = o.x;
+        id[i].u[f][1] = o.x + kTile;
+        id[i].v[f][0] = o.y;
+        id[i].v[f][1] = o.y + kTile;
+      }
+  }
+};
+
+// Row tests over 16 cells at once: bit z of each result stands for cell z.
+struct RowBits {
+  uint32_t nonAir, plant, see;
+};
+
+inline RowBits TestRow(const uint8_t* ids, bool leavesSeeThrough) {
+  RowBits r{};
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids));
+  const __m128i air = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+  const __m128i plant = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(blocks::kFirstPlant))), v);
+  __m128i see = _mm_or_si128(air, plant);
+  if (leavesSeeThrough) see = _mm_or_si128(see, _mm_cmpeq_epi8(v, _mm_set1_epi8(char(blocks::kLeaves))));
+  r.nonAir = uint32_t(~_mm_movemask_epi8(air)) & 0xFFFFu;
+  r.plant = uint32_t(_mm_movemask_epi8(plant));
+  r.see = uint32_t(_mm_movemask_epi8(see));
+#else
+  for (int z = 0; z < 16; ++z) {
+    const uint8_t id = ids[z];
+    r.nonAir |= uint32_t(id != 0) << z;
+    r.plant |= uint32_t(id >= blocks::kFirstPlant) << z;
+    r.see |= uint32_t(id == 0 || id >= blocks::kFirstPlant || (leavesSeeThrough && id == blocks::kLeaves)) << z;
+  }
+#endif
+  return r;
+}
+
+inline uint32_t SeeBit(uint8_t id, bool leavesSeeThrough) {
+  return id == 0 || id >= blocks::kFirstPlant || (leavesSeeThrough && id == blocks::kLeaves);
+}
+
+inline int PopCount(uint32_t v) { return __builtin_popcount(v); }
+inline int LowestBit(uint32_t v) { return __builtin_ctz(v); }
+
+}  // namespace
+
+void Chunk::BuildFaces() {
+  static const FaceNormals kNormals;
+  static const TileTable kTiles;
+  const World& w = *world;
+  const BlockArray& blocks = w.world;
+  const bool leavesSeeThrough = blocks::IsSeeThrough(blocks::kLeaves, w.gMode);
+  const int wb = w.worldBlockWidth(), hb = w.worldBlockHeight();
+  const Vector3Int b = base_;
+
+  if (size != 16) {
+    // The row masks are 16 cells wide; any other edge takes the plain path.
+    verts.clear(), colors.clear(), tris.clear(), uv.clear(), coll_verts.clear(), coll_tris.clear();
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        for (int z = 0; z < size; ++z)
+          if (const uint8_t id = MapAt(x, y, z); id != 0) DrawBlock(x, y, z, id);
+    fastBuilt_ = false;
+    return;
+  }
+
+  // See-through bits of the padded neighbourhood: see[x + 1][y + 1] bit z + 1
+  // for cell (x, y, z), z from -1 to 16 (the rows of the four corner columns
+  // are never read).
+  uint32_t see[18][18];
+  for (int lx = -1; lx <= 16; ++lx)
+    for (int ly = -1; ly <= 16; ++ly) {
+      const bool outX = lx < 0 || lx > 15, outY = ly < 0 || ly > 15;
+      if (outX && outY) continue;
+      const int wx = b.x + lx, wy = b.y + ly, wz = b.z - 1;
+      uint32_t m = 0;
+      if (wx >= 0 && wy >= 0 && wz >= 0 && wx < wb && wy < hb && wz + 18 <= wb && blocks.Contains(wx, wy, wz) &&
+          blocks.Contains(wx, wy, wz + 17)) {
+        const uint8_t* row = blocks.data() + blocks.Index(wx, wy, wz);
+        m = (TestRow(row + 1, leavesSeeThrough).see << 1) | SeeBit(row[0], leavesSeeThrough) |
+            (SeeBit(row[17], leavesSeeThrough) << 17);
+      } else {
+        for (int k = 0; k < 18; ++k) m |= SeeBit(w.GetBlock(wx, wy, wz + k), leavesSeeThrough) << k;
+      }
+      see[lx + 1][ly + 1] = m;
+    }
+
+  // Shade: the column tops around the chunk; a cell is shaded when it lies in
+  // the array and its column holds a block higher up.
+  int tops[18][18];
+  const int dimY = blocks.dimY();
+  for (int lx = -1; lx <= 16; ++lx)
+    for (int lz = -1; lz <= 16; ++lz) {
+      const int wx = b.x + lx, wz = b.z + lz;
+      tops[lx + 1][lz + 1] =
+          (wx >= 0 && wz >= 0 && wx < blocks.dimX() && wz < blocks.dimZ()) ? blocks.ColumnTop(wx, wz) : INT32_MIN;
+    }
+  auto shaded = [&](int lx, int wy, int lz) { return unsigned(wy) < unsigned(dimY) && tops[lx + 1][lz + 1] > wy; };
+
+  // First pass: which faces each row draws, and how many of everything.
+  struct Row {
+    uint16_t faces[6];
+    uint16_t plant, any;
+  };
+  Row rows[16][16];  // [y][x]
+  size_t cubeFaces = 0, plants = 0;
+  Vector3Int lo{16, 16, 16}, hi{-1, -1, -1};
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      Row& r = rows[y][x];
+      const RowBits t = TestRow(map.data() + (size_t(x) * 16 + size_t(y)) * 16, leavesSeeThrough);
+      const uint32_t cube = t.nonAir & ~t.plant;
+      const uint32_t self = see[x + 1][y + 1];
+      r.faces[0] = uint16_t(cube & (see[x + 1][y] >> 1));
+      r.faces[1] = uint16_t(cube & (see[x + 1][y + 2] >> 1));
+      r.faces[2] = uint16_t(cube & (see[x][y + 1] >> 1));
+      r.faces[3] = uint16_t(cube & (see[x + 2][y + 1] >> 1));
+      r.faces[4] = uint16_t(cube & self);
+      r.faces[5] = uint16_t(cube & (self >> 2));
+      r.plant = uint16_t(t.plant);
+      uint32_t any = 0;
+      for (int f = 0; f < 6; ++f) {
+        any |= r.faces[f];
+        cubeFaces += size_t(PopCount(r.faces[f]));
+      }
+      plants += size_t(PopCount(t.plant));
+      if (any) {
+        lo = {std::min(lo.x, x), std::min(lo.y, y), std::min(lo.z, LowestBit(any))};
+        hi = {std::max(hi.x, x), std::max(hi.y, y), std::max(hi.z, 31 - __builtin_clz(any))};
+      }
+      r.any = uint16_t(any | t.plant);
+    }
+
+  // The collider's cells: the box of the cells that have a face, one mask each.
+  solidCells_ = 0;
+  if (hi.x >= 0) {
+    cellMin_ = {lo.x, lo.y, lo.z - 1};
+    cellDims_ = {hi.x - lo.x + 1, hi.y - lo.y + 1, hi.z - lo.z + 1};
+    cellFaces_.assign(size_t(cellDims_.x) * size_t(cellDims_.y) * size_t(cellDims_.z), 0);
+  } else {
+    cellMin_ = {};
+    cellDims_ = {};
+    cellFaces_.clear();
+  }
+
+  const size_t renderFaces = cubeFaces + 4 * plants;
+  // Growing only writes the new tail; the rest is overwritten below.
+  verts.resize(renderFaces * 4);
+  uv.resize(renderFaces * 4);
+  colors.resize(renderFaces * 4);
+  normals_.resize(renderFaces * 4);
+  tris.resize(renderFaces * 6);
+  coll_verts.resize(cubeFaces * 4);
+  collNormals_.resize(cubeFaces * 4);
+  coll_tris.resize(cubeFaces * 6);
+
+  Color lit[7], dark[7];
+  const Color faceColour[7] = {downFaceColor, upFaceColor,    leftFaceColor, rightFaceColor,
+                               backFaceColor, frontFaceColor, upFaceColor};
+  for (int k = 0; k < 7; ++k) {
+    lit[k] = faceColour[k];
+    lit[k].a = 1.0f;
+    dark[k] = faceColour[k];
+    dark[k].r -= shadeColor.r;
+    dark[k].g -= shadeColor.g;
+    dark[k].b -= shadeColor.b;
+    dark[k].a = 1.0f;
+  }
+
+  Vector3* pv = verts.data();
+  Vector2* pu = uv.data();
+  Color* pc = colors.data();
+  Vector3* pn = normals_.data();
+  int* pt = tris.data();
+  Vector3* cv = coll_verts.data();
+  Vector3* cn = collNormals_.data();
+  int* ct = coll_tris.data();
+  int nv = 0, ncv = 0;
+  int mn[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, mx[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+  int cmn[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, cmx[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+
+  auto emit = [&](int k, int x, int y, int z, const TileCorners& tc, const Color& colour, bool collide) {
+    const FaceShape& f = kShapes[k];
+    for (int i = 0; i < 4; ++i) {
+      const Vector3 p(float(x + f.corner[i][0]), float(y + f.corner[i][1]), float(z + f.corner[i][2]));
+      pv[i] = p;
+      pu[i] = Vector2(tc.u[f.tile][f.uHigh[i]], tc.v[f.tile][f.vHigh[i]]);
+      pc[i] = colour;
+      pn[i] = kNormals.n[k][i];
+    }
+    const int q[6] = {nv, nv + 1, nv + 2, nv + 3, nv + 2, nv + 1};
+    for (int i = 0; i < 6; ++i) pt[i] = q[i];
+    const int cell[3] = {x, y, z};
+    for (int a = 0; a < 3; ++a) {
+      mn[a] = std::min(mn[a], cell[a] + f.lo[a]);
+      mx[a] = std::max(mx[a], cell[a] + f.hi[a]);
+    }
+    pv += 4, pu += 4, pc += 4, pn += 4, pt += 6, nv += 4;
+    if (collide) {
+      for (int i = 0; i < 4; ++i) {
+        cv[i] = pv[i - 4];
+        cn[i] = kNormals.n[k][i];
+      }
+      const int cq[6] = {ncv, ncv + 1, ncv + 2, ncv + 3, ncv + 2, ncv + 1};
+      for (int i = 0; i < 6; ++i) ct[i] = cq[i];
+      for (int a = 0; a < 3; ++a) {
+        cmn[a] = std::min(cmn[a], cell[a] + f.lo[a]);
+        cmx[a] = std::max(cmx[a], cell[a] + f.hi[a]);
+      }
+      cv += 4, cn += 4, ct += 6, ncv += 4;
+    }
+  };
+
+  for (int y = 0; y < 16; ++y) {
+    const int wy = b.y + y;
+    for (int x = 0; x < 16; ++x) {
+      const Row& r = rows[y][x];
+      uint32_t cells = r.any;
+      const uint8_t* ids = map.data() + (size_t(x) * 16 + size_t(y)) * 16;
+      while (cells) {
+        const int z = LowestBit(cells);
+        cells &= cells - 1;
+        const uint8_t id = ids[z];
+        const TileCorners& tc = kTiles.id[id];
+        const uint32_t bit = 1u << z;
+        if (r.plant & bit) {
+          const Color& a = shaded(x, wy, z) ? dark[6] : lit[6];
+          const Color& c = shaded(x + 1, wy, z) ? dark[6] : lit[6];
+          emit(6, x, y, z, tc, a, false);
+          emit(7, x, y, z, tc, a, false);
+          emit(8, x, y, z, tc, c, false);
+          emit(9, x, y, z, tc, c, false);
+          continue;
+        }
+        uint8_t mask = 0;
+        if (r.faces[0] & bit) emit(0, x, y, z, tc, lit[0], true), mask |= kColliderBit[0];
+        if (r.faces[1] & bit)
+          emit(1, x, y, z, tc, shaded(x, wy + 1, z) ? dark[1] : lit[1], true), mask |= kColliderBit[1];
+        if (r.faces[2] & bit)
+          emit(2, x, y, z, tc, shaded(x - 1, wy, z) ? dark[2] : lit[2], true), mask |= kColliderBit[2];
+        if (r.faces[3] & bit)
+          emit(3, x, y, z, tc, shaded(x + 1, wy, z) ? dark[3] : lit[3], true), mask |= kColliderBit[3];
+        if (r.faces[4] & bit)
+          emit(4, x, y, z, tc, shaded(x, wy, z - 1) ? dark[4] : lit[4], true), mask |= kColliderBit[4];
+        if (r.faces[5] & bit)
+          emit(5, x, y, z, tc, shaded(x, wy, z + 1) ? dark[5] : lit[5], true), mask |= kColliderBit[5];
+        cellFaces_[(size_t(z - lo.z) * size_t(cellDims_.y) + size_t(y - lo.y)) * size_t(cellDims_.x) +
+                   size_t(x - lo.x)] = mask;
+        ++solidCells_;
+      }
+    }
+  }
+
+  auto toBounds = [](const int* a, const int* c) {
+    return Bounds::FromMinMax(Vector3(float(a[0]), float(a[1]), float(a[2])),
+                              Vector3(float(c[0]), float(c[1]), float(c[2])));
+  };
+  bounds_ = renderFaces ? toBounds(mn, mx) : Bounds();
+  collBounds_ = cubeFaces ? toBounds(cmn, cmx) : Bounds();
+  fastBuilt_ = true;
 }
 
 void Chunk::DrawBlock(int x, int y, int z, uint8_t id) {
   const Vector3 p{float(x), float(y), float(z)};
-  if (id >= 29) {
+  if (blocks::IsPlant(id)) {
     const Vector3 d1(1.0f, 0.0f, -1.0f), d2(-1.0f, 0.0f, -1.0f), px(1.0f, 0.0f, 0.0f);
     EmitFace(p, kUp, d1, id, FaceKind::PlantUp, base_);
     EmitFace(p, d1, kUp, id, FaceKind::PlantDiagonal, base_);
@@ -221,7 +498,7 @@ void Chunk::DrawFace(Vector3 start, Vector3 edge1, Vector3 edge2, uint8_t id) {
   const Vector3 diagA(1.0f, 0.0f, -1.0f), diagB(-1.0f, 0.0f, -1.0f);
   const Vector3 ex(1.0f, 0.0f, 0.0f), nex(-1.0f, 0.0f, 0.0f), ney(0.0f, -1.0f, 0.0f), nez(0.0f, 0.0f, -1.0f);
   FaceKind kind;
-  if (id >= 29) {
+  if (blocks::IsPlant(id)) {
     if (edge1 == kUp)
       kind = FaceKind::PlantUp;
     else if (edge1 == diagA || edge1 == diagB)
@@ -249,10 +526,9 @@ void Chunk::EmitFace(Vector3 start, Vector3 edge1, Vector3 edge2, uint8_t id, Fa
   const int c = static_cast<int>(coll_verts.size());
   const Vector3 corners[4] = {start, start + edge1, start + edge2, start + edge1 + edge2};
   verts.insert(verts.end(), corners, corners + 4);
-  if (id <= 28) coll_verts.insert(coll_verts.end(), corners, corners + 4);
+  if (!blocks::IsPlant(id)) coll_verts.insert(coll_verts.end(), corners, corners + 4);
 
   const Vector3Int w = baseCell + RoundVec(start);
-  const Tiles t = TilesOf(id);
   const float s = kTile;
   Color color;
   Vector3Int shadeCell = w;
@@ -265,27 +541,27 @@ void Chunk::EmitFace(Vector3 start, Vector3 edge1, Vector3 edge2, uint8_t id, Fa
   };
   switch (kind) {
     case FaceKind::Top: {
-      const Vector2 o = t.top;
+      const Vector2 o = blocks::TileUV(id, blocks::Face::Top);
       pushUv({o.x, o.y + s}, {o.x + s, o.y + s}, {o.x, o.y}, {o.x + s, o.y});
       color = upFaceColor;
       break;
     }
     case FaceKind::Bottom: {
-      const Vector2 o = t.bottom;
+      const Vector2 o = blocks::TileUV(id, blocks::Face::Bottom);
       pushUv({o.x, o.y + s}, {o.x + s, o.y + s}, {o.x, o.y}, {o.x + s, o.y});
       color = downFaceColor;
       shadeTest = false;
       break;
     }
     case FaceKind::Left: {
-      const Vector2 o = t.side;
+      const Vector2 o = blocks::TileUV(id, blocks::Face::Side);
       pushUv({o.x, o.y}, {o.x, o.y + s}, {o.x + s, o.y}, {o.x + s, o.y + s});
       color = leftFaceColor;
       shadeCell = {w.x - 1, w.y, w.z};
       break;
     }
     case FaceKind::Right: {
-      const Vector2 o = t.side;
+      const Vector2 o = blocks::TileUV(id, blocks::Face::Side);
       pushUv({o.x + s, o.y + s}, {o.x + s, o.y}, {o.x, o.y + s}, {o.x, o.y});
       color = rightFaceColor;
       shadeCell = {w.x, w.y - 1, w.z};
@@ -293,7 +569,7 @@ void Chunk::EmitFace(Vector3 start, Vector3 edge1, Vector3 edge2, uint8_t id, Fa
     }
     case FaceKind::Front:
     case FaceKind::Back: {
-      const Vector2 o = t.side;
+      const Vector2 o = blocks::TileUV(id, blocks::Face::Side);
       pushUv({o.x + s, o.y}, {o.x, o.y}, {o.x + s, o.y + s}, {o.x, o.y + s});
       if (kind == FaceKind::Front) {
         color = frontFaceColor;
@@ -305,13 +581,13 @@ void Chunk::EmitFace(Vector3 start, Vector3 edge1, Vector3 edge2, uint8_t id, Fa
       break;
     }
     case FaceKind::PlantUp: {
-      const Vector2 o = t.side;
+      const Vector2 o = blocks::TileUV(id, blocks::Face::Side);
       pushUv({o.x, o.y}, {o.x, o.y + s}, {o.x + s, o.y}, {o.x + s, o.y + s});
       color = upFaceColor;
       break;
     }
     case FaceKind::PlantDiagonal: {
-      const Vector2 o = t.side;
+      const Vector2 o = blocks::TileUV(id, blocks::Face::Side);
       pushUv({o.x + s, o.y}, {o.x, o.y}, {o.x + s, o.y + s}, {o.x, o.y + s});
       color = upFaceColor;
       break;
@@ -327,7 +603,7 @@ void Chunk::EmitFace(Vector3 start, Vector3 edge1, Vector3 edge2, uint8_t id, Fa
 
   const int quad[6] = {n, n + 1, n + 2, n + 3, n + 2, n + 1};
   tris.insert(tris.end(), quad, quad + 6);
-  if (id <= 28) {
+  if (!blocks::IsPlant(id)) {
     const int cq[6] = {c, c + 1, c + 2, c + 3, c + 2, c + 1};
     coll_tris.insert(coll_tris.end(), cq, cq + 6);
   }
@@ -357,7 +633,7 @@ void Chunk::UpdateCollisions() {
     for (int y = 0; y < size; ++y)
       for (int z = 0; z < size; ++z) {
         const uint8_t id = MapAt(x, y, z);
-        if (id < 1 || id > 28 || !BlockRequiresCollider(x, y, z)) continue;
+        if (!blocks::IsCube(id) || !BlockRequiresCollider(x, y, z)) continue;
         auto& box = holder.AddComponent<BoxCollider>();
         box.center = Vector3(float(x) + 0.5f, float(y) + 0.5f, float(z) - 0.5f);
         box.size = Vector3::one();

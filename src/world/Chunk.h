@@ -63,14 +63,27 @@ class Chunk : public Behaviour {
   Vector3Int Base() const;
   uint8_t MapAt(int x, int y, int z) const { return map[(size_t(x) * size + y) * size + z]; }
 
-  // Texture tile (lower-left corner) of a block id: face 0 top, 1 sides, 2 bottom.
-  static Vector2 Tile(uint8_t id, int face);
+  enum class FaceKind { Top, Bottom, Left, Right, Front, Back, PlantUp, PlantDiagonal };
 
  private:
-  enum class FaceKind { Top, Bottom, Left, Right, Front, Back, PlantUp, PlantDiagonal };
   void EmitFace(Vector3 start, Vector3 edge1, Vector3 edge2, uint8_t id, FaceKind kind, Vector3Int baseCell);
   void CopyBlocks();
+  void NewMeshes();
+  // Takes back the buffers of the meshes a rebuild replaced, when nothing
+  // else holds those meshes any more.
+  void Reclaim(std::shared_ptr<Mesh>& previous, std::shared_ptr<Mesh>& previousColl);
+  // The fast build: every face of the chunk from row bitmasks, written straight
+  // into the lists, the normals and the collider's face masks.
+  void BuildFaces();
   Vector3Int base_;
+  // Normals and the collider's per-cell face masks are built beside the lists
+  // and handed over the same way (swapped, not copied).
+  std::vector<Vector3> normals_, collNormals_;
+  std::vector<uint8_t> cellFaces_;
+  Vector3Int cellMin_, cellDims_;
+  size_t solidCells_ = 0;
+  Bounds bounds_, collBounds_;
+  bool fastBuilt_ = false;
 };
 
 }  // namespace bh

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Notices.h"
 #include "platform/Physics.h"
+#include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/WorldGen.h"
 #include "world/save/WorldData.h"
@@ -89,7 +91,28 @@ void World::Update() {
   }
 }
 
-void World::OnApplicationQuit() { SaveWorld(); }
+void World::OnApplicationQuit() {
+  SaveWorld();
+  if (!lastSaveFailed_) return;
+  OfferSaveRetry();
+}
+
+void World::OfferSaveRetry() {
+  // Leaving now would lose the world without asking: the game waits for an
+  // answer (a headless run, with no one to answer, ends with a failure).
+  Notice n;
+  n.title = "Your world could not be saved";
+  n.text = lastSaveError_ + "\nThe world is still here. Free some space or fix the folder, then try again.";
+  n.choices = {"Retry", "Quit without saving"};
+  n.holdsQuit = true;
+  Ref<World> self(this);
+  n.onChoice = [self](int choice) {
+    if (choice != 0 || !self) return;
+    self->SaveWorld();
+    if (self->lastSaveFailed_) self->OfferSaveRetry();
+  };
+  Notices(gameObject().engine()).Post(std::move(n));
+}
 
 // ---- blocks --------------------------------------------------------------------
 
@@ -108,11 +131,11 @@ void World::TrySetBlock(int x, int y, int z, uint8_t block) {
 void World::PlaceBlock(int x, int y, int z, uint8_t block) {
   if (!world.Contains(x, y, z)) return;
   const uint8_t old = world.Get(x, y, z);
-  if (block == 0 && old != 0 && old != 4 && old <= 29)
-    SpawnBurst(Vector3(float(x) + 0.5f, float(y) + 0.3f, float(z) - 0.5f), old);
-  if (old == 4) return;
+  const blocks::BlockKind& kind = blocks::Kind(old);
+  if (block == 0 && kind.breakBurst) SpawnBurst(Vector3(float(x) + 0.5f, float(y) + 0.3f, float(z) - 0.5f), old);
+  if (kind.unbreakable) return;
   world.Set(x, y, z, block);
-  if (block == 0 && world.Contains(x, y + 1, z) && world.Get(x, y + 1, z) >= 29) world.Set(x, y + 1, z, 0);
+  if (block == 0 && world.Contains(x, y + 1, z) && blocks::IsPlant(world.Get(x, y + 1, z))) world.Set(x, y + 1, z, 0);
 }
 
 void World::SpawnBurst(Vector3 position, uint8_t textureOf) {
@@ -434,6 +457,10 @@ std::string World::SaveFilePath() const {
 
 void World::LoadWorld() {
   const std::filesystem::path path = SaveFilePath();
+  // Without a data folder (the game said so once already) there is nothing
+  // to read, and a missing folder is no unreadable save.
+  std::error_code folderError;
+  if (!std::filesystem::is_directory(path.parent_path(), folderError)) return;
   save::ReadExpectations expect;
   expect.mapDims = std::array<int32_t, 3>{worldBlockWidth(), worldBlockHeight(), worldBlockWidth()};
   expect.playableFields = true;
@@ -469,6 +496,10 @@ bool World::KeepUnreadableSave(const std::string& failureLine) {
     return false;
   }
   GameLog().Info("Kept the unreadable save as " + kept->string());
+  Notice n;
+  n.title = "Your saved world could not be read";
+  n.text = "A new world was started in its place. The old save is kept as " + kept->string() + ".";
+  Notices(gameObject().engine()).Post(std::move(n));
   return true;
 }
 
@@ -508,18 +539,18 @@ bool World::WriteRecord(bool withMap) {
   save::WriteResult result;
   // A new world still being generated is saved without blocks: the next start
   // then generates afresh instead of loading a half-made world.
+  // The blocks go to disk straight from the world's own array: no copy of
+  // the whole world (4 MiB and up) for each save.
   if (withMap && world.exists() && generationDone_) {
-    WorldMap map;
-    map.x = world.dimX();
-    map.y = world.dimY();
-    map.z = world.dimZ();
-    map.blocks = world.bytes();
-    result = save::SaveWorldFileWithMap(path, *currentWorldData, &map);
+    result = save::SaveWorldFileWithView(path, *currentWorldData,
+                                         save::WorldMapView{world.dimX(), world.dimY(), world.dimZ(), world.bytes()});
   } else {
-    result = save::SaveWorldFileWithMap(path, *currentWorldData, nullptr);
+    result = save::SaveWorldFileWithView(path, *currentWorldData, std::nullopt);
   }
+  lastSaveFailed_ = !result;
   if (!result) {
-    GameLog().Info("Failed to serialize world data. Reason: " + result.error);
+    lastSaveError_ = result.error;
+    GameLog().Error("Failed to serialize world data. Reason: " + result.error);
     return false;
   }
   return true;

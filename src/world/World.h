@@ -185,6 +185,10 @@ class World : public Behaviour {
   // Moves the unreadable save aside (logged); false with failureLine + why.
   bool KeepUnreadableSave(const std::string& failureLine);
   bool WriteRecord(bool withMap);
+  // Posts the Retry / Quit without saving notice after a failed save at quit.
+  void OfferSaveRetry();
+  bool lastSaveFailed_ = false;
+  std::string lastSaveError_;
   // False while a new world's generation chain has not planted yet.
   bool generationDone_ = false;
   // Chunks still fading in, with the time each was made.

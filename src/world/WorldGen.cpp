@@ -4,13 +4,15 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/WorkerPool.h"
 #include "world/Noise.h"
 
 namespace bh::gen {
 
 void ParallelFor(int n, int threads, const std::function<void(int, int)>& fn) {
   if (n <= 0) return;
-  int t = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  WorkerPool& pool = WorkerPool::Shared();
+  int t = threads > 0 ? threads : pool.size();
   t = std::min(t, n);
   if (t <= 1) {
     fn(0, n);
@@ -26,11 +28,9 @@ void ParallelFor(int n, int threads, const std::function<void(int, int)>& fn) {
       fn(x0, std::min(n, x0 + slab));
     }
   };
-  std::vector<std::thread> pool;
-  pool.reserve(size_t(t - 1));
-  for (int i = 1; i < t; ++i) pool.emplace_back(work);
-  work();
-  for (auto& th : pool) th.join();
+  // The process's one pool: a world's six calls no longer start and join
+  // fourteen threads each.
+  pool.Run(t, work);
 }
 
 namespace {
@@ -152,6 +152,14 @@ constexpr OreRule kOres[7] = {
 void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dense) {
   const int wb = w.dimX(), hb = w.dimY();
   uint8_t* blocks = w.data();
+  // The z coordinate of every rule's sample depends on z alone: divided once
+  // per pass here rather than once per sample (the same division, so the
+  // same bits).
+  std::vector<float> zTable[7];
+  for (size_t r = 0; r < 7; ++r) {
+    zTable[r].resize(size_t(wb));
+    for (int z = 0; z < wb; ++z) zTable[r][size_t(z)] = static_cast<float>(s + kOres[r].offset + z) / kOres[r].divZ;
+  }
   ParallelFor(wb, threads, [&](int x0, int x1) {
     ColumnTables col(wb);
     std::vector<float> density(static_cast<size_t>(wb));
@@ -174,14 +182,16 @@ void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dens
             if (density[size_t(z)] > 0.4f) zs[m++] = z;
         }
         if (m == 0) continue;
-        for (const OreRule& r : kOres) {
+        for (size_t k = 0; k < 7; ++k) {
+          const OreRule& r = kOres[k];
           if (r.maxY >= 0 && y > r.maxY) continue;
           float cx = static_cast<float>(s + r.offset + x) / r.divX;
           float cy = static_cast<float>(s + r.offset + y) / r.divY;
+          const float* zt = zTable[k].data();
           for (size_t i = 0; i < m; ++i) {
             ax[i] = cx;
             ay[i] = cy;
-            az[i] = static_cast<float>(s + r.offset + zs[i]) / r.divZ;
+            az[i] = zt[zs[i]];
           }
           noise::Simplex3Batch(ax.data(), ay.data(), az.data(), out.data(), m);
           for (size_t i = 0; i < m; ++i)

@@ -84,6 +84,20 @@ TEST_F(ShopTest, UpgradesCostAThousandAndStopShortOfIt) {
   }
 }
 
+// The counters have no upper limit, but they stop at the 32-bit edge
+// instead of wrapping to a negative health, as the currencies do.
+TEST_F(ShopTest, UpgradesHoldAtTheEdgeOfTheIntRange) {
+  for (const char* key : {"HP", "STAMINA"}) {
+    Reset();
+    engine.prefs().SetInt("MONEY", 5000);
+    engine.prefs().SetInt(key, INT32_MAX - 5);
+    auto& s = OpenShop();
+    std::string(key) == "HP" ? s.HPUP() : s.PowerUP();
+    EXPECT_EQ(engine.prefs().GetInt(key), INT32_MAX) << key;
+    EXPECT_EQ(Stored("MONEY"), 4000) << key;
+  }
+}
+
 TEST_F(ShopTest, UnlockChargesThePriceAndSetsTheLevelToTheBoughtNumber) {
   struct Case {
     int souls, unlockBefore, request;

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "content/BuildList.h"
-#include "content/DemoTerrain.h"
 #include "content/assets/GameAssets.h"
 
 namespace bh::assets {
@@ -36,6 +35,7 @@ TileStats Stats(const Texture& atlas, Vector2 tile) {
   return s;
 }
 
+// The one tile table, which the chunk mesher reads and the atlas paints.
 TEST(BlockAtlasTest, TileTableMatchesTheIdsFaces) {
   struct Case {
     int id;
@@ -63,9 +63,9 @@ TEST(BlockAtlasTest, TileTableMatchesTheIdsFaces) {
       {255, {0, 0.875f}, {0, 0.875f}, {0, 0.875f}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BlockTileUV(c.id, BlockFace::Top), c.top) << c.id;
-    EXPECT_EQ(BlockTileUV(c.id, BlockFace::Side), c.side) << c.id;
-    EXPECT_EQ(BlockTileUV(c.id, BlockFace::Bottom), c.bottom) << c.id;
+    EXPECT_EQ(blocks::TileUV(uint8_t(c.id), blocks::Face::Top), c.top) << c.id;
+    EXPECT_EQ(blocks::TileUV(uint8_t(c.id), blocks::Face::Side), c.side) << c.id;
+    EXPECT_EQ(blocks::TileUV(uint8_t(c.id), blocks::Face::Bottom), c.bottom) << c.id;
   }
 }
 
@@ -76,9 +76,9 @@ TEST(BlockAtlasTest, EveryUsedTileIsPaintedAndTheRestAreEmpty) {
   EXPECT_TRUE(atlas->nearestFilter);
   EXPECT_EQ(atlas->pixels, MakeBlockAtlas()->pixels);  // deterministic
   std::set<std::pair<float, float>> used;
-  for (int id = 1; id <= kLastTiledBlock; ++id)
-    for (BlockFace f : {BlockFace::Top, BlockFace::Side, BlockFace::Bottom}) {
-      Vector2 t = BlockTileUV(id, f);
+  for (int id = 1; id <= blocks::kLastTiled; ++id)
+    for (blocks::Face f : {blocks::Face::Top, blocks::Face::Side, blocks::Face::Bottom}) {
+      Vector2 t = blocks::TileUV(uint8_t(id), f);
       used.insert({t.x, t.y});
       TileStats s = Stats(*atlas, t);
       if (id < 29 && id != 14) {
@@ -102,18 +102,18 @@ TEST(BlockAtlasTest, EveryUsedTileIsPaintedAndTheRestAreEmpty) {
 
 TEST(BlockAtlasTest, LeavesHaveHolesAndOresAreFiveDistinctColours) {
   auto atlas = MakeBlockAtlas();
-  TileStats leaves = Stats(*atlas, BlockTileUV(14, BlockFace::Top));
+  TileStats leaves = Stats(*atlas, blocks::TileUV(uint8_t(14), blocks::Face::Top));
   EXPECT_GT(leaves.opaque, 100);
   EXPECT_GT(256 - leaves.opaque, 30);  // holes, only partly covered
-  TileStats grassTop = Stats(*atlas, BlockTileUV(2, BlockFace::Top));
-  TileStats soil = Stats(*atlas, BlockTileUV(1, BlockFace::Top));
+  TileStats grassTop = Stats(*atlas, blocks::TileUV(uint8_t(2), blocks::Face::Top));
+  TileStats soil = Stats(*atlas, blocks::TileUV(uint8_t(1), blocks::Face::Top));
   EXPECT_GT(grassTop.g, grassTop.r * 1.3);
   EXPECT_GT(soil.r, soil.g);
   EXPECT_GT(soil.g, soil.b);
   // Ores differ from stone and from each other by their flecks.
   std::vector<std::vector<Color32>> ores;
   for (int id = 8; id <= 12; ++id) {
-    Vector2 t = BlockTileUV(id, BlockFace::Top);
+    Vector2 t = blocks::TileUV(uint8_t(id), blocks::Face::Top);
     std::vector<Color32> px;
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) px.push_back(atlas->pixels[size_t((int(t.y * 128) + y) * 128 + int(t.x * 128) + x)]);
@@ -126,9 +126,9 @@ TEST(BlockAtlasTest, LeavesHaveHolesAndOresAreFiveDistinctColours) {
 TEST(GameAssetsTest, ParticleTexturesIconsAndChunkMaterialsPerMode) {
   const GameAssets& a = Assets();
   EXPECT_EQ(&a, &Assets());
-  ASSERT_EQ(a.particleTextures.size(), size_t(kLastTiledBlock));
-  ASSERT_EQ(a.blockIcons.size(), size_t(kLastTiledBlock));
-  for (int id = 1; id <= kLastTiledBlock; ++id) {
+  ASSERT_EQ(a.particleTextures.size(), size_t(blocks::kLastTiled));
+  ASSERT_EQ(a.blockIcons.size(), size_t(blocks::kLastTiled));
+  for (int id = 1; id <= blocks::kLastTiled; ++id) {
     const Texture& p = *a.particleTextures[size_t(id - 1)];
     EXPECT_EQ(p.width * p.height, int(p.pixels.size()));
     const Sprite& icon = *a.blockIcons[size_t(id - 1)];
@@ -177,27 +177,15 @@ TEST(SoundBankTest, FourClipsPerStemFallsAndAMusicLoop) {
   // The loop's seam is quiet on both sides, so it repeats without a click.
   EXPECT_LT(std::abs(int(music->samples.front())), 300);
   EXPECT_LT(std::abs(int(music->samples.back())), 300);
-}
 
-TEST(DemoSceneTest, TheBuildListOpensTheDemoAndLeavesCullByMode) {
-  auto list = content::GameBuildList();
-  ASSERT_FALSE(list.empty());
-  EXPECT_EQ(list.back().name, "Demo");
+  // The shared loop is made in the background and is whole by its first play.
   Engine engine;
-  engine.SetBuildList(list);
-  engine.LoadSceneNow("Demo");
-  EXPECT_TRUE(engine.Find("Main Camera") && engine.Find("Sun") && engine.Find("Canvas") && engine.Find("ModeButton"));
-  content::DemoTerrain t(false);
-  t.Set(3, 3, 3, 3);
-  Mesh m;
-  t.BuildMesh(m, 1);
-  EXPECT_EQ(m.vertices.size(), 24u);  // six faces
-  EXPECT_EQ(m.triangles.size(), 36u);
-  t.Set(4, 3, 3, 14);
-  t.BuildMesh(m, 0);
-  size_t fast = m.vertices.size();
-  t.BuildMesh(m, 1);
-  EXPECT_EQ(m.vertices.size(), fast + 4u);  // the stone shows its face toward the leaves
+  AudioSource& source = engine.CreateObject("music").AddComponent<AudioSource>();
+  source.clip = Assets().music;
+  source.Play();
+  EXPECT_EQ(source.clip->name, "music");
+  EXPECT_EQ(source.clip->frequency, music->frequency);
+  EXPECT_TRUE(source.clip->samples == music->samples);
 }
 
 }  // namespace

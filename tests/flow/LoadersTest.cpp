@@ -203,6 +203,17 @@ TEST_F(FlowTest, HubButtonsPickStoryOrMapByTheCounterTakenAtCreation) {
   });
   engine.FindObjectOfType<SceneControl>()->LoadScene();
   EXPECT_EQ(engine.prefs().GetInt("Story"), 2);
+  // The story counter stops at the edge of the int range rather than wrapping.
+  engine.prefs().SetInt("Story", INT32_MAX);
+  Open([](Engine& e) { e.CreateObject("ctl").AddComponent<SceneControl>().scene = "Shop"; });
+  engine.FindObjectOfType<SceneControl>()->LoadScene();
+  EXPECT_EQ(engine.prefs().GetInt("Story"), INT32_MAX);
+  engine.prefs().SetInt("Story", 1);
+  Open([](Engine& e) {
+    e.CreateObject("hub").AddComponent<LoadNewScene>();
+    e.CreateObject("ctl").AddComponent<SceneControl>().scene = "Shop";
+  });
+  engine.FindObjectOfType<SceneControl>()->LoadScene();
   engine.FindObjectOfType<LoadNewScene>()->Tolevelselect();  // asked last in the frame, so it wins
   engine.Step(0.02f);
   EXPECT_EQ(engine.activeSceneName(), "Story1");

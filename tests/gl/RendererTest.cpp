@@ -4,12 +4,16 @@
 #include <cmath>
 #include <fstream>
 
-#include "content/BuildList.h"
-#include "content/DemoControl.h"
 #include "content/assets/GameAssets.h"
+#include "content/scenes/SandboxScene.h"
 #include "gl/GlTestContext.h"
 #include "gl/PixelProbe.h"
 #include "platform/gl/GlRenderer.h"
+#include "player/PauseMenu.h"
+#include "player/PlayerController.h"
+#include "support/TestSupport.h"
+#include "world/Chunk.h"
+#include "world/World.h"
 
 namespace bh {
 namespace {
@@ -69,10 +73,6 @@ class RenderTest : public ::testing::Test {
     cam.orthographic = ortho;
     return c;
   }
-  content::DemoControl& Demo() {
-    content::BuildDemoScene(engine);
-    return *engine.FindObjectOfType<content::DemoControl>();
-  }
 
   Engine engine;
   sdl::SdlWindow* window = nullptr;
@@ -80,67 +80,6 @@ class RenderTest : public ::testing::Test {
   std::vector<Color32> pixels;
   int w = 0, h = 0;
 };
-
-TEST_F(RenderTest, GrassChunkShowsItsTilesAndFaceShading) {
-  Demo();
-  Frame();
-  ASSERT_EQ(w, engine.screen.width);
-  Rgb top = AtWorld({8.5f, 3.0f, -0.5f});        // grass top of a front cell
-  Rgb fringe = AtWorld({8.5f, 2.92f, -1.0f});    // top of the grass side tile
-  Rgb grassSide = AtWorld({8.5f, 2.3f, -1.0f});  // soil part of the grass side tile
-  Rgb soil = AtWorld({8.5f, 1.5f, -1.0f});
-  Rgb stone = AtWorld({8.5f, 0.5f, -1.0f});
-  EXPECT_GT(top.g, top.r * 1.2f);
-  EXPECT_GT(top.g, top.b * 1.5f);
-  EXPECT_GT(fringe.g, fringe.r);
-  for (Rgb brown : {grassSide, soil}) {
-    EXPECT_GT(brown.r, brown.g);
-    EXPECT_GT(brown.g, brown.b);
-  }
-  EXPECT_NEAR(stone.r, stone.g, 0.08f);
-  EXPECT_NEAR(stone.g, stone.b, 0.08f);
-  // Side faces carry a darker face colour than tops; a cell under the roof is
-  // darkened by the shade colour.
-  EXPECT_LT(fringe.lum(), top.lum());
-  EXPECT_LT(AtWorld({11.5f, 3.0f, 1.5f}).lum(), 0.85f * AtWorld({11.5f, 3.0f, -0.5f}).lum());
-  // Sky where there is nothing.
-  Rgb sky = At(2, h - 2);
-  EXPECT_NEAR(sky.r, 0.49f, 0.02f);
-  EXPECT_NEAR(sky.b, 0.92f, 0.02f);
-}
-
-TEST_F(RenderTest, LeavesAreOpaqueInFastAndCutOutInFancy) {
-  auto& demo = Demo();
-  Frame();
-  std::vector<Color32> fancy = pixels;
-  demo.SetMode(0);
-  Frame();
-  Rect canopy = Project({2, 6, 6}, {7, 9, 11});
-  ASSERT_GT(canopy.width * canopy.height, 100);
-  auto differs = [&](Rect r) { return test::DifferingPixels(fancy, pixels, w, r); };
-
-  EXPECT_GT(differs(canopy), int(0.15f * canopy.width * canopy.height));
-  // The ground in front of the tree is the same in both modes.
-  Rect front = Project({9, 3, -1}, {10, 3, 0});
-  EXPECT_EQ(differs(front), 0);
-}
-
-TEST_F(RenderTest, InsaneModeShadowsACellInTheSunShadow) {
-  auto& demo = Demo();
-  Frame();
-  EXPECT_FALSE(renderer->stats().shadowPass);
-  Vector3 sunForward = engine.Find("Sun")->transform().forward();
-  Vector3 pillarTop{11.5f, 10.0f, 11.5f}, base{11.5f, 3.0f, 11.5f};
-  Vector3 tip = pillarTop + sunForward * ((3.0f - pillarTop.y) / sunForward.y);
-  Vector3 inShadow = (base + tip) * 0.5f + sunForward * 0.0f;
-  Vector3 open{8.5f, 3.0f, -0.5f};
-  Rgb fancyShadow = AtWorld(inShadow), fancyOpen = AtWorld(open);
-  demo.SetMode(2);
-  Frame();
-  EXPECT_TRUE(renderer->stats().shadowPass);
-  EXPECT_LT(AtWorld(inShadow).lum(), 0.75f * fancyShadow.lum());
-  EXPECT_GT(AtWorld(open).lum(), 0.85f * fancyOpen.lum());
-}
 
 TEST_F(RenderTest, InterfaceDrawsImagesAndTextInTheirRectsAndHidesHiddenPanels) {
   Cam({0, 0, -10});
@@ -391,6 +330,127 @@ TEST_F(RenderTest, SpritesDrawInTheWorldAtTheirSize) {
   int green = 0;
   for (int y = 0; y < h; ++y) green += pixels[size_t(y * w + w / 2)].g > 200 ? 1 : 0;
   EXPECT_NEAR(green, h / 5, 2);
+}
+
+// The world's own chunk meshes, on a patch laid out in a small sandbox: a
+// platform of stone, soil and grass (its front face at z 19, its top at
+// y 43), a stone roof over part of it, a cube of leaves and a stone pillar,
+// seen from a still camera above and in front.
+class ChunkRenderTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (!renderer) return;
+    content::SandboxOptions().worldWidth = 4;
+    content::SandboxOptions().worldHeight = 4;
+    content::SandboxOptions().viewDistance = 3.0f;
+    engine.SetDataPath(dir.path());
+    engine.SetBuildList({{"Title", [](Engine&) {}}, {"World", content::BuildSandboxScene}});
+    engine.LoadSceneNow("World");
+    world = World::currentWorld.get();
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(test::RunUntil(
+        engine, [&] { return world->worldInitialized; }, 15.0));
+    GameObject* player = engine.FindWithTag("Player");
+    player->GetComponent<PlayerController>()->SetEnabled(false);
+    player->transform().SetPosition({28, 48.9f, 8});
+    player->transform().SetLocalEulerAngles({0, 0, 0});
+    Camera::main()->transform().SetLocalEulerAngles({34, 0, 0});
+    for (int x = 0; x < 64; ++x)
+      for (int z = 0; z < 64; ++z)
+        for (int y = 38; y < 64; ++y) world->TrySetBlock(x, y, z, 0);
+    auto fill = [&](Vector3Int mn, Vector3Int mx, uint8_t id) {
+      for (int x = mn.x; x <= mx.x; ++x)
+        for (int y = mn.y; y <= mx.y; ++y)
+          for (int z = mn.z; z <= mx.z; ++z) world->TrySetBlock(x, y, z, id);
+    };
+    fill({20, 38, 20}, {36, 40, 36}, 3);   // stone
+    fill({20, 41, 20}, {36, 41, 36}, 1);   // soil
+    fill({20, 42, 20}, {36, 42, 36}, 2);   // grass
+    fill({30, 47, 26}, {33, 47, 29}, 3);   // roof
+    fill({22, 44, 29}, {26, 47, 33}, 14);  // leaves
+    fill({34, 43, 30}, {34, 49, 30}, 3);   // pillar
+    for (int cx = 0; cx < 4; ++cx)
+      for (int cy = 2; cy < 4; ++cy)
+        for (int cz = 0; cz < 4; ++cz) world->ForceLoadChunkAt(cx, cy, cz);
+    Rebuild();
+    engine.RunFor(0.2);
+  }
+  void TearDown() override {
+    RenderTest::TearDown();
+    content::SandboxOptions() = content::SandboxSceneOptions{};
+  }
+  void Rebuild() {
+    for (int x = 0; x < world->worldWidth; ++x)
+      for (int y = 0; y < world->worldHeight; ++y)
+        for (int z = 0; z < world->worldWidth; ++z)
+          if (Chunk* c = world->chunks(x, y, z).get()) c->Regenerate();
+  }
+  void NextMode() {
+    PauseMenu::pauseMenu->ChangeGraphicsMode();
+    engine.RunFor(0.5);
+  }
+
+  test::TempDir dir;
+  World* world = nullptr;
+};
+
+TEST_F(ChunkRenderTest, GrassChunkShowsItsTilesAndFaceShading) {
+  Frame();
+  ASSERT_EQ(w, engine.screen.width);
+  Rgb top = AtWorld({28.5f, 43.0f, 23.5f});        // grass top of a front cell
+  Rgb fringe = AtWorld({28.5f, 42.92f, 19.0f});    // top of the grass side tile
+  Rgb grassSide = AtWorld({28.5f, 42.3f, 19.0f});  // soil part of the grass side tile
+  Rgb soil = AtWorld({28.5f, 41.5f, 19.0f});
+  Rgb stone = AtWorld({28.5f, 40.5f, 19.0f});
+  EXPECT_GT(top.g, top.r * 1.2f);
+  EXPECT_GT(top.g, top.b * 1.5f);
+  EXPECT_GT(fringe.g, fringe.r);
+  for (Rgb brown : {grassSide, soil}) {
+    EXPECT_GT(brown.r, brown.g);
+    EXPECT_GT(brown.g, brown.b);
+  }
+  EXPECT_NEAR(stone.r, stone.g, 0.08f);
+  EXPECT_NEAR(stone.g, stone.b, 0.08f);
+  // Side faces carry a darker face colour than tops; a cell under the roof is
+  // darkened by the shade colour.
+  EXPECT_LT(fringe.lum(), top.lum());
+  EXPECT_LT(AtWorld({31.5f, 43.0f, 27.5f}).lum(), 0.85f * AtWorld({31.5f, 43.0f, 23.5f}).lum());
+}
+
+TEST_F(ChunkRenderTest, LeavesAreOpaqueInFastAndCutOutInFancy) {
+  ASSERT_EQ(world->gMode, GraphicsMode::Fancy);
+  Frame();
+  std::vector<Color32> fancy = pixels;
+  NextMode();  // Insane
+  NextMode();  // Fast
+  ASSERT_EQ(world->gMode, GraphicsMode::Fast);
+  Frame();
+  Rect canopy = Project({22, 44, 28}, {27, 48, 33});
+  ASSERT_GT(canopy.width * canopy.height, 100);
+  auto differs = [&](Rect r) { return test::DifferingPixels(fancy, pixels, w, r); };
+  EXPECT_GT(differs(canopy), int(0.15f * canopy.width * canopy.height));
+  // The ground in front of the tree is the same in both modes.
+  Rect front = Project({26, 43, 20}, {27, 43, 21});
+  ASSERT_GT(front.width * front.height, 4);
+  EXPECT_EQ(differs(front), 0);
+}
+
+TEST_F(ChunkRenderTest, InsaneModeShadowsACellInTheSunShadow) {
+  Frame();
+  EXPECT_FALSE(renderer->stats().shadowPass);
+  Vector3 sunForward = engine.Find("Sun")->transform().forward();
+  Vector3 pillarTop{34.5f, 50.0f, 29.5f}, base{34.5f, 43.0f, 29.5f};
+  Vector3 tip = pillarTop + sunForward * ((43.0f - pillarTop.y) / sunForward.y);
+  Vector3 inShadow = (base + tip) * 0.5f;
+  Vector3 open{26.5f, 43.0f, 22.5f};
+  Rgb fancyShadow = AtWorld(inShadow), fancyOpen = AtWorld(open);
+  NextMode();
+  ASSERT_EQ(world->gMode, GraphicsMode::Insane);
+  Frame();
+  EXPECT_TRUE(renderer->stats().shadowPass);
+  EXPECT_LT(AtWorld(inShadow).lum(), 0.75f * fancyShadow.lum());
+  EXPECT_GT(AtWorld(open).lum(), 0.85f * fancyOpen.lum());
 }
 
 }  // namespace

@@ -354,5 +354,37 @@ TEST(InputTest, DownAndUpLastOneFrame) {
   EXPECT_TRUE(engine.input.GetKeyUp(KeyCode::Escape));
 }
 
+// Lookups by kind: exact kinds, base kinds (also where the base does not sit
+// at the start of the object), and destroyed components left out.
+struct Labelled {
+  virtual ~Labelled() = default;
+  int label = 7;
+};
+class LabelledBehaviour : public Labelled, public Behaviour {};
+class Plain : public Behaviour {};
+
+TEST(ComponentLookup, ExactAndBaseKindsAndTheirAddresses) {
+  Engine engine;
+  for (int round = 0; round < 2; ++round) {  // the second round reads remembered answers
+    GameObject& o = engine.CreateObject("o");
+    Plain& plain = o.AddComponent<Plain>();
+    LabelledBehaviour& both = o.AddComponent<LabelledBehaviour>();
+    MeshFilter& filter = o.AddComponent<MeshFilter>();
+    EXPECT_EQ(o.GetComponent<LabelledBehaviour>(), &both);
+    EXPECT_EQ(o.GetComponent<MeshFilter>(), &filter);
+    EXPECT_EQ(o.GetComponent<Behaviour>(), static_cast<Behaviour*>(&plain));
+    EXPECT_EQ(o.GetComponent<Renderer>(), nullptr);
+    std::vector<Behaviour*> behaviours = o.GetComponents<Behaviour>();
+    ASSERT_EQ(behaviours.size(), 2u);
+    EXPECT_EQ(behaviours[1], static_cast<Behaviour*>(&both));
+    EXPECT_NE(static_cast<void*>(behaviours[1]), static_cast<void*>(&both)) << "the base is not at the start";
+    EXPECT_EQ(o.GetComponent<Transform>(), &o.transform());
+    engine.Destroy(plain);
+    engine.Step(0.01f);
+    EXPECT_EQ(o.GetComponent<Behaviour>(), static_cast<Behaviour*>(&both));
+    EXPECT_EQ(engine.FindObjectsOfType<Behaviour>().size(), size_t(round + 1));
+  }
+}
+
 }  // namespace
 }  // namespace bh

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/Components.h"
 #include "platform/Engine.h"
 #include "player/CameraSpin.h"
@@ -23,6 +25,25 @@ TEST(CameraSpinTest, DefaultSpeedTurnsOneDegreeInTenSecondsAtAnyFrameRate) {
     EXPECT_NEAR(e.y, 1.0f, 0.01f) << "dt " << dt;
     EXPECT_NEAR(e.x, 10.0f, 0.01f);
     EXPECT_NEAR(std::fmod(e.z + 180.0f, 360.0f) - 180.0f, 0.0f, 0.01f);
+  }
+}
+
+// Reading the angle back from the rotation each frame lost a little of every
+// small step at some yaws; over a minute that was several percent of the turn.
+TEST(CameraSpinTest, TheTurnDoesNotDriftAtAnyYawOrFrameRate) {
+  for (float startYaw : {0.0f, 89.0f, 135.0f, 271.0f}) {
+    for (float dt : {1.0f / 240.0f, 1.0f / 60.0f}) {
+      Engine engine;
+      GameObject& cam = engine.CreateObject("cam");
+      cam.transform().SetLocalEulerAngles({35.0f, startYaw, 0.0f});
+      cam.AddComponent<CameraSpin>().spinSpeed = 0.5f;
+      const int frames = int(std::lround(60.0 / dt));
+      for (int i = 0; i < frames; ++i) engine.Step(dt);
+      const Vector3 e = cam.transform().localEulerAngles();
+      const float turned = std::fmod(e.y - startYaw + 720.0f, 360.0f);
+      EXPECT_NEAR(turned, 0.5f * float(frames) * dt, 0.01f) << "yaw " << startYaw << ", dt " << dt;
+      EXPECT_NEAR(e.x, 35.0f, 0.01f);
+    }
   }
 }
 

@@ -208,6 +208,10 @@ TEST_F(CodecTest, DecodeFailuresLogOneLineAndReadEmpty) {
   std::string shortBool = enc("02 0100");
   std::string wrongBool = enc("01 01000000 01");
   std::string negativeBool = enc("02 FFFFFFFF 01");
+  // Eight characters that once claimed 2^31 - 1 entries; and a count one
+  // past the bits that follow it.
+  std::string hugeBool = enc("02 FFFFFF7F");
+  std::string pastTheBits = enc("02 09000000 FF");
   std::string noBar = enc("03 01") + "a";
   std::string earlyBar = "AQ|x";
   std::string wrongStrings = enc("01 01") + "|a";
@@ -226,6 +230,8 @@ TEST_F(CodecTest, DecodeFailuresLogOneLineAndReadEmpty) {
       {shortBool, [] { return PrefsCodec::GetBoolArray("k").empty(); }, "Corrupt preference file for k"},
       {wrongBool, [] { return PrefsCodec::GetBoolArray("k").empty(); }, "k is not a boolean array"},
       {negativeBool, [] { return PrefsCodec::GetBoolArray("k").empty(); }, "Corrupt preference file for k"},
+      {hugeBool, [] { return PrefsCodec::GetBoolArray("k").empty(); }, "Corrupt preference file for k"},
+      {pastTheBits, [] { return SaveLevel::GetBoolArray("k", true, 3).empty(); }, "Corrupt preference file for k"},
       {notBase64, [] { return PrefsCodec::GetBoolArray("k").empty(); }, "Corrupt preference file for k"},
       {noBar, [] { return PrefsCodec::GetStringArray("k").empty(); }, "Corrupt preference file for k"},
       {earlyBar, [] { return PrefsCodec::GetStringArray("k").empty(); }, "Corrupt preference file for k"},
@@ -257,10 +263,9 @@ TEST_F(CodecTest, ShortArraysAndSurplusBitsAreNotErrors) {
   EXPECT_TRUE(PrefsCodec::GetIntArray("absent").empty());
   PrefsCodec::SetIntArray("none", {});
   EXPECT_TRUE(PrefsCodec::GetIntArray("none").empty());
-  // Count beyond the stored bits reads false; stored bits beyond the count drop.
-  store->SetString("b", base64::Encode(Hex("02 0A000000 FF")));
-  EXPECT_EQ(PrefsCodec::GetBoolArray("b"),
-            (std::vector<bool>{true, true, true, true, true, true, true, true, false, false}));
+  // Stored bits beyond the count drop (the writer pads to whole bytes).
+  store->SetString("b", base64::Encode(Hex("02 08000000 FF")));
+  EXPECT_EQ(PrefsCodec::GetBoolArray("b"), std::vector<bool>(8, true));
   store->SetString("b", base64::Encode(Hex("02 02000000 FF FF")));
   EXPECT_EQ(PrefsCodec::GetBoolArray("b"), (std::vector<bool>{true, true}));
   EXPECT_TRUE(Errors().empty());
@@ -338,12 +343,16 @@ TEST_F(CodecTest, ShowArrayTypeNamesTheStoredKind) {
   store->SetString("odd", base64::Encode(Hex("09 00")));
   SaveLevel::ShowArrayType("odd");
   PrefsCodec::ShowArrayType("absent");
+  // A string array as the codec writes it: lengths in Base64, "|", the text.
+  PrefsCodec::SetStringArray("names", {"ab", "", "c|d"});
+  PrefsCodec::ShowArrayType("names");
   std::vector<std::string> lines;
   for (auto& l : engine.log.lines()) {
     EXPECT_EQ(l.level, LogLevel::Info);
     lines.push_back(l.text);
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"v is a Vector3 array", "single is a Float array", "odd is a 9 array"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"v is a Vector3 array", "single is a Float array", "odd is a 9 array",
+                                             "names is a String array"}));
 }
 
 TEST_F(CodecTest, EachClassKeepsItsOwnState) {

@@ -65,5 +65,34 @@ TEST_F(DataFolderTest, ASecondGameAndTheToolsWritesStopWhileTheFolderIsHeld) {
   EXPECT_EQ(alone.status, 0) << alone.err;
 }
 
+// A data folder that is a file: one clear line (not also an unreadable save
+// that does not exist), progress kept for the run only, and no success.
+TEST_F(DataFolderTest, AFolderThatIsAFileIsSaidOnceAndTheRunFails) {
+  std::ofstream(data) << "not a folder";
+  test::ProcessResult r = Game({"--scene", "Title", "--quit-after", "0.5"});
+  EXPECT_EQ(r.status, 1);
+  size_t mentions = 0;
+  for (size_t at = r.err.find(data.string()); at != std::string::npos; at = r.err.find(data.string(), at + 1))
+    ++mentions;
+  EXPECT_NE(r.err.find("[error] data folder " + data.string() + " cannot be made: Not a directory"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("unreadable"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Preference store"), std::string::npos) << r.err;
+  EXPECT_EQ(mentions, 2u) << "the error and the start line that names the folder\n" << r.err;
+}
+
+// A world that cannot be saved at quit is an error, and a headless run (no
+// one to answer Retry) ends with status 1 instead of 0.
+TEST_F(DataFolderTest, AWorldThatCannotBeSavedAtQuitFailsAHeadlessRun) {
+  fs::create_directories(data);
+  test::ProcessResult r =
+      test::RunShell("trap '' XFSZ; ulimit -f 400; exec '" + kGame.string() +
+                     "' --headless --host none --scene World --quit-after 6 --data-dir '" + data.string() + "'");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("[error] Failed to serialize world data. Reason: cannot write"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[error] quit with \"Your world could not be saved\" unanswered"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(data / "general.data"));
+}
+
 }  // namespace
 }  // namespace bh

@@ -39,7 +39,7 @@ TEST(GameExecutableTest, HeadlessRunQuitsCleanlyWithItsLog) {
 TEST(GameExecutableTest, ScreenshotIsAPngOfTheWindowSize) {
   test::TempDir dir;
   std::string png = (dir.path() / "shot.png").string();
-  RunResult r = RunGame("--headless --scene Demo --width 320 --height 200 --quit-after 1 --screenshot 0.5:'" + png +
+  RunResult r = RunGame("--headless --scene Title --width 320 --height 200 --quit-after 1 --screenshot 0.5:'" + png +
                         "' --data-dir '" + dir.path().string() + "'");
   if (r.output.find("running without drawing") != std::string::npos) GTEST_SKIP() << "no offscreen GL on this machine";
   ASSERT_EQ(r.code, 0) << r.output;
@@ -70,7 +70,14 @@ TEST(GameExecutableTest, BadOptionsAndScenesAreRefusedWithUsage) {
   RunResult scene = RunGame("--headless --scene Nowhere --data-dir '" + dir.path().string() + "'");
   EXPECT_EQ(scene.code, 2);
   EXPECT_NE(scene.output.find("no scene named 'Nowhere' (scenes: "), std::string::npos) << scene.output;
-  EXPECT_NE(scene.output.find("Demo)"), std::string::npos) << scene.output;
+  EXPECT_NE(scene.output.find("GameOver)"), std::string::npos) << scene.output;
+  // A setting the game does not know, or a value it does not take, is not
+  // silently run with.
+  for (const char* set : {"--set nosuch=1", "--set web.timeoutSeconds=abc", "--set video.fieldOfView=120"}) {
+    RunResult refused = RunGame(std::string("--headless --quit-after 0.1 ") + set);
+    EXPECT_EQ(refused.code, 2) << set;
+    EXPECT_NE(refused.output.find("refused: "), std::string::npos) << refused.output;
+  }
   RunResult help = RunGame("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.output.find("--screenshot T:FILE"), std::string::npos);

@@ -3,8 +3,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "content/BuildList.h"
-#include "content/DemoControl.h"
 #include "gl/GlTestContext.h"
 #include "platform/gl/UiEventSystem.h"
 #include "platform/sdl/GameLoop.h"
@@ -14,11 +12,27 @@ namespace {
 
 class LoopTest : public ::testing::Test {
  protected:
+  // A canvas with one button that counts its clicks.
   void SetUp() override {
     engine.screen = {1280, 720};
     engine.AddFrameListener(&ui);
-    content::BuildDemoScene(engine);
-    demo = engine.FindObjectOfType<content::DemoControl>();
+    engine.BeginConstruction();
+    GameObject& canvas = engine.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<CanvasScaler>();
+    auto& crt = canvas.AddComponent<RectTransform>();
+    crt.anchorMin = {0, 0};
+    crt.anchorMax = {1, 1};
+    crt.sizeDelta = {0, 0};
+    GameObject& button = engine.CreateObject("ModeButton");
+    button.transform().SetParent(&canvas.transform(), false);
+    auto& rt = button.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+    rt.SetAnchoredPosition({20, 20});
+    rt.sizeDelta = {240, 64};
+    button.AddComponent<Image>();
+    button.AddComponent<Button>().onClick = [this] { ++clicks; };
+    engine.EndConstruction();
   }
   void Run(const std::string& script, double seconds) {
     sc = InputScript::Parse(script, engine.log);
@@ -31,25 +45,23 @@ class LoopTest : public ::testing::Test {
   Engine engine;
   gl::UiEventSystem ui;
   InputScript sc;
-  content::DemoControl* demo = nullptr;
+  int clicks = 0;
 };
 
-// The demo's button sits at 20..260 x 20..84 (bottom left).
+// The button sits at 20..260 x 20..84 (bottom left).
 TEST_F(LoopTest, AScriptedClickOnAButtonCallsItsOperation) {
   Run("0.2 click 140 52\n", 0.5);
-  EXPECT_EQ(demo->clicks, 1);
-  EXPECT_EQ(demo->mode, 2);
-  EXPECT_TRUE(engine.log.Contains("Demo graphics mode: Insane"));
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(LoopTest, PressesThatDoNotStartAndEndOnTheButtonDoNotClick) {
   Run("0.1 move 140 52\n0.1 mouse 0 down\n0.2 move 600 400\n0.2 mouse 0 up\n"   // dragged off
       "0.3 move 600 400\n0.3 mouse 0 down\n0.4 move 140 52\n0.4 mouse 0 up\n",  // dragged on
       0.6);
-  EXPECT_EQ(demo->clicks, 0);
+  EXPECT_EQ(clicks, 0);
   engine.Find("ModeButton")->SetActive(false);
   Run("0.7 click 140 52\n", 1.0);
-  EXPECT_EQ(demo->clicks, 0);
+  EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(LoopTest, AButtonsOwnImagesPassThePressOnAndAPanelOverItBlocksIt) {
@@ -69,20 +81,20 @@ TEST_F(LoopTest, AButtonsOwnImagesPassThePressOnAndAPanelOverItBlocksIt) {
   };
   cover(&engine.Find("ModeButton")->transform(), 0);  // an icon filling the button
   Run("0.1 click 140 52\n", 0.3);
-  EXPECT_EQ(demo->clicks, 1);
+  EXPECT_EQ(clicks, 1);
   GameObject* panel = cover(nullptr, 10);  // a full-screen panel on top
   Run("0.4 click 140 52\n", 0.6);
-  EXPECT_EQ(demo->clicks, 1);
+  EXPECT_EQ(clicks, 1);
   panel->GetComponent<Image>()->raycastTarget = false;
   Run("0.7 click 140 52\n", 0.9);
-  EXPECT_EQ(demo->clicks, 2);
+  EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(LoopTest, TouchesTapButtonsOnTouchScreens) {
   ui.useTouches = true;
   ui.useMouse = false;
   Run("0.1 touch 4 down 100 40\n0.2 touch 4 up 100 40\n", 0.4);
-  EXPECT_EQ(demo->clicks, 1);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(LoopTest, LongFramesAreClampedToATenthOfASecond) {

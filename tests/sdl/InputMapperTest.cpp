@@ -44,6 +44,31 @@ TEST_F(MapperTest, KeysDriveTheMovementAxes) {
   }
 }
 
+TEST_F(MapperTest, RebindingMovesTheAxesAndJumpToTheNewKeys) {
+  input.bindings.Set(InputAction::MoveForward, InputControl::Key(KeyCode::I));
+  input.bindings.Set(InputAction::Jump, InputControl::Key(KeyCode::F));
+  // An arrow key given to an action stops moving.
+  input.bindings.Set(InputAction::Run, InputControl::Key(KeyCode::LeftArrow));
+  struct Case {
+    KeyCode held;
+    float vertical, horizontal;
+    bool jump;
+  } cases[] = {
+      {KeyCode::I, 1, 0, false},         {KeyCode::W, 0, 0, false}, {KeyCode::UpArrow, 1, 0, false},
+      {KeyCode::LeftArrow, 0, 0, false}, {KeyCode::F, 0, 0, true},  {KeyCode::Space, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(KeyName(c.held));
+    mapper.Key(c.held, true);
+    Frame();
+    EXPECT_EQ(input.GetAxis("Vertical"), c.vertical);
+    EXPECT_EQ(input.GetAxis("Horizontal"), c.horizontal);
+    EXPECT_EQ(input.GetButton("Jump"), c.jump);
+    mapper.Key(c.held, false);
+    Frame();
+  }
+}
+
 TEST_F(MapperTest, MouseMotionAndWheelAreDeltasOfTheFrame) {
   mapper.MouseMove({110, 50}, {10, -4});
   mapper.MouseMove({115, 50}, {5, 0});
@@ -177,13 +202,84 @@ TEST_F(MapperTest, FingersAndLostFocus) {
   EXPECT_EQ(input.touchCount(), 0);
 }
 
+TEST_F(MapperTest, AGamepadAddsToKeyboardAndMouseAndBecomesTheLastDevice) {
+  mapper.Key(KeyCode::D, true);
+  mapper.pad.Axis(1, PadAxis::LeftY, 1);
+  mapper.pad.Axis(1, PadAxis::RightX, 1);
+  mapper.pad.Button(1, PadButton::A, true);
+  mapper.MouseMove({0, 0}, {10, 0});
+  Frame();
+  EXPECT_EQ(input.GetAxis("Vertical"), 1);
+  EXPECT_EQ(input.GetAxis("Horizontal"), 1) << "the key still counts";
+  EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 1.0f + PadMapper::kLookPerFrame);
+  EXPECT_TRUE(input.GetButtonDown("Jump"));
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::Return)) << "A also presses the focused menu button";
+  EXPECT_EQ(input.lastDevice, InputDevice::Gamepad);
+  mapper.pad.Axis(1, PadAxis::LeftY, 2);  // out of range from a strange driver: full, not more
+  mapper.pad.Button(1, PadButton::A, false);
+  mapper.pad.Button(1, PadButton::RightShoulder, true);
+  mapper.pad.Axis(1, PadAxis::TriggerRight, 1);
+  Frame();
+  EXPECT_EQ(input.GetAxis("Vertical"), 1);
+  EXPECT_TRUE(input.GetButtonUp("Jump"));
+  EXPECT_TRUE(input.GetMouseButtonDown(0));
+  EXPECT_GT(input.GetAxis("Mouse ScrollWheel"), 0.0f);
+  mapper.Key(KeyCode::D, false);
+  Frame();
+  EXPECT_EQ(input.lastDevice, InputDevice::KeyboardMouse);
+  mapper.ReleaseAll();
+  Frame();
+  EXPECT_EQ(input.GetAxis("Vertical"), 0) << "focus lost: the pad holds nothing";
+  EXPECT_FALSE(input.GetMouseButton(0));
+}
+
+TEST_F(MapperTest, FingersOnTheTouchControlsAreNotThePointer) {
+  mapper.emulateTouchWithMouse = false;
+  input.touchLayout.active = true;
+  input.touchLayout.stick = true;
+  input.touchLayout.stickArea = {0, 0, 100, 100};
+  input.touchLayout.stickRest = {50, 50};
+  input.touchLayout.stickRadius = 40;
+  input.touchLayout.buttons = {{{200, 0, 50, 50}, "Jump", KeyCode::None, -1}};
+  mapper.FingerDown(1, {50, 50});
+  mapper.FingerDown(2, {220, 20});
+  Frame();
+  EXPECT_EQ(input.lastDevice, InputDevice::Touch);
+  EXPECT_TRUE(input.GetButtonDown("Jump"));
+  EXPECT_FALSE(input.GetMouseButton(0)) << "a thumb on the controls taps nothing";
+  EXPECT_EQ(input.touchCount(), 2) << "the touches are still there for who wants them";
+  mapper.FingerMove(1, {50, 90});
+  mapper.FingerDown(3, {400, 300});
+  Frame();
+  EXPECT_EQ(input.GetAxis("Vertical"), 1);
+  EXPECT_TRUE(input.touchReadout.stickHeld);
+  EXPECT_TRUE(input.GetMouseButtonDown(0)) << "a finger off the controls is the pointer";
+  EXPECT_EQ(input.mousePosition().x, 400);
+  // The mouse on a desktop is never a finger on the controls.
+  mapper.emulateTouchWithMouse = true;
+  mapper.FingerUp(1, {50, 90});
+  mapper.FingerUp(2, {220, 20});
+  mapper.FingerUp(3, {400, 300});
+  Frame();
+  Frame();
+  mapper.MouseMove({220, 20}, {0, 0});
+  mapper.MouseButton(0, true);
+  Frame();
+  EXPECT_FALSE(input.GetButton("Jump"));
+  EXPECT_TRUE(input.GetMouseButton(0));
+  EXPECT_EQ(input.lastDevice, InputDevice::KeyboardMouse);
+}
+
 TEST(SdlInputTest, ScancodesMapToTheGameKeysAndBackIsEscape) {
   EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_ESCAPE), KeyCode::Escape);
   EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_AC_BACK), KeyCode::Escape);
   EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_LSHIFT), KeyCode::LeftShift);
   EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_E), KeyCode::E);
   EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_UP), KeyCode::UpArrow);
-  EXPECT_FALSE(KeyFromScancode(SDL_SCANCODE_RSHIFT).has_value());
+  // Any key of a desktop keyboard can be bound, so it reaches the game.
+  EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_RSHIFT), KeyCode::RightShift);
+  EXPECT_EQ(KeyFromScancode(SDL_SCANCODE_KP_ENTER), KeyCode::Return);
+  EXPECT_FALSE(KeyFromScancode(SDL_SCANCODE_F13).has_value());
 }
 
 TEST(SdlInputTest, EventsReachTheMapperWithTheGamesOrigin) {

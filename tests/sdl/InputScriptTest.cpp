@@ -72,6 +72,43 @@ TEST(InputScriptTest, ClickPressesAndReleasesWhereItPoints) {
   EXPECT_TRUE(in.GetMouseButtonUp(0));
 }
 
+TEST(InputScriptTest, PadLinesDriveAScriptedGamepad) {
+  Log log;
+  InputScript s = InputScript::Parse(
+      "0.1 pad axis LeftY 1\n"
+      "0.1 pad button A down\n"
+      "0.2 pad button A up\n"
+      "0.2 pad axis TriggerRight 1\n"
+      "0.3 pad unplug\n"
+      "0.4 pad button Nope down\n"
+      "0.4 pad axis LeftY nan\n"
+      "0.4 pad axis Sideways 1\n"
+      "0.4 pad wiggle\n",
+      log);
+  EXPECT_TRUE(log.ContainsError("input script: line 6 not understood: 0.4 pad button Nope down"));
+  EXPECT_TRUE(log.ContainsError("input script: line 7 not understood: 0.4 pad axis LeftY nan"));
+  EXPECT_TRUE(log.ContainsError("input script: line 8 not understood: 0.4 pad axis Sideways 1"));
+  EXPECT_TRUE(log.ContainsError("input script: line 9 not understood: 0.4 pad wiggle"));
+  EXPECT_EQ(s.events().size(), 5u);
+  InputMapper m;
+  InputState in;
+  auto frameAt = [&](double t) {
+    s.Apply(t, m);
+    m.Flush(in);
+    in.BeginFrame();
+  };
+  frameAt(0.1);
+  EXPECT_EQ(in.GetAxis("Vertical"), 1);
+  EXPECT_TRUE(in.GetButtonDown("Jump"));
+  frameAt(0.2);
+  EXPECT_TRUE(in.GetMouseButtonDown(0));
+  EXPECT_FALSE(in.GetButton("Jump"));
+  frameAt(0.3);
+  EXPECT_EQ(in.GetAxis("Vertical"), 0) << "unplugged";
+  EXPECT_FALSE(in.GetMouseButton(0));
+  EXPECT_EQ(m.pad.connected(), 0);
+}
+
 TEST(InputScriptTest, AMissingFileIsReported) {
   Log log;
   InputScript s;

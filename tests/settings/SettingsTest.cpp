@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/settings/Settings.h"
 #include "support/TestSupport.h"
@@ -10,7 +12,14 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-TEST(Settings, DefaultsHoldThePublisherValues) {
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Settings, DefaultsHoldThePublisherValuesAndThePlayersOptions) {
   Settings s;
   EXPECT_EQ(s.Get(setting::kAdPlacementKey), "e7d31f09a5c8b4");
   EXPECT_EQ(s.Get(setting::kSwitchHost), "");
@@ -18,31 +27,98 @@ TEST(Settings, DefaultsHoldThePublisherValues) {
   EXPECT_EQ(s.Get(setting::kWebCaBundle), "");
   EXPECT_EQ(s.GetNumber(setting::kWebTimeout, 0), 10);
   EXPECT_EQ(s.Get(setting::kTitleVisitUrl), "https://example.org/blockhaven");
+  EXPECT_EQ(s.GetNumber(setting::kLookSensitivity, 0), 1);
+  EXPECT_EQ(s.GetNumber(setting::kFieldOfView, 0), 70);
+  EXPECT_TRUE(s.GetSwitch(setting::kVsync));
+  EXPECT_TRUE(s.GetSwitch(setting::kShowFps));
+  for (const char* k : {setting::kMasterVolume, setting::kMusicVolume, setting::kEffectsVolume})
+    EXPECT_EQ(s.GetNumber(k, 0), 100) << k;
+  EXPECT_EQ(s.Get("input.bind.jump"), "Space");
+  EXPECT_EQ(s.Bindings(), InputBindings());
   EXPECT_EQ(s.Get("title.visitSite", "fallback"), "fallback");
+  // Every key the tool lists has a default that its own check accepts.
+  for (const SettingSpec& spec : SettingSpecs()) EXPECT_EQ(CheckSetting(spec.key, spec.defaultValue), "") << spec.key;
 }
 
-TEST(Settings, FileOverridesDefaultsAndBadLinesAreLoggedAndSkipped) {
+// Each checked kind at and past its edges, as the file, --set and the options
+// screen all check them.
+TEST(Settings, ValuesAreCheckedAgainstWhatEachKeyAccepts) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* refusal;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"video.fieldOfView", "50", nullptr},
+      {"video.fieldOfView", "110", nullptr},
+      {"video.fieldOfView", "49.9", "video.fieldOfView accepts a number from 50 to 110, not '49.9'"},
+      {"video.fieldOfView", "111", "video.fieldOfView accepts a number from 50 to 110, not '111'"},
+      {"audio.masterVolume", "0", nullptr},
+      {"audio.musicVolume", "100", nullptr},
+      {"audio.effectsVolume", "101", "audio.effectsVolume accepts a whole number from 0 to 100, not '101'"},
+      {"audio.masterVolume", "-1", "audio.masterVolume accepts a whole number from 0 to 100, not '-1'"},
+      {"audio.masterVolume", "50.5", "audio.masterVolume accepts a whole number from 0 to 100, not '50.5'"},
+      {"input.lookSensitivity", "0.25", nullptr},
+      {"input.lookSensitivity", "0", "input.lookSensitivity accepts a number from 0.1 to 5, not '0'"},
+      {"video.vsync", "off", nullptr},
+      {"video.showFps", "yes", "video.showFps accepts on or off, not 'yes'"},
+      {"host.backend", "jni", nullptr},
+      {"host.backend", "bogus", "host.backend accepts one of none, sim, jni, not 'bogus'"},
+      {"web.timeoutSeconds", "abc", "web.timeoutSeconds accepts a number from 0.1 to 3600, not 'abc'"},
+      {"web.timeoutSeconds", "nan", "web.timeoutSeconds accepts a number from 0.1 to 3600, not 'nan'"},
+      {"input.bind.jump", "MouseRight", nullptr},
+      {"input.bind.run", "RightShift", nullptr},
+      {"input.bind.jump", "Nope", nullptr},  // checked below: the list is long
+      {"nosuch", "1", "unknown setting 'nosuch' (blockhaven-tool settings lists every setting)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    std::string why = CheckSetting(c.key, c.value);
+    if (std::string(c.value) == "Nope") {
+      EXPECT_EQ(why.rfind("input.bind.jump accepts a key or button name: A, B, ", 0), 0u) << why;
+      EXPECT_NE(why.find("MouseLeft, MouseRight"), std::string::npos) << why;
+    } else if (c.refusal) {
+      EXPECT_EQ(why, c.refusal);
+    } else {
+      EXPECT_EQ(why, "");
+    }
+  }
+  // A text value stays one line of the file.
+  EXPECT_NE(CheckSetting(setting::kSwitchHost, "a\nb = c"), "");
+}
+
+TEST(Settings, FileOverridesDefaultsAndBadLinesAreLoggedWithTheDefaultKept) {
   test::TempDir dir;
   Engine engine;
-  {
-    std::ofstream f(dir.path() / Settings::kFileName);
-    f << "# publisher values\n"
-         "ads.switchHost = switch.example.test\n"
-         "\n"
-         "this line has no equals sign\n"
-         "=no key\n"
-         "title.visitSite=https://example.test/a=b\n"
-         "  ads.placementKey\t=  0123456789abcd  \n";
-  }
+  const auto file = dir.path() / Settings::kFileName;
+  std::ofstream(file) << "# publisher values\n"
+                         "ads.switchHost = switch.example.test\n"
+                         "\n"
+                         "this line has no equals sign\n"
+                         "=no key\n"
+                         "title.visitUrl=https://example.test/a=b\n"
+                         "  ads.placementKey\t=  0123456789abcd  \n"
+                         "video.fieldOfView = 200\n"
+                         "nosuch.key = 1\n"
+                         "audio.musicVolume = 40\n";
   Settings s;
-  EXPECT_FALSE(s.LoadFile(dir.path() / Settings::kFileName, engine.log));
+  EXPECT_FALSE(s.LoadFile(file, engine.log));
   EXPECT_EQ(s.Get(setting::kSwitchHost), "switch.example.test");
-  EXPECT_EQ(s.Get("title.visitSite"), "https://example.test/a=b");
+  EXPECT_EQ(s.Get(setting::kTitleVisitUrl), "https://example.test/a=b");
   EXPECT_EQ(s.Get(setting::kAdPlacementKey), "0123456789abcd");
-  EXPECT_EQ(s.Get(setting::kHostBackend), "none");
-  EXPECT_TRUE(engine.log.ContainsError("Settings: line 4 of " + (dir.path() / Settings::kFileName).string() +
-                                       " is not 'key = value'"));
-  EXPECT_EQ(engine.log.lines().size(), 2u);
+  EXPECT_EQ(s.Get(setting::kFieldOfView), "70");
+  EXPECT_EQ(s.Get(setting::kMusicVolume), "40");
+  EXPECT_FALSE(s.Has("nosuch.key"));
+  const std::string at = "Settings: line ";
+  const std::string of = " of " + file.string();
+  EXPECT_TRUE(engine.log.ContainsError(at + "4" + of + " is not 'key = value'"));
+  EXPECT_TRUE(engine.log.ContainsError(at + "5" + of + " is not 'key = value'"));
+  EXPECT_TRUE(engine.log.ContainsError(at + "8" + of +
+                                       ": video.fieldOfView accepts a number from 50 to 110, not '200'; using the "
+                                       "default '70'"));
+  EXPECT_TRUE(engine.log.ContainsError(
+      at + "9" + of + ": unknown setting 'nosuch.key' (blockhaven-tool settings lists every setting)"));
+  EXPECT_EQ(engine.log.lines().size(), 4u);
 
   // No file at all is not an error.
   Settings fresh;
@@ -51,35 +127,129 @@ TEST(Settings, FileOverridesDefaultsAndBadLinesAreLoggedAndSkipped) {
   EXPECT_TRUE(engine.log.lines().empty());
 }
 
-TEST(Settings, CommandLineOverridesAndPassesTheRestOn) {
+TEST(Settings, AHugeFileIsReadUpToItsCapAndOnlyTheFirstBadLinesAreReported) {
+  test::TempDir dir;
+  Engine engine;
+  const auto file = dir.path() / Settings::kFileName;
+  {
+    std::ofstream f(file);
+    f << "ads.switchHost = " << std::string(5000, 'x') << "\n";  // over the line cap
+    for (int i = 0; i < 30; ++i) f << "junk " << i << "\n";
+    f << "audio.musicVolume = 30\n";
+    // Past the file cap: never read, however good.
+    while (f.tellp() < static_cast<std::streamoff>(Settings::kMaxFileBytes)) f << "# filler filler filler\n";
+    f << "audio.effectsVolume = 20\n";
+  }
+  Settings s;
+  EXPECT_FALSE(s.LoadFile(file, engine.log));
+  EXPECT_EQ(s.Get(setting::kSwitchHost), "");
+  EXPECT_EQ(s.Get(setting::kMusicVolume), "30");
+  EXPECT_EQ(s.Get(setting::kEffectsVolume), "100");
+  EXPECT_TRUE(
+      engine.log.ContainsError("Settings: line 1 of " + file.string() + " is longer than 4 KiB and is skipped"));
+  EXPECT_TRUE(
+      engine.log.ContainsError("Settings: " + file.string() + " is larger than 1 MiB; only its first 1 MiB is read"));
+  // 31 bad lines: 20 told one by one, then how many more.
+  EXPECT_TRUE(engine.log.ContainsError("Settings: 11 more bad lines in " + file.string() + " not shown"));
+  EXPECT_EQ(engine.log.lines().size(), 22u);
+
+  // What was read only in part is never written back over the player's file.
+  const std::string before = ReadAll(file);
+  EXPECT_EQ(s.Change(setting::kMusicVolume, "10"), "");
+  EXPECT_FALSE(s.Save());
+  EXPECT_EQ(ReadAll(file), before);
+}
+
+TEST(Settings, CommandLineOverridesRefusesBadValuesAndPassesTheRestOn) {
   Engine engine;
   Settings s;
   Strings rest = s.ApplyCommandLine(
-      {"--data-dir", "/tmp/x", "--host", "sim", "--set", "title.visitSite=https://a.test", "--ca-bundle=/etc/ca.pem",
-       "--set=web.timeoutSeconds=3", "--headless", "--set", "broken", "--switch-host"},
+      {"--data-dir", "/tmp/x", "--host", "sim", "--set", "title.visitUrl=https://a.test", "--ca-bundle=/etc/ca.pem",
+       "--set=web.timeoutSeconds=3", "--headless", "--set", "broken", "--set", "nosuch=1", "--set",
+       "web.timeoutSeconds=abc", "--set", "video.fieldOfView=120", "--switch-host"},
       engine.log);
   EXPECT_EQ(rest, (Strings{"--data-dir", "/tmp/x", "--headless"}));
   EXPECT_EQ(s.Get(setting::kHostBackend), "sim");
-  EXPECT_EQ(s.Get("title.visitSite"), "https://a.test");
+  EXPECT_EQ(s.Get(setting::kTitleVisitUrl), "https://a.test");
   EXPECT_EQ(s.Get(setting::kWebCaBundle), "/etc/ca.pem");
   EXPECT_EQ(s.GetNumber(setting::kWebTimeout, 0), 3);
+  EXPECT_EQ(s.Get(setting::kFieldOfView), "70");
+  EXPECT_FALSE(s.Has("nosuch"));
   EXPECT_TRUE(engine.log.ContainsError("Settings: '--set broken' is not key=value"));
+  EXPECT_TRUE(engine.log.ContainsError(
+      "Settings: --set nosuch=1 refused: unknown setting 'nosuch' (blockhaven-tool settings lists every setting)"));
+  EXPECT_TRUE(engine.log.ContainsError(
+      "Settings: --set web.timeoutSeconds=abc refused: web.timeoutSeconds accepts a number from 0.1 to 3600, not "
+      "'abc'"));
+  EXPECT_TRUE(engine.log.ContainsError(
+      "Settings: --set video.fieldOfView=120 refused: video.fieldOfView accepts a number from 50 to 110, not '120'"));
   EXPECT_TRUE(engine.log.ContainsError("Settings: --switch-host needs a value"));
+  EXPECT_EQ(s.commandLineErrors(), 5);
+
+  Settings short_;
+  short_.ApplyCommandLine({"--host", "bogus"}, engine.log);
+  EXPECT_EQ(short_.commandLineErrors(), 1);
+  EXPECT_EQ(short_.Get(setting::kHostBackend), "none");
+}
+
+TEST(Settings, ChangesAreSavedKeepingThePlayersLinesAndReadBack) {
+  test::TempDir dir;
+  Engine engine;
+  const auto file = dir.path() / Settings::kFileName;
+  std::ofstream(file) << "# my settings\n"
+                         "audio.musicVolume = 40\n"
+                         "ads.switchHost = sw.test\n"
+                         "audio.musicVolume = 45\n"
+                         "not a setting line\n";
+  Settings s;
+  s.LoadFile(file, engine.log);
+  s.ApplyCommandLine({"--host", "sim"}, engine.log);  // this run only
+  const uint64_t before = s.revision();
+  EXPECT_EQ(s.Change(setting::kMusicVolume, "20"), "");
+  EXPECT_EQ(s.Change("input.bind.jump", "F"), "");
+  EXPECT_EQ(s.Change(setting::kFieldOfView, "300"), "video.fieldOfView accepts a number from 50 to 110, not '300'");
+  EXPECT_GT(s.revision(), before);
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(ReadAll(file),
+            "# my settings\n"
+            "audio.musicVolume = 20\n"
+            "ads.switchHost = sw.test\n"
+            "not a setting line\n"
+            "input.bind.jump = F\n");
+  // Nothing is left beside the file by the write.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  Settings again;
+  engine.log.Clear();
+  again.LoadFile(file, engine.log);
+  EXPECT_EQ(again.Get(setting::kMusicVolume), "20");
+  EXPECT_EQ(again.Get(setting::kHostBackend), "none");
+  EXPECT_EQ(again.Bindings().Get(InputAction::Jump), InputControl::Key(KeyCode::F));
+
+  // A folder that cannot take the file: the save says so and nothing is lost.
+  Settings nowhere;
+  nowhere.SetFile(dir.path() / "missing" / Settings::kFileName, &engine.log);
+  nowhere.Change(setting::kMusicVolume, "5");
+  EXPECT_FALSE(nowhere.Save());
+  EXPECT_TRUE(engine.log.ContainsError("Settings: cannot save " +
+                                       (dir.path() / "missing" / Settings::kFileName).string() +
+                                       ": No such file or directory"));
 }
 
 TEST(Settings, InstallReadsFileThenArgumentsAndRegistersTheService) {
   test::TempDir dir;
-  {
-    std::ofstream f(dir.path() / Settings::kFileName);
-    f << "host.backend = jni\nads.switchHost = from.file\n";
-  }
+  std::ofstream(dir.path() / Settings::kFileName) << "host.backend = jni\nads.switchHost = from.file\n"
+                                                     "input.bind.jump = J\n";
   Engine engine;
-  EXPECT_EQ(Settings::Of(engine).Get(setting::kHostBackend), "none");  // defaults before install
+  EXPECT_EQ(SettingsService::Of(engine).Get(setting::kHostBackend), "none");  // defaults before install
   Strings rest;
   InstallSettings(engine, dir.path(), {"--host", "sim", "--fullscreen"}, &rest);
   EXPECT_EQ(rest, Strings{"--fullscreen"});
   EXPECT_EQ(Settings::Of(engine).Get(setting::kHostBackend), "sim");
-  EXPECT_EQ(Settings::Current().Get(setting::kSwitchHost), "from.file");
+  EXPECT_EQ(SettingsService::Current().Get(setting::kSwitchHost), "from.file");
+  EXPECT_EQ(&SettingsService::Writable(engine), &SettingsService::Of(engine));
+  // The controls in the file are the ones the input reads.
+  EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), InputControl::Key(KeyCode::J));
 }
 
 TEST(Settings, NumbersFallBackWhenUnreadable) {

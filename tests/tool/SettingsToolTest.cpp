@@ -1,10 +1,11 @@
 // blockhaven-tool settings, run as the built binary: what it prints is every
-// setting the game would run with.
+// setting the game would run with, and what it refuses fails the command.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/settings/Settings.h"
 #include "support/Process.h"
@@ -15,13 +16,18 @@ namespace {
 
 using Shown = std::map<std::string, std::string>;
 
+test::ProcessResult RunSettings(const std::filesystem::path& dataDir, std::vector<std::string> args) {
+  std::vector<std::string> argv = {std::string(BH_BINARY_DIR) + "/src/app/blockhaven-tool", "--data-dir",
+                                   dataDir.string(), "settings"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return test::RunProcess(argv);
+}
+
 // The "key = value" lines of `blockhaven-tool --data-dir DIR settings ARGS`.
-Shown ShowSettings(const std::filesystem::path& dataDir, const std::string& args) {
-  std::string cmd = "'" + std::string(BH_BINARY_DIR) + "/src/app/blockhaven-tool' --data-dir '" + dataDir.string() +
-                    "' settings " + args;
+Shown ShowSettings(const std::filesystem::path& dataDir, std::vector<std::string> args) {
   Shown shown;
-  const test::ProcessResult run = test::RunShell(cmd);
-  EXPECT_EQ(run.status, 0) << cmd << "\n" << run.err;
+  const test::ProcessResult run = RunSettings(dataDir, std::move(args));
+  EXPECT_EQ(run.status, 0) << run.err;
   const std::string& out = run.out;
   size_t start = 0;
   for (size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1) {
@@ -35,20 +41,66 @@ Shown ShowSettings(const std::filesystem::path& dataDir, const std::string& args
 
 TEST(SettingsToolTest, ListsEverySettingInForceFromDefaultsFileAndCommandLine) {
   test::TempDir dir;
-  Shown defaults = ShowSettings(dir.path(), "");
+  Shown defaults = ShowSettings(dir.path(), {});
   EXPECT_EQ(defaults, Shown(Settings::Defaults().begin(), Settings::Defaults().end()));
   // The title reads this one; it is listed like every other.
   EXPECT_EQ(defaults["title.visitUrl"], "https://example.org/blockhaven");
+  EXPECT_EQ(defaults["video.fieldOfView"], "70");
+  EXPECT_EQ(defaults["input.bind.pause"], "Escape");
 
-  {
-    std::ofstream f(dir.path() / Settings::kFileName);
-    f << "title.visitUrl = https://blockhaven.test/news\nhost.backend = jni\nextra.key = 1\n";
-  }
+  std::ofstream(dir.path() / Settings::kFileName) << "title.visitUrl = https://blockhaven.test/news\n"
+                                                     "host.backend = jni\nextra.key = 1\n"
+                                                     "audio.musicVolume = 250\ninput.bind.jump = J\n";
   Shown expected = defaults;
   expected["title.visitUrl"] = "https://blockhaven.test/news";
-  expected["extra.key"] = "1";
+  expected["input.bind.jump"] = "J";
+  expected["video.fieldOfView"] = "90";
   expected["host.backend"] = "sim";  // the command line wins over the file
-  EXPECT_EQ(ShowSettings(dir.path(), "--host sim"), expected);
+  EXPECT_EQ(ShowSettings(dir.path(), {"--host", "sim", "--set", "video.fieldOfView=90"}), expected);
+
+  // Bad lines of the file are told on standard error; the defaults stay.
+  const test::ProcessResult run = RunSettings(dir.path(), {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("unknown setting 'extra.key'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("audio.musicVolume accepts a whole number from 0 to 100, not '250'; using the default '100'"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(SettingsToolTest, ARefusedOverrideFailsWithTheKeyAndWhatItAccepts) {
+  test::TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--set", "nosuch=1"}, "unknown setting 'nosuch'"},
+      {{"--set", "web.timeoutSeconds=abc"}, "web.timeoutSeconds accepts a number from 0.1 to 3600, not 'abc'"},
+      {{"--set=video.fieldOfView=49"}, "video.fieldOfView accepts a number from 50 to 110, not '49'"},
+      {{"--set", "audio.masterVolume=101"}, "audio.masterVolume accepts a whole number from 0 to 100, not '101'"},
+      {{"--set", "video.vsync=maybe"}, "video.vsync accepts on or off, not 'maybe'"},
+      {{"--set", "input.bind.dig=Mouse9"}, "input.bind.dig accepts a key or button name: "},
+      {{"--host", "bogus"}, "host.backend accepts one of none, sim, jni, not 'bogus'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const test::ProcessResult run = RunSettings(dir.path(), c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(SettingsToolTest, JsonGivesEachKeysValueDefaultAndWhatItAccepts) {
+  test::TempDir dir;
+  const test::ProcessResult run = RunSettings(dir.path(), {"--json", "--set", "audio.musicVolume=35"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  EXPECT_EQ(j.size(), Settings::Defaults().size());
+  EXPECT_EQ(j["audio.musicVolume"]["value"], "35");
+  EXPECT_EQ(j["audio.musicVolume"]["default"], "100");
+  EXPECT_EQ(j["audio.musicVolume"]["accepts"], "a whole number from 0 to 100");
+  EXPECT_EQ(j["video.showFps"]["accepts"], "on or off");
+  EXPECT_EQ(j["host.backend"]["accepts"], "one of none, sim, jni");
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(SaveFile, SavesAndLoadsThroughTheDisk) {
   bh::WorldData fields = Sample(3);
   bh::WorldMap blocks = *fields.map;
   fields.map.reset();
-  ASSERT_TRUE(bh::save::SaveWorldFileWithMap(file, fields, &blocks));
+  ASSERT_TRUE(bh::save::SaveWorldFileWithView(file, fields, bh::save::WorldMapView{16, 16, 16, blocks.blocks}));
   EXPECT_EQ(*bh::save::LoadWorldFile(file).data, Sample(3));
   ASSERT_TRUE(bh::save::SaveWorldFileWithView(file, fields, bh::save::WorldMapView{16, 16, 16, Sample(4).map->blocks}));
   bh::WorldData four = Sample(4);

@@ -127,9 +127,6 @@ TEST(SaveFormat, WritesTheReferenceStreamsByteForByte) {
     // The variant that takes the blocks from outside the record writes the same.
     WorldData fieldsOnly = c.record;
     fieldsOnly.map.reset();
-    Bytes viaMap;
-    ASSERT_TRUE(bh::save::SerializeWithMap(fieldsOnly, c.record.map ? &*c.record.map : nullptr, viaMap));
-    EXPECT_EQ(viaMap, want);
     std::optional<bh::save::WorldMapView> view;
     if (c.record.map)
       view = bh::save::WorldMapView{c.record.map->x, c.record.map->y, c.record.map->z, c.record.map->blocks};

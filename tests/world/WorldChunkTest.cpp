@@ -74,17 +74,6 @@ TEST_F(ChunkMesh, VertexOrderUvAndTrianglesOfAGrassBlock) {
   EXPECT_EQ(c.coll_mesh->vertices, v);
 }
 
-TEST(ChunkTiles, TableSpotChecks) {
-  EXPECT_EQ(Chunk::Tile(13, 0), (Vector2{0.625f, 0.75f}));
-  EXPECT_EQ(Chunk::Tile(13, 1), (Vector2{0.75f, 0.75f}));
-  EXPECT_EQ(Chunk::Tile(21, 0), (Vector2{0.0f, 0.625f}));
-  EXPECT_EQ(Chunk::Tile(21, 1), (Vector2{0.75f, 0.625f}));
-  EXPECT_EQ(Chunk::Tile(27, 1), (Vector2{0.625f, 0.5f}));
-  EXPECT_EQ(Chunk::Tile(35, 2), (Vector2{0.875f, 0.375f}));
-  EXPECT_EQ(Chunk::Tile(36, 0), (Vector2{0.0f, 0.875f}));
-  EXPECT_EQ(Chunk::Tile(200, 1), (Vector2{0.0f, 0.875f}));
-}
-
 TEST_F(ChunkMesh, ColoursAndShade) {
   w.TrySetBlock(5, 5, 5, 3);
   Chunk& c = Make({0, 0, 0});

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "WorldRig.h"
+#include "support/ReferenceWorldGen.h"
 #include "world/Noise.h"
 #include "world/WorldGen.h"
 
@@ -44,6 +45,26 @@ TEST(WorldGen, SameSeedSameBytesOnAnyPoolAndNoisePath) {
   EXPECT_TRUE(a.bytes() == b.bytes());
   // A different seed is a different world.
   EXPECT_FALSE(one.bytes() == Generate(4243, 64, 64, 1).bytes());
+}
+
+// The fast passes against the plain cell-by-cell ones, on one thread and on
+// the pool, on the vector noise path and the scalar one.
+TEST(WorldGen, PassesMatchThePlainCellByCellGenerator) {
+  for (int s : {0, 31337, 99999}) {
+    BlockArray ref(40, 72, 40);
+    reference::TerrainOresCaves(ref, s);
+    for (int threads : {1, 5})
+      for (bool vector : {true, false}) {
+        const bool was = noise::SetSimplex3VectorEnabled(vector);
+        BlockArray w(40, 72, 40);
+        std::vector<uint8_t> dense;
+        gen::TerrainPass(w, s, threads, &dense);
+        gen::OrePass(w, s, threads, &dense);
+        gen::CavePass(w, s, threads);
+        noise::SetSimplex3VectorEnabled(was);
+        EXPECT_TRUE(w.bytes() == ref.bytes()) << "seed " << s << " threads " << threads << " vector " << vector;
+      }
+  }
 }
 
 // The stretch gives the terrain its character: hillier where it is small,

@@ -1,10 +1,13 @@
 // Start-up's load-or-generate decision and the save file hooks: saving at
 // quit, loading it back, the new-world request and unreadable files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "WorldRig.h"
+#include "platform/Notices.h"
 #include "world/save/WorldSaveFile.h"
 
 namespace bh::test {
@@ -259,6 +262,72 @@ TEST(WorldStartup, NewWorldReloadsTheSceneThatHoldsTheWorld) {
   engine.RunFor(0.3, 0.05f);
   EXPECT_EQ(builds, 2);
   EXPECT_EQ(engine.activeSceneName(), "World");
+}
+
+// The disk fills up: writes past `bytes` fail (and raise no signal).
+struct DiskFullAt {
+  rlimit old{};
+  void (*oldHandler)(int);
+  explicit DiskFullAt(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~DiskFullAt() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+};
+
+// A save that failed at quit used to be one plain log line, and the world
+// was gone. Now it is an error, and the window asks: Retry or quit without.
+TEST(WorldStartup, AFailedSaveAtQuitAsksToRetryOrQuitWithoutSaving) {
+  for (int answer : {0, 1}) {
+    TempDir dir;
+    WorldRig rig(InDir(dir.path()));
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.world->PlaceBlock(5, 30, 5, 21);
+    NoticeBoard& board = Notices(rig.engine);
+    {
+      DiskFullAt full(4096);
+      rig.engine.Quit();
+      bool errorLogged = false;
+      for (auto& line : rig.engine.log.lines())
+        errorLogged |= line.level == LogLevel::Error &&
+                       line.text.rfind("Failed to serialize world data. Reason: cannot write", 0) == 0;
+      EXPECT_TRUE(errorLogged);
+      ASSERT_TRUE(board.HoldsQuit());
+      EXPECT_EQ(board.Current()->choices, (std::vector<std::string>{"Retry", "Quit without saving"}));
+      // Retrying on a disk still full asks again.
+      board.Choose(0);
+      ASSERT_TRUE(board.HoldsQuit()) << "asked again";
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "general.data"));
+    board.Choose(answer);
+    EXPECT_TRUE(board.empty()) << answer;
+    if (answer == 0) {
+      auto saved = ReadBack(dir.path());
+      ASSERT_EQ(saved.status, save::LoadStatus::Loaded) << saved.error;
+      EXPECT_EQ(saved.data->map->At(5, 30, 5), 21);
+    } else {
+      EXPECT_FALSE(fs::exists(dir.path() / "general.data"));
+    }
+  }
+}
+
+TEST(WorldStartup, AnUnreadableSaveKeptAsideIsSaidInTheWindow) {
+  TempDir dir;
+  std::ofstream(dir.path() / "general.data") << "not a world";
+  WorldRig rig(InDir(dir.path()));
+  auto kept = KeptAside(dir.path());
+  ASSERT_EQ(kept.size(), 1u);
+  const Notice* n = Notices(rig.engine).Current();
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->title, "Your saved world could not be read");
+  EXPECT_NE(n->text.find(kept[0].string()), std::string::npos) << n->text;
+  EXPECT_FALSE(n->holdsQuit);
 }
 
 }  // namespace

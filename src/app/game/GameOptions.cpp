@@ -27,7 +27,8 @@ const char* Usage() {
          "  --quit-after SECONDS   quit after this much game time\n"
          "  --seed N               start the random generator at N, to repeat a run\n"
          "  --set KEY=VALUE        override a setting\n"
-         "  --help                 this text\n";
+         "  --version              the version\n"
+         "  --help, -h             this text\n";
 }
 
 bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& o, std::string& error) {
@@ -64,6 +65,8 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& o, std:
     };
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--headless") {

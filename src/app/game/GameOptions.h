@@ -28,6 +28,7 @@ struct GameOptions {
   // run (a fresh sandbox world included) can be repeated.
   std::optional<int32_t> seed;
   bool help = false;
+  bool version = false;
 };
 
 const char* Usage();

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "app/Backends.h"
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
+#include "content/behaviours/NoticeOverlay.h"
 #include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
+#include "platform/Notices.h"
 #include "platform/curl/CurlWebClient.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
@@ -69,6 +72,10 @@ int main(int argc, char** argv) {
     std::cout << game::Usage();
     return 0;
   }
+  if (opts.version) {
+    std::cout << "blockhaven " << kVersion << "\n";
+    return 0;
+  }
 
   // Declared before the engine so it is released after the engine's last
   // writes (the preference store commits when the engine lets it go).
@@ -85,10 +92,22 @@ int main(int argc, char** argv) {
   std::filesystem::path dataDir = opts.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opts.dataDir);
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
-  if (ec) engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + ec.message());
+  // Said once, in the log and in the window; nothing later repeats it (no
+  // store is opened there and the world does not look for a save in it).
+  const bool folderUsable = !ec;
+  if (!folderUsable) {
+    const std::string why = ec.message();
+    engine.log.Error("data folder " + dataDir.string() + " cannot be made: " + why +
+                     "; progress is kept for this run only");
+    Notice n;
+    n.title = "Your progress cannot be saved";
+    n.text =
+        "The data folder " + dataDir.string() + " cannot be made (" + why + "). Progress is kept for this run only.";
+    Notices(engine).Post(std::move(n));
+  }
   // One game per data folder: a second one would blend its saves with ours.
   // Held until the process ends, the last save at quit included.
-  if (!ec) {
+  if (folderUsable) {
     folderLock = DataFolderLock::Acquire(dataDir);
     if (folderLock.state() == DataFolderLock::State::Busy) {
       const std::string text =
@@ -105,7 +124,9 @@ int main(int argc, char** argv) {
 
   // The command line over the data folder's settings file over the defaults.
   std::string hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
-  if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
+  if (!folderUsable) {
+    // Already said: the engine's in-memory store keeps this run's progress.
+  } else if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
     engine.SetPreferenceStore(store);
   } else {
     engine.log.Error("preferences: the store in " + dataDir.string() +
@@ -170,6 +191,7 @@ int main(int argc, char** argv) {
   for (auto& s : opts.screenshots) loop.screenshots.push_back({s.time, s.path, false});
   loop.quitAfter = opts.quitAfter;
   loop.fixedStep = opts.headless;
+  loop.canAsk = !opts.headless;
   loop.takeScreenshot = [&](const std::string& path) {
     if (!renderer) {
       engine.log.Error("screenshot: nothing is drawn on this machine, " + path + " not written");
@@ -182,8 +204,13 @@ int main(int argc, char** argv) {
   uiEvents.useTouches = !gameLoop.mapper().emulateTouchWithMouse;
   engine.log.Info("Blockhaven: scene " + first + (opts.headless ? " (headless)" : "") + ", data in " +
                   dataDir.string());
+  // Above every scene and kept across scene changes: problems said where
+  // the player looks.
+  content::InstallNoticeOverlay(engine);
   engine.LoadSceneNow(first);
   int code = gameLoop.Run(loop);
+  // Progress that could not be kept is no success, even when nothing else failed.
+  if (!folderUsable) code = 1;
   engine.log.Info("Blockhaven: quit after " + std::to_string(engine.time()) + " s");
   // The engine goes first so nothing draws or plays into freed backends.
   if (renderer) engine.RemoveFrameListener(renderer.get());

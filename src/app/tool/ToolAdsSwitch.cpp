@@ -31,6 +31,7 @@ int FetchSwitch(bh::tool::Context& ctx) {
     std::fprintf(stderr, "ads switch: unknown argument '%s'\n", rest.front().c_str());
     return 2;
   }
+  if (settings->commandLineErrors() > 0) return 2;
   auto web = bh::InstallCurlWebClient(engine, bh::CurlOptionsFrom(*settings));
   // The request routine lives on an ad manager's object, as in the game; kept
   // disabled so its own start-up fetch does not run.

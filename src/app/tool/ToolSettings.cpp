@@ -1,6 +1,8 @@
-// blockhaven-tool settings [OVERRIDES...]: the settings the game would run
-// with (defaults, <data>/settings.cfg, then the same command-line overrides).
+// blockhaven-tool settings [--json] [OVERRIDES...]: the settings the game would
+// run with (defaults, <data>/settings.cfg, then the same command-line
+// overrides). A refused override fails the command, as it fails the game.
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
 #include "platform/settings/Settings.h"
@@ -13,15 +15,30 @@ int ShowSettings(bh::tool::Context& ctx) {
   engine.log.sink = [](const bh::LogLine& l) { std::fprintf(stderr, "%s\n", l.text.c_str()); };
   std::vector<std::string> rest;
   auto settings = bh::InstallSettings(engine, ctx.dataDir, ctx.args, &rest);
-  if (!rest.empty()) {
-    std::fprintf(stderr, "settings: unknown argument '%s'\n", rest.front().c_str());
+  bool json = false;
+  for (const std::string& a : rest) {
+    if (a == "--json") {
+      json = true;
+      continue;
+    }
+    std::fprintf(stderr, "settings: unknown argument '%s'\n", a.c_str());
     return 2;
   }
-  for (auto& [key, value] : settings->Values()) std::printf("%s = %s\n", key.c_str(), value.c_str());
+  if (settings->commandLineErrors() > 0) return 2;
+  if (json) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const bh::SettingSpec& spec : bh::SettingSpecs()) {
+      out[spec.key] = {{"value", settings->Get(spec.key)}, {"default", spec.defaultValue}, {"accepts", spec.Accepts()}};
+    }
+    std::printf("%s\n", out.dump(2).c_str());
+    return 0;
+  }
+  for (const bh::SettingSpec& spec : bh::SettingSpecs())
+    std::printf("%s = %s\n", spec.key.c_str(), settings->Get(spec.key).c_str());
   return 0;
 }
 
-bh::tool::ToolCommand cmd("settings", "settings [--set KEY=VALUE | --host NAME | ...]  effective settings",
+bh::tool::ToolCommand cmd("settings", "settings [--json] [--set KEY=VALUE | --host NAME | ...]  effective settings",
                           ShowSettings);
 
 }  // namespace

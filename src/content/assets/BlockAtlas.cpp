@@ -124,32 +124,6 @@ void PaintPlant(TilePainter& t, Color32 stem, Color32 bloom, uint32_t seed, bool
 
 }  // namespace
 
-Vector2 BlockTileUV(int id, BlockFace face) {
-  auto tile = [](int col, int row) { return Vector2{col * kTileSize, row * kTileSize}; };
-  switch (id) {
-    case 2:
-      return face == BlockFace::Top ? tile(2, 7) : face == BlockFace::Side ? tile(1, 7) : tile(0, 7);
-    case 13:
-      return face == BlockFace::Side ? tile(6, 6) : tile(5, 6);
-    case 21:
-      return face == BlockFace::Side ? tile(6, 5) : tile(0, 5);
-    case 27:
-      return face == BlockFace::Side ? tile(5, 4) : tile(4, 4);
-    default:
-      break;
-  }
-  if (id >= 1 && id <= 7) return tile(id == 1 ? 0 : id, 7);
-  if (id >= 8 && id <= 12) return tile(id - 8, 6);
-  if (id == 14) return tile(7, 6);
-  if (id >= 15 && id <= 20) return tile(id - 15, 5);
-  if (id == 22) return tile(7, 5);
-  if (id >= 23 && id <= 26) return tile(id - 23, 4);
-  if (id == 28) return tile(7, 4);
-  if (id >= 29 && id <= 34) return tile(id - 29, 3);
-  if (id == 35) return tile(7, 3);
-  return tile(0, 7);
-}
-
 std::shared_ptr<Texture> MakeBlockAtlas() {
   auto tex = std::make_shared<Texture>();
   tex->name = "BlockAtlas";
@@ -330,11 +304,11 @@ Color32 AtlasAt(const Texture& atlas, Vector2 tile, int x, int y) {
 
 std::vector<std::shared_ptr<Texture>> MakeParticleTextures(const Texture& atlas) {
   std::vector<std::shared_ptr<Texture>> out;
-  for (int id = 1; id <= kLastTiledBlock; ++id) {
+  for (int id = 1; id <= blocks::kLastTiled; ++id) {
     auto tex = std::make_shared<Texture>();
     tex->name = "particle" + std::to_string(id);
     tex->width = tex->height = 8;
-    Vector2 tile = BlockTileUV(id, BlockFace::Side);
+    Vector2 tile = blocks::TileUV(uint8_t(id), blocks::Face::Side);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) tex->pixels.push_back(AtlasAt(atlas, tile, x + 4, y + 4));
     tex->version = 1;
@@ -346,20 +320,21 @@ std::vector<std::shared_ptr<Texture>> MakeParticleTextures(const Texture& atlas)
 std::vector<std::shared_ptr<Sprite>> MakeBlockIcons(const Texture& atlas) {
   std::vector<std::shared_ptr<Sprite>> out;
   constexpr int kIcon = 32;
-  for (int id = 1; id <= kLastTiledBlock; ++id) {
+  for (int id = 1; id <= blocks::kLastTiled; ++id) {
     auto tex = std::make_shared<Texture>();
     tex->name = "icon" + std::to_string(id);
     tex->width = tex->height = kIcon;
     tex->pixels.assign(size_t(kIcon * kIcon), Rgb(0, 0, 0, 0));
     if (id >= 29) {
       // Plants: the tile scaled up twice.
-      Vector2 tile = BlockTileUV(id, BlockFace::Side);
+      Vector2 tile = blocks::TileUV(uint8_t(id), blocks::Face::Side);
       for (int y = 0; y < kIcon; ++y)
         for (int x = 0; x < kIcon; ++x) tex->pixels[size_t(y * kIcon + x)] = AtlasAt(atlas, tile, x / 2, y / 2);
     } else {
       // Cubes: the top tile in the upper part, the side tile below it,
       // darkened, so the icon reads as a block seen from slightly above.
-      Vector2 top = BlockTileUV(id, BlockFace::Top), side = BlockTileUV(id, BlockFace::Side);
+      Vector2 top = blocks::TileUV(uint8_t(id), blocks::Face::Top),
+              side = blocks::TileUV(uint8_t(id), blocks::Face::Side);
       for (int y = 2; y < 30; ++y)
         for (int x = 2; x < 30; ++x) {
           int tx = (x - 2) * kTilePixels / 28;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Components.h"
+#include "world/BlockKinds.h"
 
 namespace bh::assets {
 
@@ -14,22 +15,18 @@ constexpr int kAtlasTiles = 8;
 constexpr int kTilePixels = 16;
 constexpr int kAtlasPixels = kAtlasTiles * kTilePixels;
 constexpr float kTileSize = 1.0f / kAtlasTiles;
-// Highest id that has its own tiles; ids above it reuse the soil tile.
-constexpr int kLastTiledBlock = 35;
-
-enum class BlockFace { Top, Side, Bottom };
-
-// Lower-left corner (u, v) of the tile a block id shows on a face, v counted up.
-Vector2 BlockTileUV(int id, BlockFace face);
+// Which tile each block shows is the block table's (world/BlockKinds.h): the
+// atlas paints exactly the tiles the mesher reads from it.
+static_assert(kTileSize == blocks::kTileSize);
 
 // Deterministic: two calls give identical pixels.
 std::shared_ptr<Texture> MakeBlockAtlas();
 
-// A particle texture per block id 1..kLastTiledBlock (entry id - 1): the
+// A particle texture per block id 1..blocks::kLastTiled (entry id - 1): the
 // centre 8 x 8 of the block's side tile, nearest filtered.
 std::vector<std::shared_ptr<Texture>> MakeParticleTextures(const Texture& atlas);
 
-// A hotbar icon per block id 1..kLastTiledBlock (entry id - 1): a 32 x 32
+// A hotbar icon per block id 1..blocks::kLastTiled (entry id - 1): a 32 x 32
 // picture of the block (top and side tiles for cubes, the plant tile for plants).
 std::vector<std::shared_ptr<Sprite>> MakeBlockIcons(const Texture& atlas);
 

@@ -1,5 +1,7 @@
 #include "content/assets/GameAssets.h"
 
+#include <future>
+
 namespace bh::assets {
 
 namespace {
@@ -33,7 +35,20 @@ GameAssets Make() {
   a.reticleMat->color = Color{0.05f, 0.05f, 0.05f, 1.0f};
   a.reticleMat->wireframe = true;
   a.clips = MakeSoundClips();
-  a.music = MakeMusicLoop();
+  // The music loop is the longest thing to synthesise and nothing needs it
+  // before the sandbox's music starts: it is made on a thread of its own
+  // while the game starts, and its first play waits for it if need be.
+  a.music = std::make_shared<AudioClip>();
+  a.music->name = "music";
+  a.music->frequency = kSoundRate;
+  auto made = std::make_shared<std::shared_future<std::shared_ptr<AudioClip>>>(
+      std::async(std::launch::async, MakeMusicLoop).share());
+  a.music->synthesise = [made](AudioClip& clip) {
+    const std::shared_ptr<AudioClip> loop = made->get();
+    clip.frequency = loop->frequency;
+    clip.channels = loop->channels;
+    clip.samples = std::move(loop->samples);
+  };
   auto white = std::make_shared<Texture>();
   white->name = "white";
   white->width = white->height = 4;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "world/BlockKinds.h"
+
 namespace bh::assets {
 
 namespace {
@@ -100,22 +102,7 @@ const std::vector<std::string>& SoundStems() {
 
 std::vector<std::string> DefaultBlockSoundStems(int count) {
   std::vector<std::string> out;
-  for (int id = 1; id <= count; ++id) {
-    const char* s = "stone";
-    if (id == 1 || id == 7)
-      s = "soil";
-    else if (id == 2 || id >= 29)
-      s = "grass";
-    else if (id == 5 || id == 13 || id == 16 || id == 21 || id == 27)
-      s = "wood";
-    else if (id == 14)
-      s = "leaves";
-    else if (id == 6)
-      s = "sand";
-    else if (id == 19 || id == 20 || id == 22)
-      s = "cloth";
-    out.push_back(s);
-  }
+  for (int id = 1; id <= count; ++id) out.push_back(blocks::Kind(uint8_t(id)).soundStem);
   return out;
 }
 

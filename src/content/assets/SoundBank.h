@@ -15,7 +15,7 @@ constexpr int kSoundRate = 22050;
 // The material stems that have clips.
 const std::vector<std::string>& SoundStems();
 // The stem each block id uses for its dig and place sound (entry id - 1),
-// as a scene's block-sound list expects.
+// as a scene's block-sound list expects; the stems are the block table's.
 std::vector<std::string> DefaultBlockSoundStems(int count = 35);
 
 // Every short clip: stem1..stem4 for each stem, then "fallsmall" and "fallbig".

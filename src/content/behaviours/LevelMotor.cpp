@@ -23,7 +23,7 @@ void LevelMotor::FixedUpdate() {
   const float dt = Time::deltaTime();
   Vector3 wish{in.GetAxis("Horizontal"), 0, in.GetAxis("Vertical")};
   if (wish.sqrMagnitude() > 1.0f) wish = wish.normalized();
-  float speed = in.GetKey(KeyCode::LeftShift) ? runSpeed : walkSpeed;
+  float speed = in.GetAction(InputAction::Run) ? runSpeed : walkSpeed;
   velocity.x = wish.x * speed;
   velocity.z = wish.z * speed;
   if (grounded) {

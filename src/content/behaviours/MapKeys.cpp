@@ -16,12 +16,45 @@ bool MapKeys::Open(size_t entry) {
   return true;
 }
 
+void MapKeys::Choose(int step) {
+  const int n = int(map->levelList.size());
+  auto open = [&](int i) { return i >= 0 && i < n && map->levelList[size_t(i)].unlocked; };
+  int at = chosen;
+  if (!open(at)) {
+    // The first choice is the newest open level.
+    at = -1;
+    for (int i = 0; i < n; ++i)
+      if (open(i)) at = i;
+  } else {
+    for (int i = at + step; i >= 0 && i < n; i += step)
+      if (open(i)) {
+        at = i;
+        break;
+      }
+  }
+  if (at == chosen) return;
+  auto icon = [&](int i) -> SpriteRenderer* { return open(i) ? map->levelList[size_t(i)].LevelObject.get() : nullptr; };
+  if (SpriteRenderer* was = icon(chosen)) was->color = chosenWas_;
+  chosen = at;
+  if (SpriteRenderer* now = icon(chosen)) {
+    chosenWas_ = now->color;
+    now->color = chosenColor;
+  }
+}
+
 void MapKeys::Update() {
   static const KeyCode digits[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5,
                                    KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8, KeyCode::Alpha9};
   const InputState& in = GameInput();
   for (size_t i = 0; i < 9; ++i)
     if (in.GetKeyDown(digits[i]) && Open(i)) return;
+  if (!map) return;
+  if (in.GetKeyDown(KeyCode::LeftArrow)) Choose(-1);
+  if (in.GetKeyDown(KeyCode::RightArrow)) Choose(1);
+  if (in.GetKeyDown(KeyCode::Return) && !(menu && menu->focus >= 0)) {
+    if (chosen < 0) Choose(1);
+    if (chosen >= 0) Open(size_t(chosen));
+  }
 }
 
 }  // namespace bh::content

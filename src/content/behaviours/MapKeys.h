@@ -1,8 +1,12 @@
-// Keyboard for the level map: the digit keys 1 to 9 open the level of that
-// map entry when it is unlocked, as a tap on its icon does.
+// Keyboard and pad for the level map: the digit keys 1 to 9 open the level
+// of that map entry when it is unlocked, as a tap on its icon does. Left and
+// right (the d-pad) choose among the open levels, tinting the chosen icon,
+// and Return (the pad's A) opens it: the newest open level when none was
+// chosen yet.
 #pragma once
 
 #include "campaign/LevelSelectionLogic.h"
+#include "content/behaviours/MenuKeys.h"
 #include "platform/Engine.h"
 
 namespace bh::content {
@@ -11,10 +15,18 @@ class MapKeys : public Behaviour {
  public:
   const char* KindName() const override { return "MapKeys"; }
   Ref<LevelSelectionLogic> map;
+  // The screen's buttons: while one of them has the focus, Return is theirs.
+  Ref<MenuKeys> menu;
+  Color chosenColor{1, 0.8f, 0.35f, 1};
+  int chosen = -1;  // map entry, or -1
   void Update() override;
   // What a tap on the entry does: load its level, raise the map's loading
   // flag and remember where the camera stood. False for a locked entry.
   bool Open(size_t entry);
+
+ private:
+  void Choose(int step);
+  Color chosenWas_ = Color::white();
 };
 
 }  // namespace bh::content

@@ -25,6 +25,8 @@ void MenuKeys::MoveFocus(int step) {
   const int n = int(buttons.size());
   if (n == 0) return;
   int at = focus;
+  // Nothing focused yet: the first press lands on the first (or last) button.
+  if (at < 0) step = step < 0 ? -1 : 1;
   for (int tries = 0; tries < n; ++tries) {
     at = ((at < 0 && step < 0 ? 0 : at) + step + n) % n;
     if (Usable(at)) {
@@ -42,11 +44,18 @@ void MenuKeys::Update() {
     Highlight(-1);
     focus = -1;
   }
-  if (in.GetKeyDown(KeyCode::Tab) || in.GetKeyDown(KeyCode::DownArrow)) MoveFocus(1);
-  if (in.GetKeyDown(KeyCode::UpArrow)) MoveFocus(-1);
-  if (in.GetKeyDown(KeyCode::Return)) {
-    if (Button* b = Usable(focus)) b->Click();
-    return;
+  const bool navigate = !navigateOnlyWhile || navigateOnlyWhile->activeInHierarchy();
+  const int row = columns > 0 ? columns : 1;
+  if (navigate) {
+    if (in.GetKeyDown(KeyCode::Tab)) MoveFocus(1);
+    if (in.GetKeyDown(KeyCode::DownArrow)) MoveFocus(row);
+    if (in.GetKeyDown(KeyCode::UpArrow)) MoveFocus(-row);
+    if (columns > 0 && in.GetKeyDown(KeyCode::RightArrow)) MoveFocus(1);
+    if (columns > 0 && in.GetKeyDown(KeyCode::LeftArrow)) MoveFocus(-1);
+    if (in.GetKeyDown(KeyCode::Return)) {
+      if (Button* b = Usable(focus)) b->Click();
+      return;
+    }
   }
   if (!numberKeys) return;
   static const KeyCode digits[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5,

@@ -1,6 +1,7 @@
-// Keyboard for a screen's buttons: Tab or the down arrow moves the focus to
-// the next shown button, the up arrow back, Return presses the focused one,
-// and the digit keys 1 to 9 press the first nine of the buttons shown now.
+// Keyboard and gamepad for a screen's buttons: Tab or the down arrow (the
+// d-pad) moves the focus to the next shown button, the up arrow back, Return
+// (the pad's A) presses the focused one, and the digit keys 1 to 9 press the
+// first nine of the buttons shown now.
 #pragma once
 
 #include <vector>
@@ -15,6 +16,13 @@ class MenuKeys : public Behaviour {
   const char* KindName() const override { return "MenuKeys"; }
   std::vector<Ref<Button>> buttons;
   bool numberKeys = true;
+  // When set, the arrows, Tab and Return act only while this object is
+  // shown: on a level's HUD they walk and jump (a pad's A is Return) until
+  // the game-over panel comes up.
+  Ref<GameObject> navigateOnlyWhile;
+  // Buttons in rows of this many (0: one column): left and right step by one,
+  // up and down by a row.
+  int columns = 0;
   Color focusColor{0.85f, 0.55f, 0.2f, 0.95f};
   int focus = -1;
 

@@ -4,6 +4,7 @@
 // map), the upgrade room, the sandbox and the title.
 #include "campaign/CharacterSelect.h"
 #include "campaign/MoneyUpdate.h"
+#include "content/behaviours/ContinueLoader.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
@@ -40,11 +41,12 @@ void BuildHubScene(Engine& e) {
   moneyBox.AddComponent<MoneyUpdate>().Money = &money;
 
   GameObject& menu = MakeChild(e, ui, "Menu", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {-40, 0}, {420, 560});
-  // The continue screen: SceneLoader starts on the first press anywhere.
+  // The continue screen: SceneLoader starts on the first press anywhere (or
+  // Return, a pad's A).
   GameObject& cont = MakePanel(e, ui, "ContinueScreen", Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.78f});
   Text& contText = MakeLabel(e, cont, "LoadingText", "Tap anywhere to continue the campaign", Anchor::Centre(), {0, 0},
                              {1000, 70}, 44);
-  cont.AddComponent<SceneLoader>().loadingText = &contText;
+  cont.AddComponent<ContinueLoader>().loadingText = &contText;
   cont.SetActive(false);
   Ref<GameObject> contRef(&cont), menuRef(&menu);
 

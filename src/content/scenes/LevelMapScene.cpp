@@ -5,6 +5,7 @@
 #include "campaign/LevelSelectionLogic.h"
 #include "content/behaviours/MapKeys.h"
 #include "content/behaviours/MapSummary.h"
+#include "content/behaviours/MenuKeys.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
@@ -63,7 +64,8 @@ void BuildLevelMapScene(Engine& e) {
     entry.levelSettings = a.levelPictures[size_t(i)];
     logic.levelList.push_back(entry);
   }
-  logicObj.AddComponent<MapKeys>().map = &logic;
+  auto& mapKeys = logicObj.AddComponent<MapKeys>();
+  mapKeys.map = &logic;
   logicObj.AddComponent<MapSummary>().map = &logic;
 
   GameObject& ui = MakeScreenCanvas(e, "MapCanvas");
@@ -81,6 +83,7 @@ void BuildLevelMapScene(Engine& e) {
     if (n) n->LoadAnyScene("MyHome");
   });
   AddMenuKeys(ui, {&back}, false);
+  mapKeys.menu = ui.GetComponent<MenuKeys>();
   e.EndConstruction();
 }
 

@@ -11,7 +11,9 @@
 #include "content/behaviours/LevelCamera.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/LevelReward.h"
+#include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/TimerLabel.h"
+#include "content/behaviours/TouchControls.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
@@ -228,8 +230,8 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   auto& missionTimer = hud.AddComponent<TextTimer>();
   missionTimer.Missiontext = &mission;
   missionTimer.timeLeft = 4.0f;
-  MakeLabel(e, hud, "Keys", "WASD or arrows: move   Space: jump   Shift: run", Anchor::Bottom(), {0, 14}, {1000, 36},
-            22, {1, 1, 1, 0.7f});
+  Text& keysHint = MakeLabel(e, hud, "Keys", "WASD or arrows: move   Space: jump   Shift: run", Anchor::Bottom(),
+                             {0, 14}, {1000, 36}, 22, {1, 1, 1, 0.7f});
 
   auto& nav = hud.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
@@ -258,6 +260,20 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   panel.SetActive(false);
   // Digits count the shown buttons: 1 and 2 on the panel, else 1 gives up.
   AddMenuKeys(hud, {&retry, &home, &giveUp});
+  // The arrows and a pad's A walk and jump until the panel is up.
+  hud.GetComponent<MenuKeys>()->navigateOnlyWhile = &panel;
+
+  // Touch: a stick and a jump button, off while the game-over panel is up.
+  auto& touch = hud.AddComponent<TouchControls>();
+  touch.canvas = &hud;
+  touch.blockers = {&panel};
+  touch.keyHints = {&keysHint.gameObject()};
+  touch.buttons = {{.name = "TouchJump",
+                    .icon = TouchIcon::Jump,
+                    .label = "Jump",
+                    .offset = {-170, 190},
+                    .size = 190,
+                    .button = "Jump"}};
 
   // ---- the player ----------------------------------------------------------------
   GameObject& spawn = e.CreateObject("SpawnPoint");

@@ -6,7 +6,9 @@
 #include "ads/AdsMgr.h"
 #include "content/assets/GameAssets.h"
 #include "content/behaviours/LoadingProgressBar.h"
+#include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/SandboxSky.h"
+#include "content/behaviours/TouchControls.h"
 #include "content/scenes/Ui.h"
 #include "platform/Physics.h"
 #include "player/AddReticule.h"
@@ -256,6 +258,7 @@ void BuildSandboxScene(Engine& e) {
   io.inventory = &inventory;
   Ref<PlayerIO> ioRef(&io);
 
+
   // One button per placeable block, in rows of ten.
   const auto& ids = PlaceableBlocks();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -331,6 +334,60 @@ void BuildSandboxScene(Engine& e) {
 
   GameObject& stats = e.CreateObject("Stats");
   stats.AddComponent<WorldStatsDisplay>().statsText = &fps;
+
+  // ---- touch controls, over the HUD (off while a menu covers the game) ----------------
+  auto& touch = e.CreateObject("TouchControlsHost").AddComponent<TouchControls>();
+  touch.canvas = &canvas;
+  touch.look = true;
+  for (const Ref<Image>& slot : slotIcons)
+    touch.hotbarSlots.emplace_back(slot->gameObject().GetComponent<RectTransform>());
+  touch.blockers = {&menuRoot, &inventory, &loading};
+  const Color dig{1, 0.8f, 0.55f, 1}, place{0.62f, 0.86f, 1, 1};
+  touch.buttons = {
+      {.name = "TouchJump",
+       .icon = TouchIcon::Jump,
+       .label = "Jump",
+       .offset = {-150, 175},
+       .size = 175,
+       .button = "Jump"},
+      {.name = "TouchDig",
+       .icon = TouchIcon::Dig,
+       .label = "Dig",
+       .offset = {-355, 125},
+       .size = 150,
+       .accent = dig,
+       .mouseButton = 0},
+      {.name = "TouchPlace",
+       .icon = TouchIcon::Place,
+       .label = "Place",
+       .offset = {-175, 385},
+       .size = 140,
+       .accent = place,
+       .mouseButton = 1},
+      {.name = "TouchInventory",
+       .icon = TouchIcon::Inventory,
+       .corner = {0.5f, 0},
+       .offset = {345, 48},
+       .size = 84,
+       .key = KeyCode::E},
+      {.name = "TouchPause",
+       .icon = TouchIcon::Pause,
+       .corner = {1, 1},
+       .offset = {-75, -75},
+       .size = 96,
+       .key = KeyCode::Escape},
+  };
+
+  // Every button of the menus by keyboard or pad: the arrows (d-pad) move the
+  // focus, Return (A) presses; the digits stay the hotbar's.
+  auto menuKeys = [](GameObject& host, GameObject& menu, int columns) {
+    auto& keys = host.AddComponent<MenuKeys>();
+    for (Button* b : menu.GetComponentsInChildren<Button>(true)) keys.buttons.emplace_back(b);
+    keys.numberKeys = false;
+    keys.columns = columns;
+  };
+  menuKeys(menuHolder, menuRoot, 0);
+  menuKeys(inventory, inventory, 10);
 
   // Menus start hidden; the pause menu shows them.
   menuRoot.SetActive(false);

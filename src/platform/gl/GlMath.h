@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <utility>
 
 #include "platform/Math.h"
 
@@ -103,6 +104,43 @@ struct Mat4 {
     return r;
   }
 };
+
+// The inverse of m, column-major like Mat4, worked in double; false when m
+// has none.
+inline bool InvertInDouble(const Mat4& m, double out[16]) {
+  double a[4][8];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      a[r][c] = m.at(r, c);
+      a[r][c + 4] = r == c ? 1.0 : 0.0;
+    }
+  for (int c = 0; c < 4; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < 4; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+    if (std::fabs(a[pivot][c]) < 1e-12) return false;
+    if (pivot != c)
+      for (int k = 0; k < 8; ++k) std::swap(a[c][k], a[pivot][k]);
+    double inv = 1.0 / a[c][c];
+    for (int k = 0; k < 8; ++k) a[c][k] *= inv;
+    for (int r = 0; r < 4; ++r) {
+      if (r == c) continue;
+      double f = a[r][c];
+      for (int k = 0; k < 8; ++k) a[r][k] -= f * a[c][k];
+    }
+  }
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out[c * 4 + r] = a[r][c + 4];
+  return true;
+}
+
+inline Mat4 Inverse(const Mat4& m) {
+  double d[16];
+  Mat4 r;
+  if (!InvertInDouble(m, d)) return r;
+  for (int i = 0; i < 16; ++i) r.m[i] = float(d[i]);
+  return r;
+}
 
 // The six planes of a view-projection, for culling boxes.
 struct Frustum {

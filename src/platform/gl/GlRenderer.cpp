@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Components.h"
+#include "platform/gl/GlPostShaders.h"
 #include "platform/gl/GlShaders.h"
 #include "platform/gl/PngWriter.h"
 #include "platform/gl/UiTree.h"
@@ -17,25 +19,13 @@ uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) *
 
 void SetMat(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
 
-uint32_t Mix(uint32_t h) {
-  h ^= h >> 16;
-  h *= 0x7feb352dU;
-  h ^= h >> 15;
-  h *= 0x846ca68bU;
-  h ^= h >> 16;
-  return h;
-}
-float Rand01(uint32_t& s) {
-  s = Mix(s + 0x9e3779b9U);
-  return float(s & 0xffffff) / float(0x1000000);
-}
-
 }  // namespace
 
-GlRenderer::GlRenderer(Log& log) : log_(log) {
+GlRenderer::GlRenderer(Log& log) : log_(log), post_(log) {
   ok_ = world_.Build("world", shaders::kWorldVS, shaders::kWorldFS, log) &&
         shadow_.Build("shadow", shaders::kShadowVS, shaders::kShadowFS, log) &&
-        ui_.Build("ui", shaders::kUiVS, shaders::kUiFS, log);
+        ui_.Build("ui", shaders::kUiVS, shaders::kUiFS, log) &&
+        sky_.Build("sky", shaders::kFullscreenVS, shaders::kSkyFS, log);
   textures_ = std::make_unique<GlTextureCache>();
   font_ = std::make_unique<GlFont>(log);
   glGenVertexArrays(1, &dynVao_);
@@ -43,6 +33,7 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
   glBindVertexArray(dynVao_);
   glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
   SetupVertexLayout();
+  glGenVertexArrays(1, &skyVao_);
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
   glBindVertexArray(uiVao_);
@@ -72,6 +63,7 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(1, &dynVao_);
   glDeleteBuffers(1, &dynVbo_);
   glDeleteVertexArrays(1, &uiVao_);
+  glDeleteVertexArrays(1, &skyVao_);
   glDeleteBuffers(1, &uiVbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -116,6 +108,9 @@ GlRenderer::LightInfo GlRenderer::FindLight(Engine& engine) const {
     info.toLight = -(info.rotation * Vector3::forward()).normalized();
     info.color = Vector3{l->color.r, l->color.g, l->color.b} * l->intensity;
     info.shadows = l->shadows;
+    info.shadowBias = std::max(l->shadowBias, 0.0f);
+    info.shadowNormalBias = std::max(l->shadowNormalBias, 0.0f);
+    info.shadowSoftness = std::max(l->shadowSoftness, 0.0f);
     break;
   }
   return info;
@@ -151,19 +146,63 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
   EnsureShadowMap();
   const float half = shadowDistance * 0.5f, depth = shadowDistance * 4.0f;
   Vector3 fwd = -light.toLight;
-  // Snap the focus to whole shadow texels so the edges do not crawl as the view moves.
+  // Snap the focus to whole shadow texels so the edges do not crawl as the
+  // view moves; along the sun's rays a coarser step serves, as it only slides
+  // the depth range.
   Mat4 rotOnly = Mat4::View({0, 0, 0}, light.rotation);
   Vector3 ls = rotOnly.MulPoint(focus);
   float texel = 2.0f * half / float(shadowTexSize_);
   ls.x = std::floor(ls.x / texel) * texel;
   ls.y = std::floor(ls.y / texel) * texel;
+  ls.z = std::floor(ls.z / 4.0f) * 4.0f;
   Vector3 snapped = light.rotation * ls;
   Mat4 view = Mat4::View(snapped - fwd * (depth * 0.5f), light.rotation);
-  lightViewProj_ = Mat4::Ortho(half, half, 0.0f, depth) * view;
-  Frustum fr(lightViewProj_);
+  Mat4 lightViewProj = Mat4::Ortho(half, half, 0.0f, depth) * view;
+  Frustum fr(lightViewProj);
+  shadowNormalOffset_ = light.shadowNormalBias * texel;
+  shadowDepthBias_ = light.shadowBias / depth;
+
+  // Casters inside the light's box, and what they are: a dug block or a new
+  // chunk draws the map again, a still world does not.
+  std::vector<const Item*> casters;
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+  for (const Item& it : items_) {
+    if (!it.renderer->castShadows || it.renderer->fade <= 0.0f || it.material->wireframe ||
+        it.material->kind == MaterialKind::Transparent)
+      continue;
+    if (!fr.Intersects(it.center, it.extents)) continue;
+    casters.push_back(&it);
+    mix(reinterpret_cast<uintptr_t>(it.gpu));
+    mix(it.gpu->version);
+    mix(reinterpret_cast<uintptr_t>(it.material->mainTexture.get()));
+    for (int k : {12, 13, 14, 0, 5, 10}) {
+      uint32_t bits;
+      std::memcpy(&bits, &it.model.m[k], sizeof bits);
+      mix(bits);
+    }
+  }
+  // The sun turning by less than a texel across the map's depth leaves every
+  // shadow edge where it was.
+  Vector3 right = light.rotation * Vector3::right();
+  float turned = std::max((fwd - shadowKey_.forward).magnitude(), (right - shadowKey_.right).magnitude()) * depth;
+  bool same = shadowKey_.valid && shadowKey_.x == ls.x && shadowKey_.y == ls.y && shadowKey_.z == ls.z &&
+              turned < texel && shadowKey_.casters == hash && shadowKey_.size == shadowTexSize_ &&
+              shadowKey_.distance == shadowDistance;
+  shadowReady_ = true;
+  stats_.shadowPass = true;
+  if (same) return;
+  shadowKey_ = {ls.x, ls.y, ls.z, fwd, right, hash, shadowTexSize_, shadowDistance, true};
+  lightViewProj_ = lightViewProj;
+  stats_.shadowMapRendered = true;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowTexSize_, shadowTexSize_);
+  // Its own depth state: the map is kept over frames, so it cannot lean on
+  // whatever the last frame left switched on.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
@@ -171,22 +210,18 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
   shadow_.Use();
   SetMat(shadow_.Uniform("uLightViewProj"), lightViewProj_);
   glActiveTexture(GL_TEXTURE0);
-  for (const Item& it : items_) {
-    if (!it.renderer->castShadows || it.material->wireframe || it.material->kind == MaterialKind::Transparent) continue;
-    if (!fr.Intersects(it.center, it.extents)) continue;
-    SetMat(shadow_.Uniform("uModel"), it.model);
-    bool cut = it.material->kind == MaterialKind::Cutout;
+  for (const Item* it : casters) {
+    SetMat(shadow_.Uniform("uModel"), it->model);
+    bool cut = it->material->kind == MaterialKind::Cutout;
     glUniform1i(shadow_.Uniform("uCutout"), cut ? 1 : 0);
-    glBindTexture(GL_TEXTURE_2D, textures_->Get(it.material->mainTexture));
-    glBindVertexArray(it.gpu->vao);
-    glDrawElements(GL_TRIANGLES, it.gpu->indexCount, it.gpu->indexType, nullptr);
+    glBindTexture(GL_TEXTURE_2D, textures_->Get(it->material->mainTexture));
+    glBindVertexArray(it->gpu->vao);
+    if (!skipDrawCalls) glDrawElements(GL_TRIANGLES, it->gpu->indexCount, it->gpu->indexType, nullptr);
     ++stats_.shadowDraws;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   glViewport(0, 0, width_, height_);
-  shadowReady_ = true;
-  stats_.shadowPass = true;
 }
 
 void GlRenderer::SetMaterial(const Material& m, bool lambert, const LightInfo& light, bool receive) {
@@ -204,10 +239,22 @@ void GlRenderer::SetMaterial(const Material& m, bool lambert, const LightInfo& l
   glUniform1i(world_.Uniform("uShadow"), shadowMode);
   const RenderSettings& rs = GetRenderSettings();
   glUniform1i(world_.Uniform("uFog"), rs.fog && m.fog ? 1 : 0);
+  // Blended colours need their alpha to blend; what lies behind them keeps
+  // its ambient share.
+  glUniform1i(world_.Uniform("uAoShare"), ambientShare_ && m.kind != MaterialKind::Transparent ? 1 : 0);
+}
+
+void GlRenderer::BlendOn() const {
+  glEnable(GL_BLEND);
+  if (ambientShare_)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  else
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void GlRenderer::DrawItem(const Item& it, bool lines) {
   SetMat(world_.Uniform("uModel"), it.model);
+  glUniform1f(world_.Uniform("uFade"), std::min(it.renderer->fade, 1.0f));
   glFrontFace(it.model.Det3() < 0 ? GL_CCW : GL_CW);  // a mirrored object turns its winding over
   glBindVertexArray(it.gpu->vao);
   if (lines) {
@@ -230,13 +277,14 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   Mat4 proj = cam.orthographic ? Mat4::Ortho(cam.orthographicSize * aspect, cam.orthographicSize, n, f)
                                : Mat4::Perspective(cam.fieldOfView, aspect, n, f);
   cameraPos_ = ct.position();
+  proj_ = proj;
   viewProj_ = proj * Mat4::View(cameraPos_, ct.rotation());
   Frustum fr(viewProj_);
 
   visible_.clear();
   bool wantShadows = false;
   for (const Item& it : items_) {
-    if (!fr.Intersects(it.center, it.extents)) {
+    if (!fr.Intersects(it.center, it.extents) || it.renderer->fade <= 0.0f) {
       ++stats_.meshesCulled;
       continue;
     }
@@ -251,6 +299,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     const Color& bg = cam.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!cam.orthographic) DrawSky(cam, proj, light, float(engine.time()));
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
@@ -273,6 +322,9 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   glUniform1f(world_.Uniform("uFogDensity"), rs.fogDensity);
   glUniform2f(world_.Uniform("uShadowTexel"), 1.0f / float(std::max(shadowTexSize_, 1)),
               1.0f / float(std::max(shadowTexSize_, 1)));
+  glUniform1f(world_.Uniform("uNormalOffset"), shadowNormalOffset_);
+  glUniform1f(world_.Uniform("uShadowBias"), shadowDepthBias_);
+  glUniform1f(world_.Uniform("uShadowSoftness"), light.shadowSoftness);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowTex_ : 0);
 
@@ -300,8 +352,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     for (const Item* it : blended) const_cast<Item*>(it)->sortKey = (it->center - cameraPos_).sqrMagnitude();
     std::stable_sort(blended.begin(), blended.end(),
                      [](const Item* a, const Item* b) { return a->sortKey > b->sortKey; });
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BlendOn();
     glDepthMask(GL_FALSE);
     world_.Use();
     for (const Item* it : blended) {
@@ -314,6 +365,56 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   }
 }
 
+void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& light, float time) {
+  const RenderSettings& rs = GetRenderSettings();
+  const bool sun = rs.sunDisc && light.present;
+  if (!rs.skyGradient && !rs.clouds && !sun) return;
+  Mat4 invViewRot = Inverse(proj * Mat4::View({0, 0, 0}, cam.transform().rotation()));
+  // With the gradient the horizon takes the fog's colour, so far terrain
+  // melts into the sky instead of ending on a line; without it the sky stays
+  // the camera's plain colour.
+  const Color& bg = cam.backgroundColor;
+  Color horizon = rs.skyGradient && rs.fog ? rs.fogColor : bg;
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  sky_.Use();
+  SetMat(sky_.Uniform("uInvViewRot"), invViewRot);
+  glUniform3f(sky_.Uniform("uHorizon"), horizon.r, horizon.g, horizon.b);
+  glUniform3f(sky_.Uniform("uZenith"), rs.skyZenith.r, rs.skyZenith.g, rs.skyZenith.b);
+  glUniform1i(sky_.Uniform("uGradient"), rs.skyGradient ? 1 : 0);
+  glUniform1i(sky_.Uniform("uClouds"), rs.clouds ? 1 : 0);
+  glUniform1f(sky_.Uniform("uTime"), std::fmod(time, 100000.0f));
+  glUniform1i(sky_.Uniform("uSun"), sun ? 1 : 0);
+  glUniform3f(sky_.Uniform("uSunDir"), light.toLight.x, light.toLight.y, light.toLight.z);
+  Vector3 sc = light.color;
+  glUniform3f(sky_.Uniform("uSunColor"), std::max(sc.x, 0.0f), std::max(sc.y, 0.0f), std::max(sc.z, 0.0f));
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+}
+
+PostRequest GlRenderer::EffectsOf(const Camera& cam) const {
+  PostRequest r;
+  for (CameraEffect* e : cam.gameObject().GetComponents<CameraEffect>()) {
+    if (!e->enabled) continue;
+    if (e->effectName == "bloom") {
+      r.bloom = true;
+      r.bloomSettings = e->bloom;
+    } else if (e->effectName == "motionBlur") {
+      r.motionBlur = true;
+      r.motionBlurSettings = e->motionBlur;
+    } else if (e->effectName == "ambientOcclusion") {
+      r.occlusion = true;
+      r.occlusionSettings = e->occlusion;
+    }
+  }
+  r.exposure = GetRenderSettings().exposure;
+  return r;
+}
+
 void GlRenderer::DrawDynamic(const std::vector<Vertex>& verts, GLuint texture, bool blend) {
   if (verts.empty()) return;
   glBindVertexArray(dynVao_);
@@ -321,10 +422,7 @@ void GlRenderer::DrawDynamic(const std::vector<Vertex>& verts, GLuint texture, b
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
-  if (blend) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  }
+  if (blend) BlendOn();
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
   if (blend) glDisable(GL_BLEND);
   ++stats_.drawCalls;
@@ -340,6 +438,8 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   glUniform1i(world_.Uniform("uShadow"), 0);
   glUniform1i(world_.Uniform("uFog"), 0);
   glUniform1i(world_.Uniform("uOpaque"), 0);
+  glUniform1i(world_.Uniform("uAoShare"), 0);
+  glUniform1f(world_.Uniform("uFade"), 1.0f);
   glDisable(GL_CULL_FACE);
   auto quad = [&](Vector3 c, Vector3 ax, Vector3 ay, float u0, float v0, float u1, float v1, Color col) {
     uint8_t r = ToByte(col.r), g = ToByte(col.g), b = ToByte(col.b), a = ToByte(col.a);
@@ -351,31 +451,16 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
     dyn_.insert(dyn_.end(), v, v + 6);
   };
 
-  // Particle bursts: every particle of a burst leaves at once in a direction
-  // drawn from the burst's own seed, falls with gravity and dies at the end of
-  // its lifetime; the system itself stops being alive when they all have.
+  // Particle bursts, where their systems have moved them.
   glUniform1i(world_.Uniform("uCutout"), 1);
   glUniform4f(world_.Uniform("uColor"), 1, 1, 1, 1);
   for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
     if (!ps->isPlaying() || ps->gameObject().destroyRequested()) continue;
-    Vector3 origin = ps->transform().position();
-    uint32_t seed =
-        Mix(uint32_t(std::lround(origin.x * 16)) * 73856093u ^ uint32_t(std::lround(origin.y * 16)) * 19349663u ^
-            uint32_t(std::lround(origin.z * 16)) * 83492791u ^ uint32_t(ps->burstCount));
-    float life = std::max(ps->startLifetime, 1e-3f);
+    ps->LiveParticles(particles_);
     dyn_.clear();
-    for (int i = 0; i < ps->burstCount; ++i) {
-      uint32_t s = seed + uint32_t(i) * 2654435761u;
-      Vector3 dir{Rand01(s) * 2 - 1, Rand01(s) * 0.8f + 0.4f, Rand01(s) * 2 - 1};
-      float speed = ps->startSpeed * (0.5f + 0.5f * Rand01(s));
-      float t = ps->elapsed();
-      if (ps->loop) t = std::fmod(t + life * float(i) / float(std::max(ps->burstCount, 1)), life);
-      if (t >= life) continue;
-      Vector3 v = dir.normalized() * speed;
-      Vector3 p = origin + v * t + Vector3{0, -9.81f * ps->gravityModifier, 0} * (0.5f * t * t);
-      float size = ps->startSize * (t > life * 0.8f ? (life - t) / (life * 0.2f) : 1.0f);
-      float u0 = Rand01(s) < 0.5f ? 0.0f : 0.5f, v0 = Rand01(s) < 0.5f ? 0.0f : 0.5f;
-      quad(p, right * size, up * size, u0, v0, u0 + 0.5f, v0 + 0.5f, Color::white());
+    for (const ParticleSystem::Particle& p : particles_) {
+      quad(p.position, right * p.size, up * p.size, p.tile.x, p.tile.y, p.tile.x + 0.5f, p.tile.y + 0.5f,
+           Color::white());
       ++stats_.particlesDrawn;
     }
     GLuint tex = textures_->white();
@@ -508,7 +593,25 @@ void GlRenderer::Render(Engine& engine) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (size_t i = 0; i < cams.size(); ++i) DrawCamera(engine, *cams[i], i == 0, light);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  for (size_t i = 0; i < cams.size(); ++i) {
+    // Only the first camera's picture goes through its effects; cameras
+    // drawn over it (depth only cleared) and the interface stay sharp.
+    const bool post = i == 0 && post_.Begin(width_, height_, EffectsOf(*cams[0]));
+    sceneFbo_ = post ? post_.sceneFramebuffer() : 0;
+    ambientShare_ = post && post_.wantsAmbientShare();
+    DrawCamera(engine, *cams[i], i == 0, light);
+    if (post)
+      post_.Finish(proj_, cams[0]->orthographic, viewProj_, prevViewProj_, prevValid_ && prevCamera_ == cams[0]);
+    if (i == 0) {
+      prevCamera_ = cams[0];
+      prevViewProj_ = viewProj_;
+      prevValid_ = true;
+    }
+    sceneFbo_ = 0;
+    ambientShare_ = false;
+  }
+  if (cams.empty()) prevValid_ = false;
   DrawUi(engine);
   glBindVertexArray(0);
   if (++frames_ % 120 == 0) {

@@ -1,8 +1,9 @@
 // Draws the engine's scene state each frame with OpenGL 3.3 core (shaders kept
 // to what OpenGL ES 3.0 also runs): meshes with their materials (opaque,
 // cut-out, transparent, unlit, wireframe), the sun's shadow map where a
-// light asks for shadows, fog, world-space sprites, particle bursts, then the
-// interface canvases on top. Needs a current GL context when made and used.
+// light asks for shadows, fog, the sky with its sun, world-space sprites,
+// particle bursts, the main camera's effects (GlPostChain), then the interface
+// canvases on top. Needs a current GL context when made and used.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -15,6 +16,7 @@
 #include "platform/gl/GlFont.h"
 #include "platform/gl/GlMath.h"
 #include "platform/gl/GlMeshCache.h"
+#include "platform/gl/GlPostChain.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/GlTextureCache.h"
 
@@ -25,6 +27,7 @@ struct FrameStats {
   int meshesDrawn = 0;
   int meshesCulled = 0;
   int shadowDraws = 0;
+  bool shadowMapRendered = false;  // false when the sun and view kept still and the last map served
   int particlesDrawn = 0;
   int uiQuads = 0;
   bool shadowPass = false;
@@ -48,6 +51,7 @@ class GlRenderer : public FrameListener {
 
   const FrameStats& stats() const { return stats_; }
   GlMeshCache& meshCache() { return meshes_; }
+  GlPostChain& postChain() { return post_; }
 
   int shadowMapSize = 2048;
   // Benchmarks only: everything but the draw calls themselves, to time the
@@ -71,6 +75,7 @@ class GlRenderer : public FrameListener {
     Vector3 color{1, 1, 1};
     LightShadows shadows = LightShadows::None;
     Quaternion rotation;
+    float shadowBias = 0, shadowNormalBias = 0, shadowSoftness = 1;
   };
   void Collect(Engine& engine);
   LightInfo FindLight(Engine& engine) const;
@@ -81,24 +86,46 @@ class GlRenderer : public FrameListener {
   void DrawSpritesAndParticles(Engine& engine, const Camera& cam);
   void DrawDynamic(const std::vector<Vertex>& verts, GLuint texture, bool blend);
   void DrawUi(Engine& engine);
+  void DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& light, float time);
   void EnsureShadowMap();
+  PostRequest EffectsOf(const Camera& cam) const;
+  void BlendOn() const;
 
   Log& log_;
   bool ok_ = false;
-  GlProgram world_, shadow_, ui_;
+  GlProgram world_, shadow_, ui_, sky_;
   GlMeshCache meshes_;
+  GlPostChain post_;
   std::unique_ptr<GlTextureCache> textures_;
   std::unique_ptr<GlFont> font_;
-  GLuint dynVao_ = 0, dynVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
+  GLuint dynVao_ = 0, dynVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowTexSize_ = 0;
   Mat4 lightViewProj_;
   bool shadowReady_ = false;
+  // What the shadow map was last drawn for; while it holds, the map is reused.
+  struct ShadowKey {
+    float x = 0, y = 0, z = 0;
+    Vector3 forward, right;  // the sun's axes
+    uint64_t casters = 0;
+    int size = 0;
+    float distance = 0;
+    bool valid = false;
+  } shadowKey_;
+  float shadowNormalOffset_ = 0, shadowDepthBias_ = 0;
+  GLuint sceneFbo_ = 0;        // where the scene of the camera being drawn goes
+  bool ambientShare_ = false;  // lit solid colours carry their ambient share in alpha
+  Mat4 proj_;
+  // The main camera's last view-projection, for motion blur.
+  const Camera* prevCamera_ = nullptr;
+  Mat4 prevViewProj_;
+  bool prevValid_ = false;
   Mat4 viewProj_;
   Vector3 cameraPos_;
   std::vector<Item> items_;
   std::vector<const Item*> visible_;
   std::vector<Vertex> dyn_;
+  std::vector<ParticleSystem::Particle> particles_;
   std::vector<UiVertex> uiVerts_;
   FrameStats stats_;
   long frames_ = 0;

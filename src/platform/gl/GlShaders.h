@@ -12,6 +12,8 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uCameraPos;
+uniform vec3 uLightDir;
+uniform float uNormalOffset;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vNormal;
@@ -23,13 +25,22 @@ void main() {
   vUv = aUv;
   vColor = aColor;
   vNormal = mat3(uModel) * aNormal;
-  vLightPos = uLightViewProj * w;
+  // The shadow map is read a little off the face, along its normal and more
+  // so the more the face turns from the sun: that, not a large depth bias, is
+  // what keeps grazing faces free of acne without lifting shadows off their
+  // casters.
+  vec3 n = normalize(vNormal + vec3(1e-6));
+  float ndl = clamp(dot(n, uLightDir), 0.0, 1.0);
+  vLightPos = uLightViewProj * (w + vec4(n * uNormalOffset * (1.0 - ndl * 0.5), 0.0));
   vDist = length(w.xyz - uCameraPos);
 }
 )";
 
 // uLit: 0 unlit, 1 lit. uLambert: faces take light by angle (meshes without
 // their own shading). uShadow: 0 none, 1 hard, 2 soft (3 x 3 filtered taps).
+// uAoShare: while the ambient occlusion effect runs, alpha carries the share
+// of the colour that is ambient light, so the effect darkens that part only.
+// uFade below 1 dithers the object away, so a chunk fading in needs no sorting.
 inline const char* kWorldFS = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -51,17 +62,31 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec2 uShadowTexel;
+uniform float uShadowBias;
+uniform float uShadowSoftness;
+uniform int uAoShare;
+uniform float uFade;
 out vec4 oColor;
-float ShadowAt(vec3 p) {
+const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+float ShadowAt(vec3 p, float ndl) {
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float z = p.z - 0.002;
+  // Slope-scaled: steeper to the sun, more bias; capped so it never reaches
+  // the size of a block.
+  float slope = sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.05);
+  float z = p.z - uShadowBias * (1.0 + min(slope, 4.0));
   if (uShadow == 1) return texture(uShadowMap, vec3(p.xy, z));
   float s = 0.0;
+  vec2 step = uShadowTexel * uShadowSoftness;
   for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, z));
+    for (int x = -1; x <= 1; ++x) s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * step, z));
   return s / 9.0;
 }
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
+  if (uFade < 1.0) {
+    int i = int(mod(gl_FragCoord.x, 4.0)) + 4 * int(mod(gl_FragCoord.y, 4.0));
+    if (uFade * 16.0 <= kBayer[i] + 0.5) discard;
+  }
   vec4 c = texture(uTex, vUv) * vColor * uColor;
   if (uCutout == 1 && c.a < 0.5) discard;
   // Opaque materials still skip texels with no coverage at all (the ground
@@ -71,23 +96,29 @@ void main() {
     c.a = 1.0;
   }
   vec3 rgb = c.rgb;
+  vec3 ambientPart = vec3(0.0);
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
     float ndl = dot(n, uLightDir);
     float direct = uLambert == 1 ? max(ndl, 0.0) : 1.0;
     float sun = 1.0;
     if (uShadow > 0) {
-      // Faces turned away from the sun are in shade whatever the map says.
-      sun = ndl > 0.0 ? ShadowAt(vLightPos.xyz / vLightPos.w * 0.5 + 0.5) : 0.0;
+      // Faces turned away from the sun are in shade whatever the map says;
+      // faces at a grazing angle pass into it smoothly.
+      sun = ndl > 0.0 ? ShadowAt(vLightPos.xyz / vLightPos.w * 0.5 + 0.5, ndl) * smoothstep(0.0, 0.12, ndl) : 0.0;
     }
     vec3 light = uAmbient + (vec3(1.0) - uAmbient) * direct * sun;
+    ambientPart = rgb * uLightColor * uAmbient;
     rgb *= uLightColor * light;
   }
+  float f = 1.0;
   if (uFog == 1) {
-    float f = exp(-pow(uFogDensity * vDist, 2.0));
-    rgb = mix(uFogColor, rgb, clamp(f, 0.0, 1.0));
+    f = clamp(exp(-pow(uFogDensity * vDist, 2.0)), 0.0, 1.0);
+    rgb = mix(uFogColor, rgb, f);
   }
-  oColor = vec4(rgb, c.a);
+  float a = c.a;
+  if (uAoShare == 1) a = clamp(f * Luma(ambientPart) / max(Luma(rgb), 1e-4), 0.0, 1.0);
+  oColor = vec4(rgb, a);
 }
 )";
 

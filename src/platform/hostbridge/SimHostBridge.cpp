@@ -72,7 +72,7 @@ std::string Payload(const std::string& type, const std::string& param, const std
 }  // namespace
 
 SimHostBridge::SimHostBridge(const std::string& failAdIds, double delay) {
-  if (delay >= 0 && delay < 600) replyDelay = static_cast<float>(delay);
+  if (delay >= 0 && delay <= 600) replyDelay = static_cast<float>(delay);
   std::stringstream ids(failAdIds);
   std::string id;
   while (std::getline(ids, id, ',')) {

@@ -15,7 +15,7 @@ namespace bh {
 class SimHostBridge : public HostBridge, public std::enable_shared_from_this<SimHostBridge> {
  public:
   // `failAds`: the ad ids to fail, comma separated, or "all";
-  // `replyDelay`: seconds of game time before an answer (kept below 600).
+  // `replyDelay`: seconds of game time before an answer (at most 600).
   SimHostBridge(const std::string& failAds, double replyDelay);
   SimHostBridge() = default;
 

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Notices.h"
+
 namespace bh::sdl {
 
 GameLoop::GameLoop(Engine& engine, SdlWindow* window) : engine_(engine), window_(window), sdlInput_(window) {
   // A machine with a touch screen sends real fingers; elsewhere the mouse stands in.
   if (window_ && window_->hasVideo()) mapper_.emulateTouchWithMouse = SDL_GetNumTouchDevices() == 0;
+  if (window_ && window_->hasVideo()) gamepads_ = std::make_unique<GamepadInput>(engine_.log);
   UpdateScreen();
 }
 
@@ -30,6 +33,7 @@ void GameLoop::PollEvents() {
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
       quit_ = true;
+      windowClosed_ = true;
       continue;
     }
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
@@ -37,6 +41,7 @@ void GameLoop::PollEvents() {
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
       UpdateScreen();
+    if (gamepads_ && gamepads_->HandleEvent(e, mapper_.pad)) continue;
     sdlInput_.HandleEvent(e, mapper_);
   }
 }
@@ -86,6 +91,22 @@ int GameLoop::Run(LoopOptions& o) {
     last = now;
   }
   engine_.Quit();
+  NoticeBoard& notices = Notices(engine_);
+  if (notices.HoldsQuit() && o.canAsk) {
+    // The quit waits in the window for the player's answer. Closing the
+    // window again is the answer "quit anyway".
+    windowClosed_ = false;
+    o.quitAfter = -1;
+    while (notices.HoldsQuit() && !windowClosed_) {
+      quit_ = false;
+      Frame(1.0f / 60.0f, o);
+      if (!o.fixedStep) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+  }
+  if (const Notice* unanswered = notices.HoldingQuit()) {
+    engine_.log.Error("quit with \"" + unanswered->title + "\" unanswered");
+    failed_ = true;
+  }
   engine_.prefs().Save();
   return failed_ ? 1 : 0;
 }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/sdl/GamepadInput.h"
 #include "platform/sdl/InputMapper.h"
 #include "platform/sdl/InputScript.h"
 #include "platform/sdl/SdlInput.h"
@@ -29,6 +31,9 @@ struct LoopOptions {
   // Reads back the frame just drawn and writes it; false on failure.
   std::function<bool(const std::string& path)> takeScreenshot;
   InputScript* script = nullptr;
+  // A player is there to answer a notice that holds the quit (a failed
+  // save); without one (headless) such a quit ends with status 1.
+  bool canAsk = true;
 };
 
 class GameLoop {
@@ -37,13 +42,17 @@ class GameLoop {
   GameLoop(Engine& engine, SdlWindow* window);
 
   // Runs until the game quits; calls OnApplicationQuit and commits the store.
-  // Returns the process exit code (1 when a screenshot could not be written).
+  // When quitting leaves a notice that must be answered first (the world
+  // could not be saved), keeps running frames until it is answered.
+  // Returns the process exit code (1 when a screenshot could not be written
+  // or the game ended with such a notice unanswered).
   int Run(LoopOptions& options);
   // One frame of dt seconds (clamped); false once the game wants to end.
   bool Frame(float dt, LoopOptions& options);
 
   InputMapper& mapper() { return mapper_; }
   SdlInput& sdlInput() { return sdlInput_; }
+  GamepadInput* gamepads() { return gamepads_.get(); }
 
  private:
   void PollEvents();
@@ -52,7 +61,9 @@ class GameLoop {
   SdlWindow* window_;
   InputMapper mapper_;
   SdlInput sdlInput_;
+  std::unique_ptr<GamepadInput> gamepads_;  // with a window's event loop only
   bool quit_ = false;
+  bool windowClosed_ = false;
   bool failed_ = false;
 };
 

@@ -1,39 +1,10 @@
 #include "platform/sdl/InputMapper.h"
 
+#include <algorithm>
+
 namespace bh::sdl {
 
-std::optional<KeyCode> KeyFromName(const std::string& n) {
-  static const std::map<std::string, KeyCode> names{{"LeftShift", KeyCode::LeftShift},
-                                                    {"Escape", KeyCode::Escape},
-                                                    {"E", KeyCode::E},
-                                                    {"Space", KeyCode::Space},
-                                                    {"Alpha1", KeyCode::Alpha1},
-                                                    {"Alpha2", KeyCode::Alpha2},
-                                                    {"Alpha3", KeyCode::Alpha3},
-                                                    {"Alpha4", KeyCode::Alpha4},
-                                                    {"Alpha5", KeyCode::Alpha5},
-                                                    {"Alpha6", KeyCode::Alpha6},
-                                                    {"Alpha7", KeyCode::Alpha7},
-                                                    {"Alpha8", KeyCode::Alpha8},
-                                                    {"Alpha9", KeyCode::Alpha9},
-                                                    {"F11", KeyCode::F11},
-                                                    {"Return", KeyCode::Return},
-                                                    {"Tab", KeyCode::Tab},
-                                                    {"Q", KeyCode::Q},
-                                                    {"R", KeyCode::R},
-                                                    {"F", KeyCode::F},
-                                                    {"W", KeyCode::W},
-                                                    {"A", KeyCode::A},
-                                                    {"S", KeyCode::S},
-                                                    {"D", KeyCode::D},
-                                                    {"UpArrow", KeyCode::UpArrow},
-                                                    {"DownArrow", KeyCode::DownArrow},
-                                                    {"LeftArrow", KeyCode::LeftArrow},
-                                                    {"RightArrow", KeyCode::RightArrow}};
-  auto it = names.find(n);
-  if (it == names.end()) return std::nullopt;
-  return it->second;
-}
+std::optional<KeyCode> KeyFromName(const std::string& n) { return bh::KeyFromName(n); }
 
 namespace {
 // A press and its release can both arrive between two frames (a quick tap
@@ -53,7 +24,10 @@ void Press(std::set<T>& held, std::set<T>& pressed, std::set<T>& releaseLater, c
 }
 }  // namespace
 
-void InputMapper::Key(KeyCode k, bool down) { Press(keys_, keysPressed_, keysReleaseLater_, k, down); }
+void InputMapper::Key(KeyCode k, bool down) {
+  Press(keys_, keysPressed_, keysReleaseLater_, k, down);
+  lastDevice_ = InputDevice::KeyboardMouse;
+}
 
 void InputMapper::MouseButton(int button, bool down) {
   if (button < 0 || button > 2) return;
@@ -62,26 +36,33 @@ void InputMapper::MouseButton(int button, bool down) {
     if (down && !mouseFinger_) {
       mouseFinger_ = true;
       FingerDown(kMouseFinger, pointer_);
+      fingers_[kMouseFinger].fromMouse = true;
     } else if (!down && mouseFinger_) {
       mouseFinger_ = false;
       FingerUp(kMouseFinger, pointer_);
     }
   }
+  lastDevice_ = InputDevice::KeyboardMouse;
 }
 
 void InputMapper::MouseMove(Vector2 position, Vector2 delta) {
   pointer_ = position;
   mouseDelta_ += delta;
+  if (delta.x != 0 || delta.y != 0) lastDevice_ = InputDevice::KeyboardMouse;
   if (mouseFinger_) FingerMove(kMouseFinger, position);
 }
 
-void InputMapper::Wheel(float notches) { wheel_ += notches; }
+void InputMapper::Wheel(float notches) {
+  wheel_ += notches;
+  lastDevice_ = InputDevice::KeyboardMouse;
+}
 
 void InputMapper::FingerDown(int id, Vector2 position) {
   Finger& f = fingers_[id];
   f = Finger{};
   f.position = position;
   f.phase = TouchPhase::Began;
+  lastDevice_ = InputDevice::Touch;
 }
 
 void InputMapper::FingerMove(int id, Vector2 position) {
@@ -127,44 +108,82 @@ void InputMapper::ReleaseAll() {
   buttons_.clear();
   for (auto& [id, f] : fingers_) f.phase = TouchPhase::Canceled;
   mouseFinger_ = false;
+  pad.ReleaseAll();
+}
+
+VirtualInput InputMapper::Extras(InputState& in) {
+  bool padUsed = false;
+  VirtualInput extra = pad.Flush(padUsed);
+  if (padUsed) lastDevice_ = InputDevice::Gamepad;
+  std::vector<Touch> real;
+  for (auto& [id, f] : fingers_)
+    if (!f.fromMouse) real.push_back(Touch{id, f.position, f.delta, f.phase});
+  extra.Add(touch.Map(real, in.touchLayout, in.touchReadout));
+  in.lastDevice = lastDevice_;
+  return extra;
+}
+
+bool InputMapper::Held(InputControl c) const {
+  switch (c.kind) {
+    case InputControl::Kind::Key:
+      return keys_.count(static_cast<KeyCode>(c.code)) > 0;
+    case InputControl::Kind::Mouse:
+      return mouse_.count(c.code) > 0;
+    case InputControl::Kind::Wheel:
+      return c.code > 0 ? wheel_ > 0 : wheel_ < 0;
+    case InputControl::Kind::None:
+      break;
+  }
+  return false;
 }
 
 void InputMapper::Flush(InputState& in) {
+  // Gamepads and the on-screen controls, beside keyboard and mouse.
+  const VirtualInput extra = Extras(in);
   auto held = [&](KeyCode k) { return keys_.count(k) > 0; };
-  float vertical = float((held(KeyCode::W) || held(KeyCode::UpArrow)) - (held(KeyCode::S) || held(KeyCode::DownArrow)));
-  float horizontal =
-      float((held(KeyCode::D) || held(KeyCode::RightArrow)) - (held(KeyCode::A) || held(KeyCode::LeftArrow)));
+  const InputBindings& bind = in.bindings;
+  // The arrow keys move too, unless the player gave one of them to an action.
+  auto arrow = [&](KeyCode k) { return !bind.ActionOf(InputControl::Key(k)) && held(k); };
+  auto on = [&](InputAction a) { return Held(bind.Get(a)); };
+  float vertical = float((on(InputAction::MoveForward) || arrow(KeyCode::UpArrow)) -
+                         (on(InputAction::MoveBack) || arrow(KeyCode::DownArrow)));
+  float horizontal = float((on(InputAction::MoveRight) || arrow(KeyCode::RightArrow)) -
+                           (on(InputAction::MoveLeft) || arrow(KeyCode::LeftArrow)));
+  vertical = std::clamp(vertical + extra.move.y, -1.0f, 1.0f);
+  horizontal = std::clamp(horizontal + extra.move.x, -1.0f, 1.0f);
   std::map<std::string, float> axes{{"Vertical", vertical},
                                     {"Horizontal", horizontal},
-                                    {"Mouse X", mouseDelta_.x * kMouseAxisPerPixel},
-                                    {"Mouse Y", mouseDelta_.y * kMouseAxisPerPixel},
-                                    {"Mouse ScrollWheel", wheel_ * kWheelAxisPerNotch}};
+                                    {"Mouse X", mouseDelta_.x * kMouseAxisPerPixel + extra.look.x},
+                                    {"Mouse Y", mouseDelta_.y * kMouseAxisPerPixel + extra.look.y},
+                                    {"Mouse ScrollWheel", (wheel_ + extra.wheelNotches) * kWheelAxisPerNotch}};
   for (auto& [name, v] : overrides_) axes[name] = v;
   for (auto& [name, v] : axes) in.SetAxis(name, v);
 
-  static const KeyCode all[] = {
-      KeyCode::LeftShift, KeyCode::Escape,    KeyCode::E,         KeyCode::Space,  KeyCode::Alpha1, KeyCode::Alpha2,
-      KeyCode::Alpha3,    KeyCode::Alpha4,    KeyCode::Alpha5,    KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8,
-      KeyCode::Alpha9,    KeyCode::F11,       KeyCode::Return,    KeyCode::Tab,    KeyCode::Q,      KeyCode::R,
-      KeyCode::F,         KeyCode::W,         KeyCode::A,         KeyCode::S,      KeyCode::D,      KeyCode::UpArrow,
-      KeyCode::DownArrow, KeyCode::LeftArrow, KeyCode::RightArrow};
-  for (KeyCode k : all) in.SetKey(k, held(k));
+  std::set<KeyCode> keys = keys_;
+  keys.insert(extra.keys.begin(), extra.keys.end());
+  for (KeyCode k : flushedKeys_) in.SetKey(k, false);
+  for (KeyCode k : keys) in.SetKey(k, true);
+  flushedKeys_ = keys;
+  std::set<std::string> buttons = buttons_;
+  buttons.insert(extra.buttons.begin(), extra.buttons.end());
   if (!text_.empty()) in.AddText(text_);
   text_.clear();
   for (const std::string& b : flushedButtons_) in.SetButton(b, false);
-  for (const std::string& b : buttons_) in.SetButton(b, true);
-  in.SetButton("Jump", held(KeyCode::Space) || buttons_.count("Jump"));
-  flushedButtons_ = buttons_;
+  for (const std::string& b : buttons) in.SetButton(b, true);
+  in.SetButton("Jump", on(InputAction::Jump) || buttons.count("Jump"));
+  flushedButtons_ = buttons;
   // On a touch screen the first finger is also the primary pointer, as on a
   // phone, so what waits for a click works with a tap. (Without one, the
   // mouse stands in for the finger instead.)
   bool fingerHolds = false;
-  if (!emulateTouchWithMouse && !fingers_.empty()) {
-    const Finger& first = fingers_.begin()->second;
-    pointer_ = first.position;
-    fingerHolds = first.phase != TouchPhase::Ended && first.phase != TouchPhase::Canceled;
+  // Fingers on the touch controls are theirs, not the pointer.
+  auto first = std::find_if(fingers_.begin(), fingers_.end(), [&](const auto& f) { return !touch.Owns(f.first); });
+  if (!emulateTouchWithMouse && first != fingers_.end()) {
+    pointer_ = first->second.position;
+    fingerHolds = first->second.phase != TouchPhase::Ended && first->second.phase != TouchPhase::Canceled;
   }
-  for (int b = 0; b < 3; ++b) in.SetMouseButton(b, mouse_.count(b) > 0 || (b == 0 && fingerHolds));
+  for (int b = 0; b < 3; ++b)
+    in.SetMouseButton(b, mouse_.count(b) > 0 || extra.mouseButtons.count(b) || (b == 0 && fingerHolds));
   in.SetPointer(pointer_);
   for (KeyCode k : keysReleaseLater_) keys_.erase(k);
   for (int b : mouseReleaseLater_) mouse_.erase(b);

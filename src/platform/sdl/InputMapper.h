@@ -1,6 +1,7 @@
 // Turns device events (keys, mouse, wheel, fingers) into what the game reads
 // from InputState each frame: the named axes "Horizontal", "Vertical",
-// "Mouse X", "Mouse Y", "Mouse ScrollWheel", the button "Jump", keys, pointer
+// "Mouse X", "Mouse Y", "Mouse ScrollWheel", the button "Jump" (moving and
+// jumping by the player's bindings), keys, pointer
 // buttons and touches with phases. Knows nothing of SDL, so the window layer
 // and the input script share it and tests drive it directly.
 #pragma once
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/PadMapper.h"
+#include "platform/TouchMapper.h"
 
 namespace bh::sdl {
 
@@ -48,14 +51,22 @@ class InputMapper {
   void Flush(InputState& input);
 
   Vector2 pointer() const { return pointer_; }
+  // Whether a control is held this frame (the wheel: turned this frame).
+  bool Held(InputControl c) const;
+
+  // Gamepads (fed by the backend or a script) and the on-screen touch
+  // controls; Flush adds what they hold to the keyboard's and the mouse's.
+  PadMapper pad;
+  TouchMapper touch;
 
  private:
   struct Finger {
     Vector2 position, delta;
     TouchPhase phase = TouchPhase::Began;
     bool releasedEarly = false;  // went up before the game saw it begin
+    bool fromMouse = false;      // the mouse standing in for a finger
   };
-  std::set<KeyCode> keys_, keysPressed_, keysReleaseLater_;
+  std::set<KeyCode> keys_, keysPressed_, keysReleaseLater_, flushedKeys_;
   std::set<int> mouse_, mousePressed_, mouseReleaseLater_;
   std::set<std::string> buttons_, flushedButtons_;
   std::map<std::string, float> overrides_;
@@ -66,6 +77,8 @@ class InputMapper {
   std::string text_;
   bool mouseFinger_ = false;
   static constexpr int kMouseFinger = 0;
+  InputDevice lastDevice_ = InputDevice::KeyboardMouse;
+  VirtualInput Extras(InputState& in);
 };
 
 }  // namespace bh::sdl

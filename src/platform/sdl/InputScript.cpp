@@ -1,6 +1,7 @@
 #include "platform/sdl/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -60,6 +61,18 @@ InputScript InputScript::Parse(const std::string& text, Log& log) {
         ok = static_cast<bool>(ls >> e.name >> e.action >> e.x >> e.y) &&
              (e.action == "down" || e.action == "move" || e.action == "up") && !e.name.empty() && e.name.size() <= 6 &&
              e.name.find_first_not_of("0123456789") == std::string::npos;
+      } else if (e.kind == "pad") {
+        // The pad's own verb goes in `action`: "button", "axis" or "unplug".
+        ok = static_cast<bool>(ls >> e.action);
+        if (ok && e.action == "button") {
+          std::string upDown;
+          ok = static_cast<bool>(ls >> e.name >> upDown) && PadButtonFromName(e.name) && DownUp(upDown, down);
+          e.value = down ? 1.0f : 0.0f;
+        } else if (ok && e.action == "axis") {
+          ok = static_cast<bool>(ls >> e.name >> e.value) && PadAxisFromName(e.name) && std::isfinite(e.value);
+        } else {
+          ok = ok && e.action == "unplug";
+        }
       } else {
         ok = false;
       }
@@ -118,6 +131,13 @@ void InputScript::Apply(double time, InputMapper& m) {
       m.MouseMove(to, to - m.pointer());
     } else if (e.kind == "wheel") {
       m.Wheel(e.value);
+    } else if (e.kind == "pad") {
+      if (e.action == "unplug")
+        m.pad.Disconnect(kScriptPad);
+      else if (e.action == "button")
+        m.pad.Button(kScriptPad, *PadButtonFromName(e.name), e.value > 0.5f);
+      else
+        m.pad.Axis(kScriptPad, *PadAxisFromName(e.name), e.value);
     } else if (e.kind == "touch") {
       int id = std::stoi(e.name);
       if (e.action == "down")

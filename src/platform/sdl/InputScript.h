@@ -7,6 +7,11 @@
 //   <seconds> wheel <notches>
 //   <seconds> touch <id> down|move|up <x> <y>
 //   <seconds> click <x> <y>             move there, press the left button, release 0.05 s later
+//   <seconds> pad button <Name> down|up a gamepad button: A, B, X, Y, Back, Start, LeftStick,
+//                                       LeftShoulder, RightShoulder, DpadUp, DpadDown, ...
+//   <seconds> pad axis <Name> <value>   LeftX, LeftY, RightX, RightY (-1..1, y up),
+//                                       TriggerLeft, TriggerRight (0..1)
+//   <seconds> pad unplug                the scripted pad goes away (it plugs in by its first line)
 // Blank lines and lines starting with '#' are skipped. Times are game time.
 #pragma once
 
@@ -34,6 +39,8 @@ class InputScript {
 
   // Feeds every event due at or before `time` that has not run yet.
   void Apply(double time, InputMapper& mapper);
+  // The pad id that scripted pad lines use in the mapper.
+  static constexpr int kScriptPad = -1;
   bool finished() const { return next_ >= events_.size(); }
   const std::vector<Event>& events() const { return events_; }
 

@@ -91,7 +91,16 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::Swap() {
-  if (window_ && context_) SDL_GL_SwapWindow(window_);
+  if (!window_ || !context_) return;
+  SDL_GL_SwapWindow(window_);
+  if (headless_) {
+    // Nothing paces an offscreen window: without waiting here the software
+    // driver queues frame after frame (memory climbs for as long as the run
+    // lasts) and the frame rate read headless is the queue's, not the real one.
+    using FinishFn = void (*)();
+    static const auto finish = reinterpret_cast<FinishFn>(SDL_GL_GetProcAddress("glFinish"));
+    if (finish) finish();
+  }
 }
 
 void SdlWindow::ToggleFullscreen() {

@@ -1,8 +1,15 @@
 #include "platform/settings/Settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include "platform/Engine.h"
 
@@ -27,11 +34,52 @@ const std::map<std::string, std::string>& Aliases() {
   return aliases;
 }
 
+// The key of a "key = value" line, or "" for comments, blank and bad lines.
+std::string KeyOfLine(const std::string& line) {
+  std::string t = Trim(line);
+  if (t.empty() || t[0] == '#') return "";
+  size_t eq = t.find('=');
+  return eq == std::string::npos ? "" : Trim(t.substr(0, eq));
+}
+
+// Writes `bytes` to `file` through a fresh temporary file in the same folder,
+// flushed to disk before it replaces the old one, so a crash leaves either
+// the old file or the new one. Empty on success, else why not.
+std::string WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
+  std::string pattern = file.string() + ".XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return std::strerror(errno);
+  auto fail = [&](int err) {
+    if (fd >= 0) close(fd);
+    unlink(pattern.c_str());
+    return std::string(std::strerror(err));
+  };
+  for (size_t done = 0; done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  // mkstemp makes the file private; settings are not secret from their owner
+  // but keep the usual mode of a file the player edits.
+  fchmod(fd, 0644);
+  if (fsync(fd) != 0) return fail(errno);
+  int closed = close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  if (rename(pattern.c_str(), file.c_str()) != 0) return fail(errno);
+  // The rename itself reaches the disk with the folder.
+  std::filesystem::path dir = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  if (int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  return "";
+}
+
 }  // namespace
-
-const std::map<std::string, std::string>& Settings::Defaults() { return SettingsService::Defaults(); }
-
-Settings::Settings() : values_(Defaults()) {}
 
 const Settings& Settings::Of(const Engine& engine) {
   if (auto* s = dynamic_cast<const Settings*>(engine.GetService<SettingsService>())) return *s;
@@ -45,48 +93,88 @@ const Settings& Settings::Current() {
   return defaults;
 }
 
-std::string Settings::Get(const std::string& key, const std::string& fallback) const {
-  auto it = values_.find(key);
-  return it == values_.end() ? fallback : it->second;
-}
-
 bool Settings::LoadFile(const std::filesystem::path& file, Log& log) {
+  file_ = file;
+  log_ = &log;
+  lines_.clear();
+  partlyRead_ = false;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
     log.Error("Settings: cannot read " + file.string());
+    partlyRead_ = true;
     return false;
   }
-  std::string line;
-  int number = 0;
+  // Never more than the cap in memory, whatever the file holds.
+  std::string text(kMaxFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
   bool clean = true;
-  while (std::getline(in, line)) {
+  if (text.size() > kMaxFileBytes) {
+    log.Error("Settings: " + file.string() + " is larger than 1 MiB; only its first 1 MiB is read");
+    clean = false;
+    partlyRead_ = true;
+    text.resize(kMaxFileBytes);
+    // The line cut by the cap is not read.
+    size_t lastNl = text.rfind('\n');
+    text.resize(lastNl == std::string::npos ? 0 : lastNl + 1);
+  }
+  int reported = 0, unreported = 0;
+  auto bad = [&](const std::string& message) {
+    clean = false;
+    if (reported < kMaxReportedLines) {
+      log.Error(message);
+      ++reported;
+    } else {
+      ++unreported;
+    }
+  };
+  int number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string::npos ? text.size() : nl;
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     ++number;
-    std::string t = Trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    size_t eq = t.find('=');
-    std::string key = eq == std::string::npos ? "" : Trim(t.substr(0, eq));
-    if (key.empty()) {
-      log.Error("Settings: line " + std::to_string(number) + " of " + file.string() + " is not 'key = value'");
-      clean = false;
+    lines_.push_back(line);
+    std::string where = "Settings: line " + std::to_string(number) + " of " + file.string();
+    if (line.size() > kMaxLineBytes) {
+      bad(where + " is longer than 4 KiB and is skipped");
       continue;
     }
-    values_[key] = Trim(t.substr(eq + 1));
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    std::string key = KeyOfLine(line);
+    if (key.empty()) {
+      bad(where + " is not 'key = value'");
+      continue;
+    }
+    std::string value = Trim(t.substr(t.find('=') + 1));
+    if (std::string why = CheckSetting(key, value); !why.empty()) {
+      const SettingSpec* spec = FindSettingSpec(key);
+      bad(where + ": " + why + (spec ? "; using the default '" + spec->defaultValue + "'" : ""));
+      continue;
+    }
+    Set(key, value);
   }
+  if (unreported > 0)
+    log.Error("Settings: " + std::to_string(unreported) + " more bad lines in " + file.string() + " not shown");
   return clean;
 }
 
 std::vector<std::string> Settings::ApplyCommandLine(const std::vector<std::string>& args, Log& log) {
   std::vector<std::string> rest;
-  auto assign = [&](const std::string& pair) {
-    size_t eq = pair.find('=');
-    std::string key = eq == std::string::npos ? "" : Trim(pair.substr(0, eq));
-    if (key.empty()) {
-      log.Error("Settings: '--set " + pair + "' is not key=value");
+  auto refuse = [&](const std::string& message) {
+    log.Error(message);
+    ++commandLineErrors_;
+  };
+  auto assign = [&](const std::string& option, const std::string& key, const std::string& value) {
+    if (std::string why = CheckSetting(key, value); !why.empty()) {
+      refuse("Settings: " + option + " refused: " + why);
       return;
     }
-    values_[key] = pair.substr(eq + 1);
+    Set(key, value);
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -105,17 +193,65 @@ std::vector<std::string> Settings::ApplyCommandLine(const std::vector<std::strin
     }
     if (!inlineValue) {
       if (i + 1 >= args.size()) {
-        log.Error("Settings: " + name + " needs a value");
+        refuse("Settings: " + name + " needs a value");
         continue;
       }
       value = args[++i];
     }
-    if (isSet)
-      assign(value);
-    else
-      values_[alias->second] = value;
+    if (!isSet) {
+      assign(name + " " + value, alias->second, value);
+      continue;
+    }
+    size_t eq = value.find('=');
+    std::string key = eq == std::string::npos ? "" : Trim(value.substr(0, eq));
+    if (key.empty()) {
+      refuse("Settings: '--set " + value + "' is not key=value");
+      continue;
+    }
+    assign("--set " + value, key, value.substr(eq + 1));
   }
   return rest;
+}
+
+std::string Settings::Change(const std::string& key, const std::string& value) {
+  std::string why = MemorySettings::Change(key, value);
+  if (why.empty()) changed_[key] = value;
+  return why;
+}
+
+bool Settings::Save() {
+  if (file_.empty()) {
+    if (log_) log_->Error("Settings: no settings file to save to");
+    return false;
+  }
+  // Writing back what was read would drop the part that was not.
+  if (partlyRead_) {
+    if (log_) log_->Error("Settings: " + file_.string() + " was not read whole; changes are kept for this run only");
+    return false;
+  }
+  // The player's lines stay as they are; a changed key takes its first line
+  // and later lines of the same key go (the last line would win at load).
+  std::vector<std::string> out;
+  std::set<std::string> written;
+  for (const std::string& line : lines_) {
+    std::string key = line.size() > kMaxLineBytes ? "" : KeyOfLine(line);
+    auto it = changed_.find(key);
+    if (key.empty() || it == changed_.end()) {
+      out.push_back(line);
+      continue;
+    }
+    if (written.insert(key).second) out.push_back(key + " = " + it->second);
+  }
+  for (const auto& [key, value] : changed_)
+    if (!written.count(key)) out.push_back(key + " = " + value);
+  std::string bytes;
+  for (const std::string& line : out) bytes += line + "\n";
+  if (std::string why = WriteFileAtomically(file_, bytes); !why.empty()) {
+    if (log_) log_->Error("Settings: cannot save " + file_.string() + ": " + why);
+    return false;
+  }
+  lines_ = std::move(out);
+  return true;
 }
 
 std::shared_ptr<Settings> InstallSettings(Engine& engine, const std::filesystem::path& dataDir,
@@ -125,6 +261,8 @@ std::shared_ptr<Settings> InstallSettings(Engine& engine, const std::filesystem:
   auto unused = s->ApplyCommandLine(args, engine.log);
   if (rest) *rest = std::move(unused);
   engine.SetService<SettingsService>(s);
+  // The player's controls, as the file and the command line have them.
+  engine.input.bindings = s->Bindings();
   return s;
 }
 

@@ -1,7 +1,8 @@
-// Settings of the build and of the machine: a flat map of text keys to text
-// values over SettingsService::Defaults(); a file in the data folder overrides
-// the defaults and the command line overrides the file. Registered with the
-// engine as its SettingsService, which is how behaviours read them.
+// Settings of the build and of the machine, kept in settings.cfg in the data
+// folder: "key = value" lines over the defaults, the command line over the
+// file. Every key and value is checked against SettingSpecs(); the options
+// screen's changes are written back atomically, keeping the player's own
+// lines and comments. Registered with the engine as its SettingsService.
 #pragma once
 
 #include <filesystem>
@@ -17,34 +18,51 @@ namespace bh {
 class Engine;
 class Log;
 
-class Settings : public SettingsService {
+class Settings : public MemorySettings {
  public:
   // Starts with the defaults.
-  Settings();
+  Settings() = default;
 
-  static const std::map<std::string, std::string>& Defaults();
   // The engine's registered settings file, or the defaults when none is registered.
   static const Settings& Of(const Engine& engine);
   // The same for the current engine (defaults when no engine runs).
   static const Settings& Current();
 
-  bool Has(const std::string& key) const { return values_.count(key) > 0; }
-  // Value of the key; the fallback for a key that is neither set nor defaulted.
-  std::string Get(const std::string& key, const std::string& fallback = "") const override;
-  void Set(const std::string& key, const std::string& value) { values_[key] = value; }
-  const std::map<std::string, std::string>& Values() const { return values_; }
-
   // Reads "key = value" lines; '#' starts a comment line. A missing file is
-  // fine (defaults stay); a bad line is logged and skipped, the rest is kept.
+  // fine (defaults stay). A bad line, an unknown key or a refused value is
+  // logged (the first kMaxReportedLines, then a count) and the default kept.
+  // The file is read up to kMaxFileBytes, a line up to kMaxLineBytes.
   bool LoadFile(const std::filesystem::path& file, Log& log);
   // Applies "--set key=value" and the short forms ("--host sim",
-  // "--ca-bundle=PATH", ...); returns the arguments it did not consume.
+  // "--ca-bundle=PATH", ...); returns the arguments it did not consume. A
+  // refused one is logged and counted in commandLineErrors().
   std::vector<std::string> ApplyCommandLine(const std::vector<std::string>& args, Log& log);
+  int commandLineErrors() const { return commandLineErrors_; }
+
+  // A checked change that Save() writes to the file.
+  std::string Change(const std::string& key, const std::string& value) override;
+  // Writes the file read by LoadFile (or set by SetFile) with every change in
+  // it; the old file stays whole until the new one is complete.
+  bool Save() override;
+  void SetFile(const std::filesystem::path& file, Log* log) {
+    file_ = file;
+    log_ = log;
+  }
+  const std::filesystem::path& file() const { return file_; }
 
   static constexpr const char* kFileName = "settings.cfg";
+  static constexpr size_t kMaxFileBytes = 1 << 20;
+  static constexpr size_t kMaxLineBytes = 4 << 10;
+  static constexpr int kMaxReportedLines = 20;
 
  private:
-  std::map<std::string, std::string> values_;
+  std::filesystem::path file_;
+  Log* log_ = nullptr;
+  // The file's lines as read (kept when saving) and the values to write.
+  std::vector<std::string> lines_;
+  std::map<std::string, std::string> changed_;
+  int commandLineErrors_ = 0;
+  bool partlyRead_ = false;  // unreadable or over the cap: never written back
 };
 
 // Builds the settings from <dataDir>/settings.cfg and the arguments, registers

@@ -919,13 +919,8 @@ WriteResult SerializeWithView(const WorldData& record, std::optional<WorldMapVie
   return r;
 }
 
-WriteResult SerializeWithMap(const WorldData& record, const WorldMap* map, std::vector<uint8_t>& out,
-                             std::string_view libraryName) {
-  return SerializeWithView(record, ViewOf(map), out, libraryName);
-}
-
 WriteResult Serialize(const WorldData& record, std::vector<uint8_t>& out, std::string_view libraryName) {
-  return SerializeWithMap(record, record.map ? &*record.map : nullptr, out, libraryName);
+  return SerializeWithView(record, ViewOf(record.map ? &*record.map : nullptr), out, libraryName);
 }
 
 ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& expect) {
@@ -1060,12 +1055,8 @@ WriteResult SaveWorldFileWithView(const std::filesystem::path& path, const World
   return WritePiecesAtomically(path, {head, map ? map->blocks : std::span<const uint8_t>(), tail});
 }
 
-WriteResult SaveWorldFileWithMap(const std::filesystem::path& path, const WorldData& record, const WorldMap* map) {
-  return SaveWorldFileWithView(path, record, ViewOf(map));
-}
-
 WriteResult SaveWorldFile(const std::filesystem::path& path, const WorldData& record) {
-  return SaveWorldFileWithMap(path, record, record.map ? &*record.map : nullptr);
+  return SaveWorldFileWithView(path, record, ViewOf(record.map ? &*record.map : nullptr));
 }
 
 std::optional<std::filesystem::path> KeepUnreadableFile(const std::filesystem::path& path, std::time_t when,

@@ -66,11 +66,9 @@ struct WorldMapView {
 // (a block array whose byte count does not match its dimensions).
 WriteResult Serialize(const WorldData& record, std::vector<uint8_t>& out, std::string_view libraryName = kLibraryName);
 
-// Same, with the block array taken from `map` instead of record.map, so a
+// Same, with the block array borrowed from `map` instead of record.map, so a
 // caller that keeps its blocks elsewhere need not copy them into the record.
-// `map` null writes the record without a block array.
-WriteResult SerializeWithMap(const WorldData& record, const WorldMap* map, std::vector<uint8_t>& out,
-                             std::string_view libraryName = kLibraryName);
+// No `map` writes the record without a block array.
 WriteResult SerializeWithView(const WorldData& record, std::optional<WorldMapView> map, std::vector<uint8_t>& out,
                               std::string_view libraryName = kLibraryName);
 
@@ -105,8 +103,8 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
 
 // Serializes and writes a save file atomically.
 WriteResult SaveWorldFile(const std::filesystem::path& path, const WorldData& record);
-WriteResult SaveWorldFileWithMap(const std::filesystem::path& path, const WorldData& record, const WorldMap* map);
-// Writes the blocks to disk straight from `map` without copying them.
+// Writes the blocks to disk straight from `map` without copying them: the
+// game's save, from the world's own array.
 WriteResult SaveWorldFileWithView(const std::filesystem::path& path, const WorldData& record,
                                   std::optional<WorldMapView> map);
 

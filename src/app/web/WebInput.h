@@ -1,0 +1,50 @@
+// The page's keyboard, mouse, wheel and touch events, fed into the same
+// device-event mapper the desktop uses, so a key, a click or a finger means
+// the same named axis, button or key in the browser as in the window.
+#pragma once
+
+#include <string>
+
+#include "platform/Input.h"
+#include "platform/sdl/InputMapper.h"
+#include "platform/web/WebCanvas.h"
+
+namespace bh::web {
+
+// KeyCode of a DOM KeyboardEvent.code ("KeyW", "Space", "Escape", ...).
+std::optional<KeyCode> KeyFromDomCode(const std::string& code);
+
+class WebInput {
+ public:
+  WebInput(sdl::InputMapper& mapper, WebCanvas& canvas);
+  ~WebInput();
+
+  // Applies the game's wish for the pointer: a locked pointer is asked for
+  // on the next click (browsers lock only from a user's gesture) and dropped
+  // when the game lets go.
+  void ApplyCursor(const InputState& in);
+
+  // Once a finger has touched the page, touches drive the interface and the
+  // mouse no longer stands in for a finger.
+  bool sawTouch() const { return sawTouch_; }
+  bool pointerLocked() const { return locked_; }
+
+  // Called from the page's event callbacks.
+  bool OnKey(int type, const std::string& code, bool repeat);
+  bool OnMouse(int type, int button, double x, double y, double dx, double dy);
+  bool OnWheel(double deltaY, int mode);
+  bool OnTouch(int type, int count, const int* ids, const double* xs, const double* ys, const int* changed);
+  void OnBlur() { mapper_.ReleaseAll(); }
+  void OnPointerLockChange(bool locked);
+
+ private:
+  Vector2 ToGame(double cssX, double cssY) const;
+  sdl::InputMapper& mapper_;
+  WebCanvas& canvas_;
+  bool wantLock_ = false;
+  bool locked_ = false;
+  bool escapeWhileLocked_ = false;
+  bool sawTouch_ = false;
+};
+
+}  // namespace bh::web

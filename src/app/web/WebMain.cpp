@@ -1,0 +1,273 @@
+// blockhaven in a browser tab: the same scenes, behaviours and renderer as
+// the desktop game, on the page's canvas (WebGL 2), its input events, the
+// browser's audio and fetch(), and a data folder kept in IndexedDB. The page
+// passes the game's options as arguments (see web/page/index.html); the
+// browser drives the frames.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/game/GameOptions.h"
+#include "app/web/WebInput.h"
+#include "content/BuildList.h"
+#include "platform/Engine.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/UiEventSystem.h"
+#include "platform/gl/UiTree.h"
+#include "platform/hostbridge/HostBridgeFactory.h"
+#include "platform/openal/OpenAlAudio.h"
+#include "platform/sdl/InputMapper.h"
+#include "platform/sdl/InputScript.h"
+#include "platform/settings/Settings.h"
+#include "platform/sqlite/SqlitePreferenceStore.h"
+#include "platform/web/WebCanvas.h"
+#include "platform/web/WebFetchClient.h"
+#include "platform/web/WebPlatform.h"
+#include "platform/web/WebStorage.h"
+
+namespace {
+
+using namespace bh;
+
+// clang-format off
+EM_JS(void, BhTellPage, (const char* what, const char* detail), {
+  if (Module["onBhEvent"]) Module["onBhEvent"](UTF8ToString(what), UTF8ToString(detail));
+});
+EM_JS(void, BhSetCursorHidden, (const char* selector, int hidden), {
+  var c = document.querySelector(UTF8ToString(selector));
+  if (c) c.style.cursor = hidden ? "none" : "";
+});
+// clang-format on
+
+class SilentAudio : public FrameListener {
+ public:
+  void OnFrameEnd(Engine& engine) override {
+    for (AudioSource* s : engine.FindObjectsOfType<AudioSource>(true)) s->TakeCommands();
+  }
+};
+
+// Everything the running game holds; it lives until the tab closes.
+struct WebGame {
+  Engine engine;
+  web::WebCanvas canvas;
+  sdl::InputMapper mapper;
+  std::unique_ptr<web::WebInput> input;
+  sdl::InputScript script;
+  bool hasScript = false;
+  bool fixedStep = false;
+  double quitAfter = -1;
+  gl::UiEventSystem uiEvents;
+  std::unique_ptr<gl::GlRenderer> renderer;
+  std::unique_ptr<openal::OpenAlAudio> audio;
+  SilentAudio silent;
+  std::shared_ptr<web::WebFetchClient> web;
+  double lastFrameMs = 0;
+  std::string shownScene;
+  bool cursorHidden = false;
+  bool ended = false;
+};
+
+WebGame* theGame = nullptr;
+
+void EndGame(WebGame& g) {
+  if (g.ended) return;
+  g.ended = true;
+  emscripten_cancel_main_loop();
+  g.engine.Quit();
+  g.engine.prefs().Save();
+  g.engine.log.Info("Blockhaven: quit after " + std::to_string(g.engine.time()) + " s");
+  // What the quit saved goes to IndexedDB before the page is told.
+  web::FlushDataFolder();
+  BhTellPage("quit", "");
+}
+
+void Frame() {
+  WebGame& g = *theGame;
+  double now = emscripten_get_now();
+  float dt = g.fixedStep || g.lastFrameMs == 0 ? 1.0f / 60.0f : float((now - g.lastFrameMs) / 1000.0);
+  g.lastFrameMs = now;
+  // Same cap as the desktop loop: a tab left in the background comes back
+  // without a leap of game time.
+  dt = std::min(std::max(dt, 0.0f), 0.1f);
+
+  if (g.canvas.FollowWindow() || g.engine.screen.width != g.canvas.width()) {
+    g.engine.screen.width = g.canvas.width();
+    g.engine.screen.height = g.canvas.height();
+  }
+  if (g.input->sawTouch()) g.uiEvents.useTouches = true;
+  if (g.hasScript) g.script.Apply(g.engine.time() + dt, g.mapper);
+  g.mapper.Flush(g.engine.input);
+  g.engine.Step(dt);  // the renderer draws as a frame listener
+
+  g.input->ApplyCursor(g.engine.input);
+  bool hide = !g.engine.input.cursorVisible || g.engine.input.cursorLockState == CursorLockMode::Locked;
+  if (hide != g.cursorHidden) {
+    g.cursorHidden = hide;
+    BhSetCursorHidden(g.canvas.selector().c_str(), hide ? 1 : 0);
+  }
+  if (g.engine.activeSceneName() != g.shownScene) {
+    g.shownScene = g.engine.activeSceneName();
+    BhTellPage("scene", g.shownScene.c_str());
+  }
+  if (g.quitAfter >= 0 && g.engine.time() + 1e-9 >= g.quitAfter) EndGame(g);
+  if (g.engine.quitRequested() || g.engine.platform().QuitRequested()) EndGame(g);
+}
+
+// Options only the page gives: a fixed 1/60 s frame (repeatable scripted
+// runs) and a drawing buffer kept after the frame (tests read it back).
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
+  for (auto it = args.begin(); it != args.end(); ++it)
+    if (*it == flag) {
+      args.erase(it);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+// Read by the browser tests and handy in the console: the buttons on screen
+// with their places in CSS pixels of the canvas (origin top left).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bh_web_buttons() {
+  static std::string out;
+  out = "[";
+  if (theGame) {
+    double r = theGame->canvas.pixelRatio();
+    int h = theGame->canvas.height();
+    gl::VisitUi(theGame->engine, [&](GameObject& o) {
+      auto* b = o.GetComponent<Button>();
+      auto* rt = o.GetComponent<RectTransform>();
+      if (!b || !rt || !b->interactable) return;
+      Rect s = rt->ScreenRect();
+      char buf[256];
+      std::string name;
+      for (char c : o.name)
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) name += c;
+      std::snprintf(buf, sizeof buf, "%s{\"name\":\"%s\",\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}",
+                    out.size() > 1 ? "," : "", name.c_str(), s.x / r, (h - s.y - s.height) / r, s.width / r,
+                    s.height / r);
+      out += buf;
+    });
+  }
+  out += "]";
+  return out.c_str();
+}
+
+// The preference store's entries as JSON, read-only (tests and the console).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bh_web_preferences() {
+  static std::string out;
+  out = "{";
+  if (theGame) {
+    for (const PreferenceStore::Entry& e : theGame->engine.prefs().Entries()) {
+      std::string key;
+      for (char c : e.key)
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) key += c;
+      if (e.kind != PreferenceStore::Kind::Int) continue;
+      out += (out.size() > 1 ? ",\"" : "\"") + key + "\":" + std::to_string(e.intValue);
+    }
+  }
+  out += "}";
+  return out.c_str();
+}
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  theGame = new WebGame();
+  WebGame& g = *theGame;
+  Engine& engine = g.engine;
+  engine.log.sink = [](const LogLine& l) {
+    if (l.level == LogLevel::Error)
+      std::fprintf(stderr, "[error] %s\n", l.text.c_str());
+    else
+      std::printf("%s\n", l.text.c_str());
+  };
+  g.fixedStep = TakeFlag(args, "--fixed-step");
+  bool keepFrames = TakeFlag(args, "--keep-frames");
+
+  // Settings options (--set, --host, ...) first; the rest are the game's.
+  Log scratchLog;
+  Settings scratch;
+  std::vector<std::string> own = scratch.ApplyCommandLine(args, scratchLog);
+  for (const LogLine& l : scratchLog.lines()) engine.log.Error("blockhaven: " + l.text);
+  own.insert(own.begin(), {"--host", scratch.Get(setting::kHostBackend, "none")});
+  game::GameOptions opts;
+  std::string error;
+  if (!game::ParseGameOptions(own, opts, error)) {
+    engine.log.Error("blockhaven: " + error);
+    BhTellPage("error", error.c_str());
+    return 1;
+  }
+  if (opts.host == "jni") {
+    // There is no Java in a browser; the game runs without a host.
+    opts.host = "none";
+  }
+
+  engine.random.InitState(opts.seed ? *opts.seed : static_cast<int32_t>(emscripten_random() * 2147483647.0));
+  std::filesystem::path dataDir = web::DataFolder();
+  engine.SetDataPath(dataDir);
+  engine.SetPlatform(std::make_shared<web::WebPlatform>(engine.log));
+
+  std::string hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
+  if (hostBackend == "jni") hostBackend = "none";
+  if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
+    engine.SetPreferenceStore(store);
+  } else {
+    engine.log.Error("preferences: the store in the browser cannot be opened; progress is kept for this run only");
+  }
+  // The same timeout setting as the desktop client; the same size cap.
+  web::WebFetchClient::Options webOptions;
+  double timeout = Settings::Of(engine).GetNumber(setting::kWebTimeout, 10.0);
+  if (timeout > 0 && timeout < 3600) webOptions.timeoutMs = static_cast<long>(timeout * 1000.0);
+  g.web = web::InstallWebFetchClient(engine, webOptions);
+  InstallHostBridge(engine, CreateHostBridge(hostBackend, Settings::Of(engine), engine.log));
+
+  std::vector<SceneEntry> scenes = content::GameBuildList();
+  engine.SetBuildList(scenes);
+  std::string first = opts.scene.empty() ? scenes.front().name : opts.scene;
+  if (engine.SceneIndexOf(first) < 0) {
+    engine.log.Error("blockhaven: no scene named '" + first + "'");
+    BhTellPage("error", ("no scene named " + first).c_str());
+    return 2;
+  }
+
+  if (!g.canvas.Create("#canvas", keepFrames, error)) {
+    engine.log.Error("blockhaven: " + error);
+    BhTellPage("no-webgl2", error.c_str());
+    return 1;
+  }
+  engine.screen.width = g.canvas.width();
+  engine.screen.height = g.canvas.height();
+
+  g.input = std::make_unique<web::WebInput>(g.mapper, g.canvas);
+  engine.AddFrameListener(&g.uiEvents);
+  g.renderer = std::make_unique<gl::GlRenderer>(engine.log);
+  if (g.renderer->ok()) {
+    engine.AddFrameListener(g.renderer.get());
+  } else {
+    engine.log.Error("renderer: not available, nothing is drawn");
+    g.renderer.reset();
+  }
+  // The browser starts the sound once the player first presses or taps.
+  g.audio = openal::OpenAlAudio::OpenDefault(engine.log);
+  if (g.audio)
+    engine.AddFrameListener(g.audio.get());
+  else
+    engine.AddFrameListener(&g.silent);
+
+  if (!opts.script.empty()) {
+    if (!sdl::InputScript::Load(opts.script, engine.log, g.script)) return 1;
+    g.hasScript = true;
+  }
+  g.quitAfter = opts.quitAfter;
+
+  engine.log.Info("Blockhaven: scene " + first + ", data in the browser (" + dataDir.string() + ")");
+  engine.LoadSceneNow(first);
+  BhTellPage("started", first.c_str());
+  emscripten_set_main_loop(Frame, 0, 0);
+  return 0;
+}

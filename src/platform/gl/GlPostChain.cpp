@@ -1,0 +1,272 @@
+#include "platform/gl/GlPostChain.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gl/GlPostShaders.h"
+
+namespace bh::gl {
+
+namespace {
+
+// prev * cur^-1, worked in double: world coordinates of a big world are far
+// from the origin, and the reprojection of a still camera must come out as
+// the identity, not as a few pixels of float noise.
+Mat4 Reprojection(const Mat4& prev, const Mat4& cur) {
+  double inv[16];
+  Mat4 r;
+  if (!InvertInDouble(cur, inv)) return r;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      double s = 0;
+      for (int k = 0; k < 4; ++k) s += double(prev.at(row, k)) * inv[col * 4 + k];
+      r.at(row, col) = float(s);
+    }
+  return r;
+}
+
+}  // namespace
+
+GlPostChain::GlPostChain(Log& log) : log_(log) {
+  using namespace shaders;
+  const std::string viewPos = kViewPosLib;
+  ok_ = occlusion_.Build("occlusion", kFullscreenVS, (viewPos + kOcclusionFS).c_str(), log) &&
+        occlusionBlur_.Build("occlusion blur", kFullscreenVS, (viewPos + kOcclusionBlurFS).c_str(), log) &&
+        bright_.Build("bloom threshold", kFullscreenVS, kBrightFS, log) &&
+        down_.Build("bloom down", kFullscreenVS, kDownFS, log) && up_.Build("bloom up", kFullscreenVS, kUpFS, log) &&
+        flare_.Build("flare", kFullscreenVS, kFlareFS, log) &&
+        composite_.Build("composite", kFullscreenVS, kCompositeFS, log) &&
+        motionBlur_.Build("motion blur", kFullscreenVS, kMotionBlurFS, log);
+  if (!ok_) log_.Error("renderer: camera effects are off (a shader did not build)");
+  glGenVertexArrays(1, &vao_);
+}
+
+GlPostChain::~GlPostChain() {
+  FreeAll();
+  glDeleteVertexArrays(1, &vao_);
+}
+
+void GlPostChain::Warn(const std::string& what) {
+  if (warned_.insert(what).second) log_.Error("renderer: " + what);
+}
+
+bool GlPostChain::MakeTarget(Target& t, int w, int h, GLenum internal, GLenum format, GLenum type, GLuint depthTex) {
+  FreeTarget(t);
+  if (refuseFormats.count(internal)) return false;
+  t.w = std::max(w, 1);
+  t.h = std::max(h, 1);
+  glGenTextures(1, &t.tex);
+  glBindTexture(GL_TEXTURE_2D, t.tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), t.w, t.h, 0, format, type, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+  if (depthTex) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex, 0);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  while (glGetError() != GL_NO_ERROR) {
+    complete = false;  // an unknown format is an error on some drivers, not an incomplete target
+  }
+  if (!complete) FreeTarget(t);
+  return complete;
+}
+
+void GlPostChain::FreeTarget(Target& t) {
+  if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+  if (t.tex) glDeleteTextures(1, &t.tex);
+  t = Target{};
+}
+
+void GlPostChain::FreeAll() {
+  for (Target* t : {&scene_, &composed_, &ao_, &aoBlur_, &flareT_}) FreeTarget(*t);
+  for (Target& t : bloom_) FreeTarget(t);
+  if (depthTex_) glDeleteTextures(1, &depthTex_);
+  depthTex_ = 0;
+  madeFor_ = false;
+}
+
+bool GlPostChain::Begin(int w, int h, const PostRequest& request) {
+  ran_ = PostRan{};
+  if (!ok_ || !request.any()) return false;
+  if (w != w_ || h != h_) {
+    FreeAll();
+    w_ = w;
+    h_ = h;
+  }
+  if (!madeFor_) {
+    madeFor_ = true;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &depthTex_);
+    glBindTexture(GL_TEXTURE_2D, depthTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    haveScene_ = MakeTarget(scene_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, depthTex_) &&
+                 MakeTarget(composed_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
+    if (!haveScene_) {
+      FreeTarget(scene_);
+      FreeTarget(composed_);
+    }
+    const int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
+    haveOcclusion_ = haveScene_ && MakeTarget(ao_, hw, hh, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0) &&
+                     MakeTarget(aoBlur_, hw, hh, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0);
+    haveBloom_ = haveScene_;
+    for (int i = 0; i < kBloomLevels && haveBloom_; ++i)
+      haveBloom_ = MakeTarget(bloom_[i], hw >> i, hh >> i, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
+    haveBloom_ = haveBloom_ && MakeTarget(flareT_, w / 4, h / 4, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
+  }
+  if (!haveScene_) {
+    Warn("no half-float colour target on this driver; camera effects are off");
+    return false;
+  }
+  active_ = request;
+  if (active_.occlusion && !haveOcclusion_) {
+    Warn("no 8-bit red target on this driver; ambient occlusion is off");
+    active_.occlusion = false;
+  }
+  if (active_.bloom && !haveBloom_) {
+    Warn("no half-float bloom targets on this driver; bloom is off");
+    active_.bloom = false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+  glViewport(0, 0, w_, h_);
+  ran_.scene = true;
+  return true;
+}
+
+void GlPostChain::Bind(int unit, GLuint tex) {
+  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  glBindTexture(GL_TEXTURE_2D, tex);
+}
+
+void GlPostChain::Draw(Target* into) {
+  glBindFramebuffer(GL_FRAMEBUFFER, into ? into->fbo : 0);
+  glViewport(0, 0, into ? into->w : w_, into ? into->h : h_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewProj, const Mat4& prevViewProj,
+                         bool prevValid) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(vao_);
+  const float projParams[4] = {proj.at(0, 0), proj.at(1, 1), proj.at(2, 2), -proj.at(2, 3)};
+
+  // Occlusion needs the perspective depth it reconstructs positions from.
+  const bool occlusion = active_.occlusion && !orthographic;
+  if (occlusion) {
+    const OcclusionSettings& o = active_.occlusionSettings;
+    occlusion_.Use();
+    glUniform1i(occlusion_.Uniform("uDepth"), 0);
+    glUniform4fv(occlusion_.Uniform("uProj"), 1, projParams);
+    glUniform2f(occlusion_.Uniform("uTexel"), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
+    glUniform1f(occlusion_.Uniform("uRadius"), std::max(o.radius, 0.01f));
+    glUniform1f(occlusion_.Uniform("uIntensity"), std::max(o.intensity, 0.0f));
+    glUniform1f(occlusion_.Uniform("uBias"), std::max(o.bias, 0.0f));
+    glUniform1i(occlusion_.Uniform("uSamples"), std::clamp(o.samples, 1, 16));
+    Bind(0, depthTex_);
+    Draw(&ao_);
+    occlusionBlur_.Use();
+    glUniform1i(occlusionBlur_.Uniform("uDepth"), 0);
+    glUniform1i(occlusionBlur_.Uniform("uSource"), 1);
+    glUniform4fv(occlusionBlur_.Uniform("uProj"), 1, projParams);
+    glUniform2f(occlusionBlur_.Uniform("uTexel"), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
+    Bind(1, ao_.tex);
+    Draw(&aoBlur_);
+    ran_.occlusion = true;
+  }
+
+  bool flare = false;
+  if (active_.bloom) {
+    const BloomSettings& b = active_.bloomSettings;
+    bright_.Use();
+    glUniform1i(bright_.Uniform("uSource"), 0);
+    glUniform2f(bright_.Uniform("uTexel"), 1.0f / float(w_), 1.0f / float(h_));
+    glUniform1f(bright_.Uniform("uThreshold"), std::max(b.threshold, 0.0f));
+    Bind(0, scene_.tex);
+    Draw(&bloom_[0]);
+    down_.Use();
+    glUniform1i(down_.Uniform("uSource"), 0);
+    for (int i = 1; i < kBloomLevels; ++i) {
+      glUniform2f(down_.Uniform("uTexel"), 1.0f / float(bloom_[i - 1].w), 1.0f / float(bloom_[i - 1].h));
+      Bind(0, bloom_[i - 1].tex);
+      Draw(&bloom_[i]);
+    }
+    up_.Use();
+    glUniform1i(up_.Uniform("uSource"), 0);
+    glUniform1f(up_.Uniform("uRadius"), std::clamp(b.radius, 0.1f, 4.0f));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    for (int i = kBloomLevels - 1; i >= 1; --i) {
+      glUniform2f(up_.Uniform("uTexel"), 1.0f / float(bloom_[i].w), 1.0f / float(bloom_[i].h));
+      Bind(0, bloom_[i].tex);
+      Draw(&bloom_[i - 1]);
+    }
+    glDisable(GL_BLEND);
+    ran_.bloom = true;
+    if (b.flareIntensity > 0) {
+      flare_.Use();
+      glUniform1i(flare_.Uniform("uSource"), 0);
+      glUniform1f(flare_.Uniform("uDispersal"), std::max(b.flareDispersal, 0.01f));
+      glUniform1f(flare_.Uniform("uHalo"), b.haloWidth);
+      glUniform1f(flare_.Uniform("uAspect"), float(w_) / float(std::max(h_, 1)));
+      Bind(0, bloom_[2].tex);
+      Draw(&flareT_);
+      flare = ran_.flare = true;
+    }
+  }
+
+  const bool blur = active_.motionBlur;
+  composite_.Use();
+  glUniform1i(composite_.Uniform("uScene"), 0);
+  glUniform1i(composite_.Uniform("uOcclusion"), 1);
+  glUniform1i(composite_.Uniform("uBloom"), 2);
+  glUniform1i(composite_.Uniform("uFlare"), 3);
+  glUniform1i(composite_.Uniform("uUseOcclusion"), occlusion ? 1 : 0);
+  glUniform1i(composite_.Uniform("uUseBloom"), active_.bloom ? 1 : 0);
+  glUniform1i(composite_.Uniform("uUseFlare"), flare ? 1 : 0);
+  glUniform1f(composite_.Uniform("uBloomIntensity"), active_.bloomSettings.intensity * 0.2f);
+  glUniform1f(composite_.Uniform("uFlareIntensity"), active_.bloomSettings.flareIntensity);
+  glUniform1f(composite_.Uniform("uExposure"), active_.exposure);
+  glUniform1i(composite_.Uniform("uToneMap"), blur ? 0 : 1);
+  Bind(0, scene_.tex);
+  Bind(1, occlusion ? aoBlur_.tex : 0);
+  Bind(2, active_.bloom ? bloom_[0].tex : 0);
+  Bind(3, flare ? flareT_.tex : 0);
+  Draw(blur ? &composed_ : nullptr);
+
+  if (blur) {
+    const MotionBlurSettings& m = active_.motionBlurSettings;
+    Mat4 reproject = prevValid ? Reprojection(prevViewProj, viewProj) : Mat4{};
+    motionBlur_.Use();
+    glUniform1i(motionBlur_.Uniform("uScene"), 0);
+    glUniform1i(motionBlur_.Uniform("uDepth"), 1);
+    glUniformMatrix4fv(motionBlur_.Uniform("uReproject"), 1, GL_FALSE, reproject.m);
+    glUniform1f(motionBlur_.Uniform("uShutter"), std::max(m.shutter, 0.0f));
+    glUniform1f(motionBlur_.Uniform("uMaxBlur"), std::max(m.maxBlur, 0.0f));
+    glUniform1i(motionBlur_.Uniform("uSamples"), std::clamp(m.samples, 2, 16));
+    glUniform2f(motionBlur_.Uniform("uPixel"), 1.0f / float(w_), 1.0f / float(h_));
+    Bind(0, composed_.tex);
+    Bind(1, depthTex_);
+    Draw(nullptr);
+    ran_.motionBlur = true;
+  }
+
+  for (int unit = 3; unit >= 0; --unit) Bind(unit, 0);
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w_, h_);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace bh::gl

@@ -1,0 +1,91 @@
+// The camera effects, run after the scene of the main camera: the scene goes
+// into a half-float colour target with a depth texture; ambient occlusion
+// (half size) takes light off the ambient part only; bloom (a chain from half
+// size down) and lens flares (quarter size) are added; camera motion blur
+// smears along the camera's own motion between frames; then the picture is
+// tone mapped to the screen. The interface is drawn afterwards, so it is never
+// blurred. A target the driver cannot make costs that effect only, with one
+// log line; without the scene target the frame is drawn straight to the
+// screen as if no effect were on.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <set>
+#include <string>
+
+#include "platform/Components.h"
+#include "platform/Log.h"
+#include "platform/gl/GlMath.h"
+#include "platform/gl/GlProgram.h"
+
+namespace bh::gl {
+
+// What the main camera asks of the chain this frame.
+struct PostRequest {
+  bool bloom = false, motionBlur = false, occlusion = false;
+  BloomSettings bloomSettings;
+  MotionBlurSettings motionBlurSettings;
+  OcclusionSettings occlusionSettings;
+  float exposure = 1.0f;
+  bool any() const { return bloom || motionBlur || occlusion; }
+};
+
+// Which passes really ran in the last frame (tests and the benchmark read it).
+struct PostRan {
+  bool scene = false, occlusion = false, bloom = false, flare = false, motionBlur = false;
+};
+
+class GlPostChain {
+ public:
+  explicit GlPostChain(Log& log);
+  ~GlPostChain();
+  GlPostChain(const GlPostChain&) = delete;
+  GlPostChain& operator=(const GlPostChain&) = delete;
+
+  // Makes the targets for a w x h screen and binds the scene target. False
+  // when the scene target cannot be had: draw to the screen instead.
+  bool Begin(int w, int h, const PostRequest& request);
+  // While the scene pass runs: whether lit materials must leave their ambient
+  // share in alpha (occlusion reads it).
+  bool wantsAmbientShare() const { return active_.occlusion; }
+  GLuint sceneFramebuffer() const { return scene_.fbo; }
+  // proj: the camera's projection; viewProj and prevViewProj: this frame's
+  // and the last frame's, with prevValid false on the first frame of a view.
+  // Draws into framebuffer 0.
+  void Finish(const Mat4& proj, bool orthographic, const Mat4& viewProj, const Mat4& prevViewProj, bool prevValid);
+  const PostRan& ran() const { return ran_; }
+
+  // Tests: formats this driver is to be treated as lacking.
+  std::set<GLenum> refuseFormats;
+
+ private:
+  struct Target {
+    GLuint fbo = 0, tex = 0;
+    int w = 0, h = 0;
+  };
+  bool MakeTarget(Target& t, int w, int h, GLenum internal, GLenum format, GLenum type, GLuint depthTex);
+  void FreeTarget(Target& t);
+  void FreeAll();
+  void Draw(Target* into);
+  void Bind(int unit, GLuint tex);
+  void Warn(const std::string& what);
+
+  Log& log_;
+  bool ok_ = false;
+  GlProgram occlusion_, occlusionBlur_, bright_, down_, up_, flare_, composite_, motionBlur_;
+  GLuint vao_ = 0;
+  int w_ = 0, h_ = 0;
+  GLuint depthTex_ = 0;
+  Target scene_, composed_, ao_, aoBlur_, flareT_;
+  static constexpr int kBloomLevels = 5;
+  Target bloom_[kBloomLevels];
+  // What the driver gave us at this size; a refused target stays refused.
+  bool haveScene_ = false, haveOcclusion_ = false, haveBloom_ = false;
+  bool madeFor_ = false;
+  std::set<std::string> warned_;
+  PostRequest active_;
+  PostRan ran_;
+};
+
+}  // namespace bh::gl

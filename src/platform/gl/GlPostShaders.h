@@ -1,0 +1,345 @@
+// Shader bodies of the camera effects and the sky (the version line is added
+// per context; see GlProgram). Everything here stays inside what OpenGL ES 3.0
+// and WebGL 2 run: no texelFetch offsets beyond the core set, no
+// textureGather, no integer targets, loops with constant bounds.
+#pragma once
+
+namespace bh::gl::shaders {
+
+// One triangle that covers the screen; vUv runs 0..1 over the viewport.
+inline const char* kFullscreenVS = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The sky behind everything: a plain colour or a gradient from the horizon
+// up to the zenith, drifting clouds, and the sun's disc. uInvViewRot turns a
+// clip-space point into a world direction (the camera's rotation only, so big
+// world coordinates cost no precision). The disc is brighter than white, so
+// bloom and flares have something to work on; drawn straight to the screen it
+// just clips to white.
+inline const char* kSkyFS = R"(
+in vec2 vUv;
+uniform mat4 uInvViewRot;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform int uGradient;
+uniform int uClouds;
+uniform float uTime;
+uniform int uSun;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 oColor;
+float Hash(vec2 p) {
+  p = fract(p * vec2(123.34, 456.21));
+  p += dot(p, p + 45.32);
+  return fract(p.x * p.y);
+}
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+float Fbm(vec2 p) {
+  float s = 0.0, a = 0.5;
+  for (int i = 0; i < 4; ++i) {
+    s += a * Noise(p);
+    p = p * 2.03 + vec2(17.1, 9.2);
+    a *= 0.5;
+  }
+  return s;
+}
+void main() {
+  vec4 p = uInvViewRot * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
+  vec3 dir = normalize(p.xyz / p.w);
+  vec3 sky = uHorizon;
+  if (uGradient == 1) sky = mix(uHorizon, uZenith, pow(clamp(dir.y, 0.0, 1.0), 0.55));
+  if (uClouds == 1 && dir.y > 0.015) {
+    // A layer of cloud a few hundred metres up, seen through the view ray,
+    // drifting slowly with the wind; thinned towards the horizon, where its
+    // pattern would crowd into noise.
+    vec2 q = dir.xz / dir.y * 1.6 + vec2(uTime * 0.012, uTime * 0.004);
+    float d = smoothstep(0.48, 0.78, Fbm(q));
+    d *= smoothstep(0.015, 0.25, dir.y);
+    vec3 lit = mix(vec3(0.78, 0.8, 0.86), vec3(1.0), clamp(dir.y * 2.0, 0.0, 1.0));
+    sky = mix(sky, lit, d * 0.85);
+  }
+  if (uSun == 1) {
+    float c = dot(dir, uSunDir);
+    // A disc of about two degrees with a soft rim, and a faint glow around it.
+    float disc = smoothstep(0.99935, 0.99955, c);
+    float glow = pow(max(c, 0.0), 600.0) * 0.35 + pow(max(c, 0.0), 40.0) * 0.06;
+    sky += uSunColor * (disc * 7.0 + glow);
+  }
+  oColor = vec4(sky, 0.0);
+}
+)";
+
+// Depth to view-space position; shared by occlusion and motion blur.
+// uProj: (p00, p11, A, B) of our perspective, depth d in 0..1 gives
+// z = B / (A - (2d - 1)).
+inline const char* kViewPosLib = R"(
+uniform sampler2D uDepth;
+uniform vec4 uProj;
+vec3 ViewPos(vec2 uv) {
+  float d = texture(uDepth, uv).r * 2.0 - 1.0;
+  float z = uProj.w / (uProj.z - d);
+  vec2 ndc = uv * 2.0 - 1.0;
+  return vec3(ndc.x * z / uProj.x, ndc.y * z / uProj.y, z);
+}
+)";
+
+// Ambient occlusion at reduced size from depth alone: the face normal comes
+// from the neighbouring depths (the nearer side, so edges do not smear), then
+// a hemisphere of samples around the point, turned per pixel, counts what
+// stands in front. 1 is open, 0 fully closed.
+inline const char* kOcclusionFS = R"(
+in vec2 vUv;
+uniform vec2 uTexel;
+uniform float uRadius;
+uniform float uIntensity;
+uniform float uBias;
+uniform int uSamples;
+out vec4 oColor;
+vec3 Kernel(int i) {
+  // Points spread through a unit hemisphere (z up), denser near the centre.
+  float fi = float(i);
+  float a = fi * 2.39996;
+  float r = sqrt((fi + 0.5) / 16.0);
+  float s = mix(0.2, 1.0, (fi + 0.5) / 16.0);
+  return vec3(cos(a) * r, sin(a) * r, sqrt(max(1.0 - r * r, 0.0))) * s;
+}
+void main() {
+  float raw = texture(uDepth, vUv).r;
+  if (raw >= 1.0) {
+    oColor = vec4(1.0);
+    return;
+  }
+  vec3 p = ViewPos(vUv);
+  vec3 l = ViewPos(vUv - vec2(uTexel.x, 0.0)), r = ViewPos(vUv + vec2(uTexel.x, 0.0));
+  vec3 b = ViewPos(vUv - vec2(0.0, uTexel.y)), t = ViewPos(vUv + vec2(0.0, uTexel.y));
+  vec3 dx = abs(r.z - p.z) < abs(p.z - l.z) ? r - p : p - l;
+  vec3 dy = abs(t.z - p.z) < abs(p.z - b.z) ? t - p : p - b;
+  vec3 n = normalize(cross(dy, dx));
+  if (dot(n, p) > 0.0) n = -n;
+  float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  float ang = noise * 6.2831853;
+  vec3 rv = vec3(cos(ang), sin(ang), 0.0);
+  vec3 tg = normalize(rv - n * dot(rv, n) + vec3(1e-4, 0.0, 0.0));
+  vec3 bt = cross(n, tg);
+  float occ = 0.0;
+  for (int i = 0; i < 16; ++i) {
+    if (i >= uSamples) break;
+    vec3 k = Kernel(i);
+    vec3 s = p + (tg * k.x + bt * k.y + n * k.z) * uRadius;
+    if (s.z <= 0.01) continue;
+    vec2 suv = vec2(s.x * uProj.x / s.z, s.y * uProj.y / s.z) * 0.5 + 0.5;
+    if (suv.x < 0.0 || suv.x > 1.0 || suv.y < 0.0 || suv.y > 1.0) continue;
+    float sceneZ = ViewPos(suv).z;
+    float range = smoothstep(0.0, 1.0, uRadius / max(abs(p.z - sceneZ), 1e-4));
+    occ += (sceneZ < s.z - uBias ? 1.0 : 0.0) * range;
+  }
+  float n_ = float(min(uSamples, 16));
+  float ao = 1.0 - clamp(occ / max(n_, 1.0) * uIntensity * 1.6, 0.0, 1.0);
+  oColor = vec4(ao, ao, ao, 1.0);
+}
+)";
+
+// Smooths the occlusion's per-pixel noise over 4 x 4 texels, taking only
+// neighbours at about the same depth, so it does not bleed across edges.
+inline const char* kOcclusionBlurFS = R"(
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 oColor;
+void main() {
+  float z0 = ViewPos(vUv).z;
+  float s = 0.0, wsum = 0.0;
+  for (int y = -2; y < 2; ++y)
+    for (int x = -2; x < 2; ++x) {
+      vec2 uv = vUv + (vec2(float(x), float(y)) + 0.5) * uTexel;
+      float z = ViewPos(uv).z;
+      float w = 1.0 / (1.0 + abs(z - z0) * 4.0);
+      s += texture(uSource, uv).r * w;
+      wsum += w;
+    }
+  float ao = s / max(wsum, 1e-4);
+  oColor = vec4(ao, ao, ao, 1.0);
+}
+)";
+
+// The bright part of the picture at half size: four bilinear taps (a 4 x 4
+// box) through a soft threshold, so the glow grows in instead of switching on.
+inline const char* kBrightFS = R"(
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+uniform float uThreshold;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb +
+           texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  c *= 0.25;
+  float br = max(c.r, max(c.g, c.b));
+  float knee = uThreshold * 0.5;
+  float soft = clamp(br - uThreshold + knee, 0.0, 2.0 * knee);
+  soft = soft * soft / (4.0 * knee + 1e-4);
+  float w = max(soft, br - uThreshold) / max(br, 1e-4);
+  oColor = vec4(c * w, 1.0);
+}
+)";
+
+// One step down the bloom chain: a 4 x 4 box through four bilinear taps.
+inline const char* kDownFS = R"(
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb +
+           texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  oColor = vec4(c * 0.25, 1.0);
+}
+)";
+
+// One step up: a 3 x 3 tent of the smaller level, added onto the larger one
+// by blending, so the glow keeps both the tight and the wide halo.
+inline const char* kUpFS = R"(
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uTexel;
+uniform float uRadius;
+out vec4 oColor;
+void main() {
+  vec2 d = uTexel * uRadius;
+  vec3 c = texture(uSource, vUv).rgb * 4.0;
+  c += (texture(uSource, vUv + vec2(-d.x, 0.0)).rgb + texture(uSource, vUv + vec2(d.x, 0.0)).rgb +
+        texture(uSource, vUv + vec2(0.0, -d.y)).rgb + texture(uSource, vUv + vec2(0.0, d.y)).rgb) * 2.0;
+  c += texture(uSource, vUv + vec2(-d.x, -d.y)).rgb + texture(uSource, vUv + vec2(d.x, -d.y)).rgb +
+       texture(uSource, vUv + vec2(-d.x, d.y)).rgb + texture(uSource, vUv + vec2(d.x, d.y)).rgb;
+  oColor = vec4(c / 16.0, 1.0);
+}
+)";
+
+// Lens flares from the bright parts: ghosts are copies of the bright image
+// mirrored and scaled through the screen centre, each tinted as a lens
+// coating would; the halo is a ring around the centre lit on the side facing
+// the source. Whatever is not bright casts nothing, so no source, no flare.
+inline const char* kFlareFS = R"(
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform float uDispersal;
+uniform float uHalo;
+uniform float uAspect;
+out vec4 oColor;
+vec3 Bright(vec2 uv) {
+  if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0) return vec3(0.0);
+  // Fade out at the borders, so a source leaving the screen fades its flare.
+  vec2 e = smoothstep(vec2(0.0), vec2(0.08), uv) * smoothstep(vec2(0.0), vec2(0.08), 1.0 - uv);
+  return texture(uSource, uv).rgb * e.x * e.y;
+}
+void main() {
+  vec2 c = vUv - 0.5;
+  vec3 acc = vec3(0.0);
+  // Scale of each ghost against its source, seen through the centre (negative
+  // is the far side), and its tint.
+  const float kScale[5] = float[5](-1.0, -0.55, -1.9, 0.5, -3.2);
+  const vec3 kTint[5] = vec3[5](vec3(0.9, 0.6, 1.0), vec3(0.5, 0.8, 1.0), vec3(1.0, 0.85, 0.5), vec3(0.6, 1.0, 0.7), vec3(0.7, 0.7, 1.0));
+  for (int i = 0; i < 5; ++i) {
+    float s = kScale[i] * (uDispersal / 0.32);
+    acc += Bright(0.5 + c / s) * kTint[i] * 0.22;
+  }
+  // The halo: a ring of radius uHalo (in screen heights) lit by what lies
+  // beyond it, inwards towards the centre.
+  vec2 ca = vec2(c.x * uAspect, c.y);
+  float len = length(ca);
+  if (len > 1e-4) {
+    vec2 dir = ca / len;
+    vec2 src = vec2(dir.x / uAspect, dir.y) * (len - uHalo);
+    float ring = 1.0 - smoothstep(0.0, 0.06, abs(len - uHalo));
+    acc += Bright(0.5 - src) * vec3(1.0, 0.9, 0.8) * ring * 0.12;
+  }
+  oColor = vec4(acc, 1.0);
+}
+)";
+
+// Puts the chain together: ambient occlusion takes its share off the ambient
+// part of each pixel (the scene pass left that share in alpha), bloom and
+// flares are added, then either the HDR result goes on to motion blur or it
+// is tone mapped to the screen here.
+inline const char* kCompositeFS = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform sampler2D uOcclusion;
+uniform sampler2D uBloom;
+uniform sampler2D uFlare;
+uniform int uUseOcclusion;
+uniform int uUseBloom;
+uniform int uUseFlare;
+uniform float uBloomIntensity;
+uniform float uFlareIntensity;
+uniform float uExposure;
+uniform int uToneMap;
+out vec4 oColor;
+vec3 ToneMap(vec3 c) {
+  // Leaves everything up to 0.8 as it is, so the picture matches the modes
+  // without effects, and rolls brighter values off smoothly towards white.
+  vec3 over = max(c - 0.8, 0.0);
+  return min(c, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));
+}
+void main() {
+  vec4 s = texture(uScene, vUv);
+  vec3 c = s.rgb;
+  if (uUseOcclusion == 1) c *= 1.0 - s.a * (1.0 - texture(uOcclusion, vUv).r);
+  if (uUseBloom == 1) c += texture(uBloom, vUv).rgb * uBloomIntensity;
+  if (uUseFlare == 1) c += texture(uFlare, vUv).rgb * uFlareIntensity;
+  c *= uExposure;
+  oColor = uToneMap == 1 ? vec4(ToneMap(c), 1.0) : vec4(c, 1.0);
+}
+)";
+
+// Camera motion blur: each pixel's point is found again in the previous
+// frame (depth and the two frames' view-projections, folded into one
+// reprojection on the CPU), and the colour is averaged along that path. A
+// still camera gives a path shorter than half a pixel and one sample.
+inline const char* kMotionBlurFS = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform sampler2D uDepth;
+uniform mat4 uReproject;
+uniform float uShutter;
+uniform float uMaxBlur;
+uniform int uSamples;
+uniform vec2 uPixel;
+out vec4 oColor;
+vec3 ToneMap(vec3 c) {
+  vec3 over = max(c - 0.8, 0.0);
+  return min(c, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));
+}
+void main() {
+  float d = texture(uDepth, vUv).r * 2.0 - 1.0;
+  vec4 prev = uReproject * vec4(vUv * 2.0 - 1.0, d, 1.0);
+  vec2 prevUv = prev.xy / max(prev.w, 1e-5) * 0.5 + 0.5;
+  vec2 v = (vUv - prevUv) * uShutter;
+  float len = length(v);
+  if (len > uMaxBlur) v *= uMaxBlur / len;
+  vec3 c = texture(uScene, vUv).rgb;
+  if (length(v / uPixel) > 0.5) {
+    float n = 1.0;
+    for (int i = 1; i < 16; ++i) {
+      if (i >= uSamples) break;
+      float t = float(i) / float(uSamples - 1) - 0.5;
+      c += texture(uScene, vUv + v * t).rgb;
+      n += 1.0;
+    }
+    c /= n;
+  }
+  oColor = vec4(ToneMap(c), 1.0);
+}
+)";
+
+}  // namespace bh::gl::shaders

@@ -1,0 +1,30 @@
+// The engine's Platform in a browser tab: not Android; "open an address"
+// opens a new tab; quitting ends the game's loop (a page cannot close its
+// own tab) and the page says so.
+#pragma once
+
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/Services.h"
+
+namespace bh::web {
+
+class WebPlatform : public Platform {
+ public:
+  explicit WebPlatform(Log& log) : log_(log) {}
+  bool IsAndroid() const override { return false; }
+  void OpenURL(const std::string& url) override;
+  void QuitApplication() override { quit_ = true; }
+  bool QuitRequested() const override { return quit_; }
+
+  // Only http and https addresses without spaces or control characters open:
+  // the address may come from a settings file or a host's reply.
+  static bool IsWebAddress(const std::string& url);
+
+ private:
+  Log& log_;
+  bool quit_ = false;
+};
+
+}  // namespace bh::web

@@ -1,0 +1,19 @@
+// The data folder in the browser: a folder of the compiler's file system kept
+// in IndexedDB (see WebStorage.js, linked in front of the game). C++ only
+// needs its path and a way to ask for the copy to be written out now.
+#pragma once
+
+#include <string>
+
+namespace bh::web {
+
+// Where the page mounts the saved folder; everything the game keeps goes here.
+std::string DataFolder();
+// Starts writing the folder to IndexedDB now (it is also written after every
+// frame that changed it); the write finishes after the current frame.
+void FlushDataFolder();
+// How many writes to IndexedDB have finished, and how many failed.
+int DataFlushes();
+int DataFlushFailures();
+
+}  // namespace bh::web

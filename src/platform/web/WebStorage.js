@@ -1,0 +1,72 @@
+// Linked in front of the game (--pre-js). The data folder lives in the
+// browser's IndexedDB: it is read in before main() starts, and every change
+// to it is written back right after the frame that made it, so a reload or a
+// closed tab keeps everything the game had saved.
+//
+// The copy in IndexedDB only ever changes between frames. A world save or a
+// preference commit runs start to finish inside one frame (temporary file,
+// flush, rename), so what IndexedDB holds is always a state the game left
+// on purpose: the same atomic-save rule as on a disk.
+var Module = typeof Module != 'undefined' ? Module : {};
+Module['bhDataDir'] = '/data';
+Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
+  var dir = Module['bhDataDir'];
+  var prefix = dir + '/';
+  var inside = function(path) { return typeof path == 'string' && (path === dir || path.indexOf(prefix) === 0); };
+  var storage = { syncing: false, again: false, scheduled: false, flushes: 0, failures: 0, lastError: '' };
+  Module['bhStorage'] = storage;
+
+  FS.mkdir(dir);
+  FS.mount(IDBFS, {}, dir);
+  addRunDependency('bh-data');
+  FS.syncfs(true, function(err) {
+    if (err) {
+      // Nothing saved can be read: the game still starts, with a fresh folder.
+      console.warn('Blockhaven: the saved data could not be read from the browser: ' + err);
+    }
+    removeRunDependency('bh-data');
+  });
+
+  var flush = function() {
+    storage.scheduled = false;
+    if (storage.syncing) { storage.again = true; return; }
+    storage.syncing = true;
+    FS.syncfs(false, function(err) {
+      storage.syncing = false;
+      if (err) {
+        storage.failures++;
+        storage.lastError = String(err);
+        console.warn('Blockhaven: saving to the browser failed: ' + err);
+      } else {
+        storage.flushes++;
+      }
+      if (storage.again) { storage.again = false; flush(); }
+      if (Module['onBhFlushed']) Module['onBhFlushed'](!err);
+    });
+  };
+  // After the frame that wrote: the event loop only runs this once the
+  // game's frame has returned, so a save is never caught halfway.
+  var changed = function() {
+    if (storage.scheduled) return;
+    storage.scheduled = true;
+    setTimeout(flush, 0);
+  };
+  Module['bhFlushData'] = flush;
+
+  var watch = function(name, pathOf) {
+    var original = FS[name];
+    FS[name] = function() {
+      var result = original.apply(FS, arguments);
+      if (inside(pathOf.apply(null, arguments))) changed();
+      return result;
+    };
+  };
+  var streamPath = function(stream) { return stream && stream.path; };
+  watch('write', streamPath);
+  watch('truncate', function(path) { return typeof path == 'string' ? path : ''; });
+  watch('ftruncate', function(fd) { var s = FS.getStream(fd); return s && s.path; });
+  watch('rename', function(from, to) { return inside(from) ? from : to; });
+  watch('unlink', function(path) { return path; });
+  watch('rmdir', function(path) { return path; });
+  watch('mkdir', function(path) { return path; });
+}]);

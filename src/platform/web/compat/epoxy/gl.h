@@ -1,0 +1,8 @@
+// The renderer includes its desktop GL loader by this name. In the browser
+// the context is WebGL 2, which is OpenGL ES 3.0: the same entry points come
+// from the ES 3 headers, and the shader version line follows the answer below.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+inline bool epoxy_is_desktop_gl() { return false; }

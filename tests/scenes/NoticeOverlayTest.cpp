@@ -1,0 +1,60 @@
+// The notice overlay: what the board holds is shown above any scene, one
+// notice at a time, and a button press answers it.
+#include <gtest/gtest.h>
+
+#include "content/BuildList.h"
+#include "content/behaviours/NoticeOverlay.h"
+#include "content/scenes/Ui.h"
+#include "platform/Engine.h"
+#include "platform/Notices.h"
+
+namespace bh::content {
+namespace {
+
+std::string Label(Button* b) {
+  Text* t = ButtonLabel(*b);
+  return t ? t->text : "";
+}
+
+TEST(NoticeOverlay, ShowsEachNoticeInTurnAndReportsTheChoice) {
+  Engine engine;
+  engine.SetBuildList(GameBuildList());
+  NoticeOverlay& overlay = InstallNoticeOverlay(engine);
+  EXPECT_EQ(&InstallNoticeOverlay(engine), &overlay) << "made once";
+  engine.LoadSceneNow("Title");
+  engine.Step(0.02f);
+  EXPECT_EQ(overlay.shownId(), 0u);
+  EXPECT_TRUE(overlay.Buttons().empty());
+
+  std::vector<int> answers;
+  NoticeBoard& board = Notices(engine);
+  board.Post({"First", "one", {"Retry", "Quit without saving"}, [&](int i) { answers.push_back(i); }, true});
+  board.Post({"Second", "two", {}, [&](int i) { answers.push_back(10 + i); }, false});
+  engine.Step(0.02f);
+  auto buttons = overlay.Buttons();
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(Label(buttons[0]), "1  Retry");
+  EXPECT_EQ(Label(buttons[1]), "2  Quit without saving");
+  EXPECT_FALSE(engine.input.cursorLockState == CursorLockMode::Locked) << "the pointer is free to answer";
+
+  // A scene change keeps the overlay and what it shows.
+  engine.LoadSceneNow("Title");
+  engine.Step(0.02f);
+  ASSERT_EQ(overlay.Buttons().size(), 2u);
+  overlay.Buttons()[1]->Click();
+  overlay.Buttons()[1]->Click();  // a second click in the same frame answers nothing more
+  EXPECT_EQ(answers, std::vector<int>{1});
+
+  engine.Step(0.02f);
+  buttons = overlay.Buttons();
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(Label(buttons[0]), "1  OK");
+  buttons[0]->Click();
+  engine.Step(0.02f);
+  EXPECT_EQ(answers, (std::vector<int>{1, 10}));
+  EXPECT_TRUE(overlay.Buttons().empty());
+  EXPECT_EQ(overlay.shownId(), 0u);
+}
+
+}  // namespace
+}  // namespace bh::content
