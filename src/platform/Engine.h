@@ -91,6 +91,12 @@ class Engine {
     return out;
   }
   size_t ObjectCount() const { return objects_.size(); }
+  // Changes whenever an object or component is added, an object is
+  // (de)activated, re-parented or asked to go, or something is really
+  // deleted: lists of components kept between frames (the renderer's draw
+  // list) are walked again only when it moved.
+  uint64_t structureVersion() const { return structureVersion_; }
+  void BumpStructure() { ++structureVersion_; }
 
   // ---- time -----------------------------------------------------------------
   double time() const { return time_; }
@@ -222,6 +228,7 @@ class Engine {
   std::vector<RoutineEntry> routines_;
   std::vector<PendingDestroy> pendingDestroy_;
   bool haveDeadObjects_ = false;
+  uint64_t structureVersion_ = 0;
   bool haveComponentDestroys_ = false;
   std::deque<Message> messages_;
   std::vector<FrameListener*> listeners_;

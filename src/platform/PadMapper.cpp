@@ -88,8 +88,6 @@ VirtualInput PadMapper::Flush(bool& used) {
   used = used_;
   used_ = false;
   for (auto& entry : pads_) {
-    // A named reference, not a structured binding: the browser build's
-    // compiler cannot capture those in a lambda yet.
     Pad& p = entry.second;
     auto axis = [&](PadAxis a) { return p.axes[size_t(a)]; };
     Vector2 move = StickToAxes({axis(PadAxis::LeftX), axis(PadAxis::LeftY)}, kStickDeadZone);

@@ -110,8 +110,9 @@ TEST_F(PadAndTouchPlayTest, AGamepadWalksLooksJumpsDigsAndPausesInTheSandbox) {
   auto* io = Player().GetComponent<PlayerIO>();
   const Vector3 start = Position();
   const float yaw = Yaw();
-  float highest = start.y;
-  // Walk ahead while turning right, and jump on the way.
+  // The rise above the lowest point so far, so a walk down a slope does not
+  // hide the jump.
+  float lowest = start.y, rise = 0.0f;
   Play(
       "0 pad axis LeftY 1\n"
       "0 pad axis RightX 1\n"
@@ -119,11 +120,14 @@ TEST_F(PadAndTouchPlayTest, AGamepadWalksLooksJumpsDigsAndPausesInTheSandbox) {
       "0.4 pad button A down\n"
       "0.5 pad button A up\n"
       "1.2 pad axis LeftY 0\n",
-      1.6, [&] { highest = std::max(highest, Position().y); });
+      1.6, [&] {
+        lowest = std::min(lowest, Position().y);
+        rise = std::max(rise, Position().y - lowest);
+      });
   EXPECT_EQ(engine.input.lastDevice, InputDevice::Gamepad);
   EXPECT_GT(Flat(start, Position()), 2.0f) << "the left stick walks";
   EXPECT_GT(Turned(yaw, Yaw()), 20.0f) << "the right stick turns";
-  EXPECT_GT(highest, start.y + 0.8f) << "A jumps";
+  EXPECT_GT(rise, 0.8f) << "A jumps";
 
   // Look down with the right stick, then pull the right trigger: a block goes.
   Play("0 pad axis RightY -1\n0.8 pad axis RightY 0\n", 1.0);

@@ -51,8 +51,7 @@ void NoticeOverlay::Show(const Notice& notice) {
   box_.reset(&canvas);
   // A dim layer over the whole screen, so the scene below reads as waiting.
   GameObject& shade = MakePanel(e, canvas, "Shade", Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.6f});
-  GameObject& box =
-      MakePanel(e, shade, "Box", Anchor::Centre(), {0, 0}, {1100, 420}, {0.09f, 0.1f, 0.15f, 0.96f});
+  GameObject& box = MakePanel(e, shade, "Box", Anchor::Centre(), {0, 0}, {1100, 420}, {0.09f, 0.1f, 0.15f, 0.96f});
   MakeLabel(e, box, "Title", notice.title, Anchor::Top(), {0, -30}, {1040, 60}, 40, {1, 0.82f, 0.45f, 1});
   MakeLabel(e, box, "Text", notice.text, Anchor::Top(), {0, -100}, {1020, 190}, 26, Color::white(),
             TextAnchor::UpperCenter);

@@ -7,7 +7,10 @@
 #include "content/assets/GameAssets.h"
 #include "content/behaviours/LoadingProgressBar.h"
 #include "content/behaviours/MenuKeys.h"
+#include "content/behaviours/SandboxSky.h"
 #include "content/behaviours/TouchControls.h"
+#include "content/behaviours/ViewSettings.h"
+#include "content/scenes/OptionsScreen.h"
 #include "content/scenes/Ui.h"
 #include "platform/Physics.h"
 #include "player/AddReticule.h"
@@ -21,6 +24,7 @@
 #include "player/WorldLink.h"
 #include "world/Chunk.h"
 #include "world/World.h"
+#include "world/WorldList.h"
 #include "world/WorldStatsDisplay.h"
 #include "world/save/WorldData.h"
 
@@ -193,7 +197,19 @@ void BuildSandboxScene(Engine& e) {
       MakeButton(e, optionsPanel, "InvertMouse", "Invert Mouse Y: OFF", Anchor::Top(), {0, -150}, {420, 60}, [pm] {
         if (pm) pm->ToggleInvertMouse();
       });
-  MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -240}, {420, 60}, [pm] {
+  // Beside the three options of the pause menu, the game's options screen.
+  OptionsMenu& more = BuildOptionsScreen(e);
+  more.closeWith = &menuRoot;
+  more.onClose = [root = Ref<GameObject>(&menuRoot), panel = Ref<GameObject>(&optionsPanel)] {
+    if (root && panel && root->activeSelf()) panel->SetActive(true);
+  };
+  MakeButton(e, optionsPanel, "MoreOptions", "More options", Anchor::Top(), {0, -220}, {420, 60},
+             [om = Ref<OptionsMenu>(&more), panel = Ref<GameObject>(&optionsPanel)] {
+               if (!om) return;
+               if (panel) panel->SetActive(false);
+               om->Open();
+             });
+  MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -300}, {420, 60}, [pm] {
     if (pm) pm->CloseOptions();
   });
   pause.musicTexts = {ButtonLabel(musicBtn)};
@@ -285,6 +301,7 @@ void BuildSandboxScene(Engine& e) {
   auto& music = musicObj.AddComponent<AudioSource>();
   music.clip = a.music;
   music.loop = true;
+  music.music = true;
   music.volume = 0.35f;
   pause._music = &music;
 
@@ -297,6 +314,20 @@ void BuildSandboxScene(Engine& e) {
   world.chunk = World::DefaultChunkTemplate();  // face colours: the chunk's own defaults
   world.player = &player;
   LinkWorldToPlayer(world);
+  if (const auto& id = SandboxOptions().worldId; id && worlds::IsWorldId(*id)) {
+    if (auto chosen = worlds::Find(e.dataPath(), *id)) {
+      world.saveFolder = chosen->relativeFolder();
+      world.chosenSeed = chosen->saved ? -1 : SandboxOptions().chosenSeed;
+      // The list shows the seed a world was last generated from, the pause
+      // menu's new world included.
+      world.links.generating = [dataDir = e.dataPath(), id = *id](int s) {
+        if (auto w = worlds::Find(dataDir, id)) {
+          std::string error;
+          worlds::SetSeed(*w, s, error);
+        }
+      };
+    }
+  }
   world.particles = ParticleTemplate();
   world.particleTextures = a.particleTextures;
   world.fastChunkMat = a.fastChunkMat;
@@ -311,8 +342,15 @@ void BuildSandboxScene(Engine& e) {
   world.loadingScreen = &loading;
   world.music = &music;
 
+  auto& sky = worldObj.AddComponent<SandboxSky>();
+  sky.world = &world;
+  sky.camera = &cam;
+
   GameObject& stats = e.CreateObject("Stats");
   stats.AddComponent<WorldStatsDisplay>().statsText = &fps;
+  auto& view = stats.AddComponent<ViewSettings>();
+  view.camera = &cam;
+  view.fpsText = &fps;
 
   // ---- touch controls, over the HUD (off while a menu covers the game) ----------------
   auto& touch = e.CreateObject("TouchControlsHost").AddComponent<TouchControls>();
