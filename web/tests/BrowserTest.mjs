@@ -149,6 +149,27 @@ describe('the browser build', () => {
     }
   });
 
+  test('the drawing buffer follows the window and the device pixel ratio', async () => {
+    const game = await openGame();
+    try {
+      await game.page.setViewport({ width: 800, height: 500, deviceScaleFactor: 2 });
+      await game.load();
+      await game.waitScene('Title', 60000);
+      const size = () => game.page.evaluate(() => [document.getElementById('canvas').width,
+                                                   document.getElementById('canvas').height]);
+      assert.deepEqual(await size(), [1600, 1000]);
+      await game.page.setViewport({ width: 600, height: 420, deviceScaleFactor: 2 });
+      await game.page.waitForFunction(() => document.getElementById('canvas').width === 1200, { timeout: 10000 });
+      assert.deepEqual(await size(), [1200, 840]);
+      // Taps land on the buttons where they are drawn at the new size.
+      const play = (await game.buttons()).find((b) => b.name === 'Play');
+      assert.ok(play && play.x > 0 && play.x + play.w < 600 && play.y + play.h < 420, JSON.stringify(play));
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
   test('without WebGL 2 the page says so instead of starting', async () => {
     const context = await browser.createBrowserContext();
     try {
