@@ -133,6 +133,14 @@ void Frame() {
   if (g.quitting && !Notices(g.engine).HoldsQuit()) EndGame(g);
 }
 
+// A hidden tab may never come back (phones close background tabs without
+// asking): what the store holds uncommitted is committed, and so written to
+// IndexedDB, as it would be at a quit.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (theGame && e->hidden && !theGame->ended) theGame->engine.prefs().Save();
+  return EM_FALSE;
+}
+
 // Options only the page gives: a fixed 1/60 s frame (repeatable scripted
 // runs) and a drawing buffer kept after the frame (tests read it back).
 bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
@@ -290,6 +298,7 @@ int main(int argc, char** argv) {
   content::InstallNoticeOverlay(engine);
   engine.LoadSceneNow(first);
   BhTellPage("started", first.c_str());
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   emscripten_set_main_loop(Frame, 0, 0);
   return 0;
 }
