@@ -28,6 +28,8 @@ const kPauseQuit = '640 310';
 const kSandbox = '?scene=World&host=sim&seed=20261223&fixed=1';
 
 let server, baseUrl, browser;
+// The world the build with web workers made, for the one-thread build to match.
+let madeWithWorkers = null;
 
 function startServer() {
   return new Promise((resolve, reject) => {
@@ -77,8 +79,11 @@ async function openGame({ touch = false } = {}) {
     await page.goto(baseUrl + query);
   };
   game.scene = () => page.evaluate(() => window.bhPage && window.bhPage.scene);
-  game.waitScene = (name, timeout = 120000) =>
-    page.waitForFunction((n) => window.bhPage && window.bhPage.scene === n, { timeout, polling: 100 }, name);
+  // A scene's first frames lay its interface out; a tap waits for them.
+  game.waitScene = async (name, timeout = 120000) => {
+    await page.waitForFunction((n) => window.bhPage && window.bhPage.scene === n, { timeout, polling: 100 }, name);
+    await new Promise((r) => setTimeout(r, 500));
+  };
   game.waitLog = async (text, timeout = 120000) => {
     const start = Date.now();
     while (!game.log.some((l) => l.includes(text))) {
@@ -144,6 +149,27 @@ describe('the browser build', () => {
     }
   });
 
+  test('the drawing buffer follows the window and the device pixel ratio', async () => {
+    const game = await openGame();
+    try {
+      await game.page.setViewport({ width: 800, height: 500, deviceScaleFactor: 2 });
+      await game.load();
+      await game.waitScene('Title', 60000);
+      const size = () => game.page.evaluate(() => [document.getElementById('canvas').width,
+                                                   document.getElementById('canvas').height]);
+      assert.deepEqual(await size(), [1600, 1000]);
+      await game.page.setViewport({ width: 600, height: 420, deviceScaleFactor: 2 });
+      await game.page.waitForFunction(() => document.getElementById('canvas').width === 1200, { timeout: 10000 });
+      assert.deepEqual(await size(), [1200, 840]);
+      // Taps land on the buttons where they are drawn at the new size.
+      const play = (await game.buttons()).find((b) => b.name === 'Play');
+      assert.ok(play && play.x > 0 && play.x + play.w < 600 && play.y + play.h < 420, JSON.stringify(play));
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
   test('without WebGL 2 the page says so instead of starting', async () => {
     const context = await browser.createBrowserContext();
     try {
@@ -168,6 +194,30 @@ describe('the browser build', () => {
     }
   });
 
+  test('the site button opens a new tab, and a second tab of the game waits instead of starting', async () => {
+    const game = await openGame();
+    try {
+      await game.load('?keep-frames=1');
+      await game.waitScene('Title', 60000);
+      const opened = browser.waitForTarget((t) => t.type() === 'page' && t.url().startsWith('https://'), { timeout: 20000 });
+      const site = (await game.buttons()).find((b) => b.name === 'VisitSite');
+      assert.ok(site, 'the title has its site button');
+      await game.page.mouse.click(site.x + site.w / 2, site.y + site.h / 2);
+      const tab = await opened;
+      assert.match(tab.url(), /^https:\/\//);
+      assert.equal(await game.scene(), 'Title', 'the game stays where it was');
+
+      // The same profile in a second tab: the first one holds the saves.
+      const second = await game.context.newPage();
+      await second.goto(baseUrl);
+      await second.waitForFunction(() => window.bhPage && window.bhPage.state !== 'loading', { timeout: 30000 });
+      assert.equal(await second.evaluate(() => window.bhPage.state), 'busy');
+      assert.match(await second.evaluate(() => document.getElementById('busy').innerText), /already open in another tab/);
+    } finally {
+      await game.close();
+    }
+  });
+
   test('a sandbox world is made, dug into and saved, and loads from IndexedDB after a reload', async () => {
     const game = await openGame();
     const quit = `9 key Escape down\n9.05 key Escape up\n9.5 click ${kPauseQuit}\n`;
@@ -175,10 +225,14 @@ describe('the browser build', () => {
       // 1. A new world, saved on the way back to the title.
       await game.load(kSandbox + '&script=' + writeScript('first.script', quit));
       await game.waitLog('World start: Generating World');
+      // The page is cross-origin isolated, so the build with web workers runs.
+      assert.deepEqual(await game.page.evaluate(() => [window.crossOriginIsolated, window.bhPage.build]),
+                       [true, 'blockhaven-mt.js']);
       await game.waitScene('Title', 240000);
       await game.flushed();
       const made = await game.readFile('/data/general.data');
       assert.ok(made.length > 256 * 64 * 256, 'the whole block array is saved');
+      madeWithWorkers = made;
 
       // 2. After a reload the world comes back; look down, dig, quit to the title.
       const dig = '10 axis Mouse Y -1\n10.12 axis Mouse Y off\n10.6 mouse 0 down\n10.65 mouse 0 up\n' +
@@ -207,6 +261,24 @@ describe('the browser build', () => {
     }
   });
 
+  test('the one-thread build makes the same world from the same seed', async (t) => {
+    if (!madeWithWorkers) return t.skip('needs the world of the sandbox test');
+    const game = await openGame();
+    try {
+      const quit = `9 key Escape down\n9.05 key Escape up\n9.5 click ${kPauseQuit}\n`;
+      await game.load(kSandbox + '&threads=0&script=' + writeScript('single.script', quit));
+      await game.waitLog('World start: Generating World');
+      assert.equal(await game.page.evaluate(() => window.bhPage.build), 'blockhaven.js');
+      await game.waitScene('Title', 240000);
+      await game.flushed();
+      const made = await game.readFile('/data/general.data');
+      assert.ok(made.equals(madeWithWorkers), 'the same bytes with and without web workers');
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
   test('the campaign by touch: title, home, the story, the level map; its progress survives a reload', async () => {
     const game = await openGame({ touch: true });
     try {
@@ -223,7 +295,7 @@ describe('the browser build', () => {
         }, { timeout: 60000, polling: 100 });
         if ((await game.scene()) === 'SelectLevel') break;
         await game.tap('Next');
-        await new Promise((r) => setTimeout(r, 400));
+        await new Promise((r) => setTimeout(r, 700));
       }
       await game.waitScene('SelectLevel');
       const before = await game.preferences();
