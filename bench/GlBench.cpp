@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 
 // Built only with the desktop backends.
-#if defined(BH_HAVE_GL)
-
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -293,5 +291,3 @@ void BM_UploadRebuiltChunkMesh(benchmark::State& state) {
 BENCHMARK(BM_UploadRebuiltChunkMesh)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-#endif  // BH_HAVE_GL

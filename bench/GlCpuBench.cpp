@@ -2,9 +2,6 @@
 // state, no draw calls) beside a flat-array cull, sort and matrix of the
 // same 600 boxes. Needs a GL context (offscreen where there is no display).
 #include <benchmark/benchmark.h>
-
-#if defined(BH_HAVE_GL)
-
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -116,5 +113,3 @@ void BM_FlatCullSort600Boxes(benchmark::State& state) {
 BENCHMARK(BM_FlatCullSort600Boxes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-#endif
