@@ -272,7 +272,6 @@ void BuildSandboxScene(Engine& e) {
   io.inventory = &inventory;
   Ref<PlayerIO> ioRef(&io);
 
-
   // One button per placeable block, in rows of ten.
   const auto& ids = PlaceableBlocks();
   for (size_t i = 0; i < ids.size(); ++i) {
