@@ -460,7 +460,7 @@ void World::LoadWorld() {
   // Without a data folder (the game said so once already) there is nothing
   // to read, and a missing folder is no unreadable save.
   std::error_code folderError;
-  if (!std::filesystem::is_directory(path.parent_path(), folderError)) return;
+  if (!path.parent_path().empty() && !std::filesystem::is_directory(path.parent_path(), folderError)) return;
   save::ReadExpectations expect;
   expect.mapDims = std::array<int32_t, 3>{worldBlockWidth(), worldBlockHeight(), worldBlockWidth()};
   expect.playableFields = true;
