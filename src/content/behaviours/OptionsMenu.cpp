@@ -36,7 +36,8 @@ bool Pressed(const InputState& in, InputControl c) {
 bool OverTrack(const RectTransform& track, Vector2 p) {
   Rect r = track.ScreenRect();
   float pad = std::max(r.height * 2.0f, 12.0f);
-  return p.x >= r.x - pad * 0.5f && p.x <= r.x + r.width + pad * 0.5f && p.y >= r.y - pad && p.y <= r.y + r.height + pad;
+  return p.x >= r.x - pad * 0.5f && p.x <= r.x + r.width + pad * 0.5f && p.y >= r.y - pad &&
+         p.y <= r.y + r.height + pad;
 }
 
 const char* kHint = "Up/Down: choose   Left/Right: change   Return: pick   Escape: back";
@@ -200,8 +201,7 @@ void OptionsMenu::Refresh() {
         break;
       }
       case Row::Kind::Bind:
-        if (r.value)
-          r.value->text = capturing_ == r.action ? "Press a key..." : ControlLabel(bindings.Get(r.action));
+        if (r.value) r.value->text = capturing_ == r.action ? "Press a key..." : ControlLabel(bindings.Get(r.action));
         break;
       case Row::Kind::Action:
         break;

@@ -55,9 +55,10 @@ void AddSwitch(Engine& e, GameObject& page, OptionsMenu& m, const char* key, con
   GameObject& panel = RowPanel(e, page, m, key, label, {0, y}, 800, row);
   const int index = int(m.rows.size());
   Ref<OptionsMenu> menu(&m);
-  row.button = &MakeButton(e, panel, "Switch", "On", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {-12, 0}, {140, 38}, [menu, index] {
-    if (menu) menu->Activate(index);
-  });
+  row.button =
+      &MakeButton(e, panel, "Switch", "On", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {-12, 0}, {140, 38}, [menu, index] {
+        if (menu) menu->Activate(index);
+      });
   row.value = ButtonLabel(*row.button);
   m.rows.push_back(row);
 }
@@ -70,9 +71,12 @@ void AddBind(Engine& e, GameObject& page, OptionsMenu& m, InputAction a, Vector2
   GameObject& panel = RowPanel(e, page, m, InfoOf(a).name, InfoOf(a).label, pos, 395, row);
   const int index = int(m.rows.size());
   Ref<OptionsMenu> menu(&m);
-  row.button = &MakeButton(e, panel, "Key", "", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {-8, 0}, {180, 38}, [menu, index] {
-    if (menu) menu->Activate(index);
-  }, 24);
+  row.button = &MakeButton(
+      e, panel, "Key", "", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {-8, 0}, {180, 38},
+      [menu, index] {
+        if (menu) menu->Activate(index);
+      },
+      24);
   row.value = ButtonLabel(*row.button);
   m.rows.push_back(row);
 }
@@ -100,7 +104,8 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
   canvas.GetComponent<Canvas>()->sortingOrder = 50;
   m.root = &canvas;
   // The dim backdrop also keeps presses off what lies under the screen.
-  GameObject& screen = MakePanel(e, canvas, "OptionsScreen", Anchor::Fill(), {0, 0}, {0, 0}, {0.02f, 0.03f, 0.07f, 0.74f});
+  GameObject& screen =
+      MakePanel(e, canvas, "OptionsScreen", Anchor::Fill(), {0, 0}, {0, 0}, {0.02f, 0.03f, 0.07f, 0.74f});
   GameObject& card = MakePanel(e, screen, "Card", Anchor::Centre(), {0, 12}, {860, 640}, kCard);
   MakePanel(e, card, "Stripe", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 6}, kFill);
   MakeLabel(e, card, "TitleShadow", "Options", Anchor::Top(), {3, -15}, {600, 64}, 50, {0, 0, 0, 0.6f});
