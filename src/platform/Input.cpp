@@ -81,6 +81,8 @@ void InputState::BeginFrame() {
   frameButtons_ = buttons_;
   frameKeys_ = keys_;
   frameMouse_ = mouse_;
+  frameText_ = std::move(text_);
+  text_.clear();
 }
 
 }  // namespace bh

@@ -129,6 +129,8 @@ class InputState {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int i) const { return touches_.at(i); }
   const std::vector<Touch>& touches() const { return touches_; }
+  // Text typed during the last frame, UTF-8; each '\b' is one backspace.
+  const std::string& inputString() const { return frameText_; }
 
   // Actions the player may rebind, read through `bindings`: held, pressed
   // this frame, released this frame. Nothing reads as held while
@@ -155,6 +157,7 @@ class InputState {
   void SetMouseButton(int b, bool held) { set(mouse_, b, held); }
   void SetPointer(Vector2 p) { pointer_ = p; }
   void SetTouches(std::vector<Touch> t) { touches_ = std::move(t); }
+  void AddText(const std::string& typed) { text_ += typed; }
   // Axes that are deltas (mouse motion, wheel) reset every frame.
   void ClearDeltaAxes();
   void ReleaseAll();
@@ -181,6 +184,7 @@ class InputState {
   std::set<int> mouse_, prevMouse_, frameMouse_;
   Vector2 pointer_;
   std::vector<Touch> touches_;
+  std::string text_, frameText_;
 };
 
 }  // namespace bh

@@ -61,6 +61,10 @@ void World::Awake() {
     if (links.writeHotbar) links.writeHotbar(kNewWorldHotbar, 0);
     s = SharedRandom().Range(0, 100000);
   }
+  if (!worldIsFromSaveFile) {
+    if (chosenSeed >= 0 && chosenSeed < 100000) s = chosenSeed;
+    if (links.generating) links.generating(s);
+  }
   SharedRandom().InitState(s);
   generationDone_ = worldIsFromSaveFile;
   Invoke(&World::GenerateWorld, 2.0f, "GenerateWorld");
@@ -77,6 +81,7 @@ void World::UpdatePlayerPositions() {
 
 void World::Update() {
   WorldTimer timer(*this);
+  AdvanceFades();
   UpdatePlayerPositions();
   if (!(playerChunkPos == lastPlayerChunkPos)) {
     finishedGeneratingChunks = false;
@@ -384,9 +389,27 @@ Chunk* World::CreateChunk(Vector3Int q) {
   if (!c) c = &obj.AddComponent<Chunk>();
   if (auto* r = obj.GetComponent<MeshRenderer>()) {
     if (auto mat = ChunkMaterial()) r->material = mat;
+    if (chunkFadeSeconds > 0.0f) {
+      r->fade = 0.0f;
+      fading_.push_back({Ref<Chunk>(c), engine.time()});
+    }
   }
   chunks(q.x, q.y, q.z) = c;
   return c;
+}
+
+void World::AdvanceFades() {
+  if (fading_.empty()) return;
+  const double now = gameObject().engine().time();
+  std::erase_if(fading_, [&](Fading& f) {
+    Chunk* c = f.chunk.get();
+    if (!c) return true;
+    auto* r = c->gameObject().GetComponent<MeshRenderer>();
+    if (!r) return true;
+    const float t = static_cast<float>((now - f.since) / double(chunkFadeSeconds));
+    r->fade = std::clamp(t, 0.0f, 1.0f);
+    return t >= 1.0f;
+  });
 }
 
 const Template& World::DefaultChunkTemplate() {
@@ -429,7 +452,7 @@ void World::FloorPlayer() {
 // ---- save file -----------------------------------------------------------------------
 
 std::string World::SaveFilePath() const {
-  return (gameObject().engine().dataPath() / std::string(save::kSaveFileName)).string();
+  return (gameObject().engine().dataPath() / saveFolder / std::string(save::kSaveFileName)).string();
 }
 
 void World::LoadWorld() {

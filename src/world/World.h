@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ struct WorldLinks {
   std::function<void(bool music, bool invertMouse)> writeOptions;
   // The player has been put on the ground: it may start moving.
   std::function<void()> playerLanded;
+  // A new world is about to be generated from seed s (the world list notes it).
+  std::function<void(int s)> generating;
 };
 
 class World : public Behaviour {
@@ -87,6 +90,17 @@ class World : public Behaviour {
   // Set by the scene before start-up.
   WorldLinks links;
 
+  // Which of the player's worlds this is: its folder under the data folder
+  // ("" for the first world, whose save sits in the data folder itself).
+  std::filesystem::path saveFolder;
+  // A world made with a chosen seed generates from it instead of drawing one
+  // (-1: draw). Only for a world that has never been generated.
+  int chosenSeed = -1;
+
+  // Seconds a newly made chunk takes to fade in (Renderer::fade 0 -> 1), so
+  // streamed chunks do not pop into view.
+  float chunkFadeSeconds = 0.25f;
+
   // Threads the generation passes may use (0: one per processor). The bytes
   // are the same for any count.
   int generationThreads = 0;
@@ -130,7 +144,7 @@ class World : public Behaviour {
   void SaveWorld();
   void GenerateNewWorld();
   void NewWorldGen();
-  // Where the world lives on disk: the data folder + "/general.data".
+  // Where the world lives on disk: the data folder + saveFolder + "/general.data".
   std::string SaveFilePath() const;
 
   // ---- graphics modes -------------------------------------------------------
@@ -177,6 +191,13 @@ class World : public Behaviour {
   std::string lastSaveError_;
   // False while a new world's generation chain has not planted yet.
   bool generationDone_ = false;
+  // Chunks still fading in, with the time each was made.
+  struct Fading {
+    Ref<Chunk> chunk;
+    double since = 0.0;
+  };
+  std::vector<Fading> fading_;
+  void AdvanceFades();
   // The save could be neither read nor moved aside: nothing may replace it.
   bool unreadableSaveInPlace_ = false;
   // Dense-terrain flags (density above 0.4) kept from the terrain pass for the

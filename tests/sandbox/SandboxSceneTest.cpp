@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "content/behaviours/BlockNames.h"
@@ -68,6 +69,33 @@ TEST_F(SandboxSceneTest, WorldStartsAndSetsThePlayerOnTheGround) {
       EXPECT_NE(l.text.find("switch"), std::string::npos) << l.text;
     }
   }
+}
+
+// The sky follows the graphics mode (clouds only outside Fast), the fog all
+// but hides what lies at the streaming distance, and leaving the sandbox
+// gives the next scene the sky it had.
+TEST_F(SandboxSceneTest, SkyFollowsTheModeAndFogHidesTheStreamingEdge) {
+  GetRenderSettings() = RenderSettings{};
+  World& w = StartWorld();
+  const RenderSettings& rs = GetRenderSettings();
+  EXPECT_TRUE(rs.skyGradient);
+  EXPECT_TRUE(rs.sunDisc);
+  ASSERT_EQ(w.gMode, GraphicsMode::Fancy);
+  EXPECT_TRUE(rs.clouds);
+  const float edge = w.viewDistance * 16.0f;
+  const auto seen = [&](float d) { return std::exp(-std::pow(rs.fogDensity * d, 2.0f)); };
+  EXPECT_LT(seen(edge), 0.05f) << "density " << rs.fogDensity;
+  EXPECT_GT(seen(8.0f), 0.9f) << "what is near stays clear";
+  const Color horizon = Camera::main()->backgroundColor;
+  EXPECT_EQ(rs.fogColor.r, horizon.r);
+  EXPECT_EQ(rs.fogColor.b, horizon.b);
+  w.gMode = GraphicsMode::Fast;
+  engine.Step(0.02f);
+  EXPECT_FALSE(rs.clouds) << "Fast keeps a plain sky";
+  EXPECT_TRUE(rs.skyGradient);
+  engine.LoadSceneNow("Title");
+  EXPECT_FALSE(GetRenderSettings().skyGradient);
+  EXPECT_FALSE(GetRenderSettings().clouds);
 }
 
 TEST_F(SandboxSceneTest, DigThenQuitKeepsTheChangeInTheSaveFile) {

@@ -231,11 +231,9 @@ TEST(Settings, ChangesAreSavedKeepingThePlayersLinesAndReadBack) {
   nowhere.SetFile(dir.path() / "missing" / Settings::kFileName, &engine.log);
   nowhere.Change(setting::kMusicVolume, "5");
   EXPECT_FALSE(nowhere.Save());
-  bool told = false;
-  for (const LogLine& l : engine.log.lines())
-    told |= l.level == LogLevel::Error && l.text.rfind("Settings: cannot save: ", 0) == 0 &&
-            l.text.find((dir.path() / "missing").string()) != std::string::npos;
-  EXPECT_TRUE(told);
+  EXPECT_TRUE(engine.log.ContainsError("Settings: cannot save " +
+                                       (dir.path() / "missing" / Settings::kFileName).string() +
+                                       ": No such file or directory"));
 }
 
 TEST(Settings, InstallReadsFileThenArgumentsAndRegistersTheService) {

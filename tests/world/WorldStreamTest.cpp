@@ -179,6 +179,32 @@ TEST_F(Streaming, ForceLoadRefusesExistingInvisibleAndOutside) {
   EXPECT_EQ(made->gameObject().GetComponent<MeshRenderer>()->material, rig->fancyMat);
 }
 
+// A chunk rises from invisible to whole over a quarter second of game time,
+// whatever the frame rate, and a chunk made later fades on its own clock.
+TEST_F(Streaming, NewChunksFadeInOverAQuarterSecond) {
+  Build(PlayerAt({8, 20, 8}, 3, 2), false);
+  w->viewDistance = 0.0f;  // only the chunks made here
+  w->TrySetBlock(4, 4, 4, 3);
+  w->TrySetBlock(20, 4, 4, 3);
+  auto fadeOf = [&](int cx) { return w->chunks(cx, 0, 0)->gameObject().GetComponent<MeshRenderer>()->fade; };
+  w->ForceLoadChunkAt(0, 0, 0);
+  EXPECT_EQ(fadeOf(0), 0.0f) << "not drawn before its first frame";
+  rig->engine.RunFor(0.125, 0.005f);
+  EXPECT_NEAR(fadeOf(0), 0.5f, 0.05f);
+  w->ForceLoadChunkAt(1, 0, 0);
+  rig->engine.RunFor(0.125, 0.025f);
+  Step();
+  EXPECT_EQ(fadeOf(0), 1.0f);
+  EXPECT_NEAR(fadeOf(1), 0.55f, 0.1f);
+  rig->engine.RunFor(0.2, 0.05f);
+  EXPECT_EQ(fadeOf(1), 1.0f);
+  // Off for a scene that wants chunks at once.
+  w->chunkFadeSeconds = 0.0f;
+  w->TrySetBlock(36, 4, 4, 3);
+  w->ForceLoadChunkAt(2, 0, 0);
+  EXPECT_EQ(fadeOf(2), 1.0f);
+}
+
 TEST_F(Streaming, FloorPlayerWithGround) {
   Build(PlayerAt({8, 20, 8}), false);
   for (int x = 0; x < 32; ++x)

@@ -11,6 +11,7 @@
 
 #include "support/Process.h"
 #include "support/TestSupport.h"
+#include "world/WorldList.h"
 #include "world/save/WorldSaveFile.h"
 
 namespace {
@@ -161,6 +162,44 @@ TEST_F(WorldToolRun, PlayWithoutAFolderNeverTouchesThePlayersWorld) {
   size_t entries = 0;
   for (auto& e : fs::directory_iterator(real.parent_path())) entries += e.exists();
   EXPECT_EQ(entries, 1u) << "nothing else was written beside the player's world";
+}
+
+}  // namespace
+
+namespace {
+
+// "worlds" lists every world of the data folder, and each "file" it names is
+// one "world info" reads.
+TEST_F(WorldToolRun, WorldsListsEveryWorldAndInfoReadsEachFile) {
+  ToolRun empty = Tool(dir, "--data-dir '" + dir.path().string() + "' worlds");
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(nlohmann::json::parse(empty.out), nlohmann::json::array());
+
+  const fs::path first = dir.path() / "general.data";
+  ASSERT_EQ(Tool(dir, "world gen --seed 5 --width 2 --height 2 --out '" + first.string() + "'").status, 0);
+  std::string error;
+  auto second = bh::worlds::Create(dir.path(), "Second \"one\"", 77, error);
+  ASSERT_TRUE(second) << error;
+  ASSERT_EQ(Tool(dir, "world gen --seed 77 --width 2 --height 2 --out '" + second->saveFile().string() + "'").status,
+            0);
+  ASSERT_TRUE(bh::worlds::Create(dir.path(), "Not yet played", -1, error));
+
+  ToolRun r = Tool(dir, "--data-dir '" + dir.path().string() + "' worlds");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json list = nlohmann::json::parse(r.out);
+  ASSERT_EQ(list.size(), 3u) << r.out;
+  EXPECT_EQ(list[0]["id"], "");
+  EXPECT_EQ(list[0]["file"], first.string());
+  EXPECT_TRUE(list[0]["seed"].is_null());
+  EXPECT_EQ(list[1]["id"], "world-2");
+  EXPECT_EQ(list[1]["name"], "Second \"one\"");
+  EXPECT_EQ(list[1]["seed"], 77);
+  EXPECT_EQ(list[2]["saved"], false);
+  for (int i = 0; i < 2; ++i) {
+    ToolRun info = Tool(dir, "world info '" + list[i]["file"].get<std::string>() + "'");
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(nlohmann::json::parse(info.out)["dims"], nlohmann::json::array({32, 32, 32}));
+  }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ std::vector<SceneEntry> GameScenes() {
       Announced("LV4", BuildLevel4Scene),
       Announced("Win", BuildWinScene),
       Announced("GameOver", BuildGameOverScene),
+      // The sandbox's world list, last so the campaign's positions stay as they were.
+      Announced("Worlds", BuildWorldListScene),
   };
 }
 

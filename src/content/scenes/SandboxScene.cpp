@@ -8,6 +8,7 @@
 #include "content/behaviours/BlockNames.h"
 #include "content/behaviours/LoadingProgressBar.h"
 #include "content/behaviours/MenuKeys.h"
+#include "content/behaviours/SandboxSky.h"
 #include "content/behaviours/TouchControls.h"
 #include "content/behaviours/ViewSettings.h"
 #include "content/scenes/OptionsScreen.h"
@@ -24,6 +25,7 @@
 #include "player/WorldLink.h"
 #include "world/Chunk.h"
 #include "world/World.h"
+#include "world/WorldList.h"
 #include "world/WorldStatsDisplay.h"
 #include "world/save/WorldData.h"
 
@@ -332,6 +334,20 @@ void BuildSandboxScene(Engine& e) {
   world.chunk = World::DefaultChunkTemplate();  // face colours: the chunk's own defaults
   world.player = &player;
   LinkWorldToPlayer(world);
+  if (const auto& id = SandboxOptions().worldId; id && worlds::IsWorldId(*id)) {
+    if (auto chosen = worlds::Find(e.dataPath(), *id)) {
+      world.saveFolder = chosen->relativeFolder();
+      world.chosenSeed = chosen->saved ? -1 : SandboxOptions().chosenSeed;
+      // The list shows the seed a world was last generated from, the pause
+      // menu's new world included.
+      world.links.generating = [dataDir = e.dataPath(), id = *id](int s) {
+        if (auto w = worlds::Find(dataDir, id)) {
+          std::string error;
+          worlds::SetSeed(*w, s, error);
+        }
+      };
+    }
+  }
   world.particles = ParticleTemplate();
   world.particleTextures = a.particleTextures;
   world.fastChunkMat = a.fastChunkMat;
@@ -345,6 +361,10 @@ void BuildSandboxScene(Engine& e) {
   world.loadingWorldInfoShadow = &statusShadow;
   world.loadingScreen = &loading;
   world.music = &music;
+
+  auto& sky = worldObj.AddComponent<SandboxSky>();
+  sky.world = &world;
+  sky.camera = &cam;
 
   GameObject& stats = e.CreateObject("Stats");
   stats.AddComponent<WorldStatsDisplay>().statsText = &fps;

@@ -2,6 +2,9 @@
 // defaults (a 256 x 64 x 256 world).
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/Engine.h"
 
 namespace bh::content {
@@ -10,6 +13,11 @@ struct SandboxSceneOptions {
   int worldWidth = 16;  // chunks along x and z
   int worldHeight = 4;  // chunks along y
   float viewDistance = 6.0f;
+  // The world chosen in the world list (its id, "" for the first world);
+  // nothing when the scene is opened directly, which plays the first world.
+  std::optional<std::string> worldId;
+  // For a world never generated: the seed it was made with (-1: draw one).
+  int chosenSeed = -1;
 };
 SandboxSceneOptions& SandboxOptions();
 

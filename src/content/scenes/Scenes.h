@@ -17,6 +17,7 @@ void BuildTitleScene(Engine& e);
 void BuildLoadingScene(Engine& e);
 void BuildHubScene(Engine& e);
 void BuildSandboxScene(Engine& e);
+void BuildWorldListScene(Engine& e);
 void BuildStory1Scene(Engine& e);
 void BuildStory2Scene(Engine& e);
 void BuildLevelMapScene(Engine& e);

@@ -184,6 +184,8 @@ void InputMapper::Flush(InputState& in) {
   flushedKeys_ = keys;
   std::set<std::string> buttons = buttons_;
   buttons.insert(extra.buttons.begin(), extra.buttons.end());
+  if (!text_.empty()) in.AddText(text_);
+  text_.clear();
   for (const std::string& b : flushedButtons_) in.SetButton(b, false);
   for (const std::string& b : buttons) in.SetButton(b, true);
   in.SetButton("Jump", on(InputAction::Jump) || buttons.count("Jump"));

@@ -31,6 +31,8 @@ class InputMapper {
   // Positions in game pixels (origin bottom left); delta with y up.
   void MouseMove(Vector2 position, Vector2 delta);
   void Wheel(float notches);
+  // Typed text (a backspace is '\b'), handed to the game at the next flush.
+  void Text(const std::string& typed) { text_ += typed; }
   void FingerDown(int id, Vector2 position);
   void FingerMove(int id, Vector2 position);
   void FingerUp(int id, Vector2 position);
@@ -72,6 +74,7 @@ class InputMapper {
   Vector2 pointer_;
   Vector2 mouseDelta_;
   float wheel_ = 0;
+  std::string text_;
   bool mouseFinger_ = false;
   static constexpr int kMouseFinger = 0;
   InputDevice lastDevice_ = InputDevice::KeyboardMouse;

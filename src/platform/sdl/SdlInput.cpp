@@ -112,8 +112,13 @@ Vector2 SdlInput::ToGame(float wx, float wy) const {
 
 bool SdlInput::HandleEvent(const SDL_Event& e, InputMapper& m) {
   switch (e.type) {
+    case SDL_TEXTINPUT:
+      m.Text(e.text.text);
+      return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // A held backspace repeats, as it does in any text box.
+      if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) m.Text("\b");
       if (e.key.repeat) return true;
       if (auto k = KeyFromScancode(e.key.keysym.scancode)) m.Key(*k, e.type == SDL_KEYDOWN);
       return true;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -205,8 +206,10 @@ bool Settings::Save() {
     if (!written.count(key)) out.push_back(key + " = " + value);
   std::string bytes;
   for (const std::string& line : out) bytes += line + "\n";
+  // Through the one safe writer of the player's files (unique temporary,
+  // flushed, renamed), so a crash leaves the old file or the new one.
   if (files::WriteOutcome w = files::WriteAtomically(file_, bytes); !w) {
-    if (log_) log_->Error("Settings: cannot save: " + w.error);
+    if (log_) log_->Error("Settings: cannot save " + file_.string() + ": " + std::strerror(w.errorNumber));
     return false;
   }
   lines_ = std::move(out);

@@ -1,0 +1,68 @@
+// The world list between the hub and the sandbox: one row per world with its
+// picture, name, seed and last-played time, and the create, rename and delete
+// panels. Opening a world tells the sandbox scene which folder (and, for a
+// world never generated, which seed) to use, then loads it.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content/behaviours/TextField.h"
+#include "platform/Components.h"
+#include "platform/Engine.h"
+#include "world/WorldList.h"
+
+namespace bh::content {
+
+class WorldListMenu : public Behaviour {
+ public:
+  const char* KindName() const override { return "WorldListMenu"; }
+
+  struct Row {
+    Ref<GameObject> root;
+    Ref<Image> picture;
+    Ref<Text> name, details;
+  };
+  std::vector<Row> rows;  // the visible rows, top first
+  Ref<GameObject> createPanel, renamePanel, deletePanel, emptyNote;
+  Ref<TextField> nameField, seedField, renameField;
+  Ref<Text> deleteQuestion, pageLabel, status;
+  std::string backScene = "MyHome";
+  // The wall clock for "last played"; tests set their own.
+  std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+
+  void Start() override;
+  void Update() override;
+
+  // ---- bound to the buttons ----------------------------------------------
+  void Refresh();
+  void ShowCreate();
+  void DrawSeed();
+  void ConfirmCreate();
+  void Open(int row);
+  void ShowRename(int row);
+  void ConfirmRename();
+  void AskDelete(int row);
+  void ConfirmDelete();
+  void ClosePanels();
+  void NextPage(int step);
+  void Back();
+
+  const std::vector<worlds::WorldEntry>& entries() const { return entries_; }
+  int page() const { return page_; }
+
+  // "Seed 123 · Played 2026-12-24 08:00" for a row.
+  static std::string Details(const worlds::WorldEntry& w);
+  // The top-down picture of a saved world, or nothing.
+  static std::shared_ptr<Sprite> Picture(const worlds::WorldEntry& w);
+
+ private:
+  worlds::WorldEntry* EntryOf(int row);
+  std::vector<worlds::WorldEntry> entries_;
+  int page_ = 0;
+  int selected_ = -1;  // index into entries_ of the rename or delete panel
+};
+
+}  // namespace bh::content

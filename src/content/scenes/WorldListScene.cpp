@@ -1,0 +1,146 @@
+// "Worlds": the player's sandbox worlds, between the hub and the sandbox.
+// Each row: a top-down picture of the world, its name, seed and when it was
+// last played, and Play, Rename and Delete. Create, rename and delete each
+// open a small panel over the list; delete asks before it removes anything.
+#include "content/behaviours/TextField.h"
+#include "content/behaviours/WorldListMenu.h"
+#include "content/scenes/SceneCommon.h"
+#include "content/scenes/Scenes.h"
+#include "content/scenes/Ui.h"
+
+namespace bh::content {
+
+namespace {
+
+constexpr int kRows = 5;
+const Color kRowColour{0.12f, 0.14f, 0.17f, 0.92f};
+const Color kPanelColour{0.09f, 0.1f, 0.13f, 0.97f};
+const Color kFieldColour{0.03f, 0.04f, 0.05f, 1};
+const Color kGold{1, 0.88f, 0.45f, 1};
+
+TextField& MakeField(Engine& e, GameObject& parent, const std::string& name, Vector2 pos, Vector2 size,
+                     const std::string& placeholder) {
+  GameObject& box = MakePanel(e, parent, name, Anchor::Top(), pos, size, kFieldColour);
+  Text& label =
+      MakeLabel(e, box, "Text", "", Anchor::Fill(), {14, 0}, {-28, 0}, 30, Color::white(), TextAnchor::MiddleLeft);
+  auto& field = box.AddComponent<TextField>();
+  field.label = &label;
+  field.placeholder = placeholder;
+  Ref<TextField> f(&field);
+  box.AddComponent<Button>().onClick = [f] {
+    if (f) f->Focus();
+  };
+  return field;
+}
+
+}  // namespace
+
+void BuildWorldListScene(Engine& e) {
+  e.BeginConstruction();
+  MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.16f, 0.2f, 0.17f, 1});
+  GameObject& ui = MakeScreenCanvas(e, "WorldsCanvas");
+  auto& menu = ui.AddComponent<WorldListMenu>();
+  Ref<WorldListMenu> m(&menu);
+
+  MakeLabel(e, ui, "Title", "Worlds", Anchor::Top(), {0, -24}, {600, 80}, 60, kGold);
+  Text& status = MakeLabel(e, ui, "Status", "", Anchor::Top(), {0, -100}, {1000, 40}, 24, {1, 0.55f, 0.45f, 1});
+  menu.status = &status;
+
+  GameObject& list = MakeChild(e, ui, "List", Anchor::Top(), {0, -140}, {1100, kRows * 128.0f});
+  for (int i = 0; i < kRows; ++i) {
+    GameObject& row = MakePanel(e, list, "Row" + std::to_string(i + 1), Anchor::Top(), {0, -128.0f * float(i)},
+                                {1100, 116}, kRowColour);
+    GameObject& pic = MakeChild(e, row, "Picture", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {10, 0}, {100, 100});
+    auto& image = pic.AddComponent<Image>();
+    Text& name = MakeLabel(e, row, "Name", "", {{0, 1}, {0, 1}, {0, 1}}, {130, -12}, {500, 50}, 34, Color::white(),
+                           TextAnchor::MiddleLeft);
+    Text& details = MakeLabel(e, row, "Details", "", {{0, 0}, {0, 0}, {0, 0}}, {130, 14}, {520, 40}, 22,
+                              {0.8f, 0.84f, 0.8f, 1}, TextAnchor::MiddleLeft);
+    const Anchor right{{1, 0.5f}, {1, 0.5f}, {1, 0.5f}};
+    MakeButton(e, row, "Play", "Play", right, {-330, 0}, {150, 64}, [m, i] {
+      if (m) m->Open(i);
+    });
+    MakeButton(
+        e, row, "Rename", "Rename", right, {-170, 0}, {150, 64},
+        [m, i] {
+          if (m) m->ShowRename(i);
+        },
+        24);
+    MakeButton(
+        e, row, "Delete", "Delete", right, {-10, 0}, {150, 64},
+        [m, i] {
+          if (m) m->AskDelete(i);
+        },
+        24);
+    menu.rows.push_back({&row, &image, &name, &details});
+  }
+  GameObject& empty = MakeLabel(e, list, "Empty", "No worlds yet: create one to start.", Anchor::Top(), {0, -40},
+                                {900, 60}, 32, {1, 1, 1, 0.7f})
+                          .gameObject();
+  menu.emptyNote = &empty;
+
+  const Anchor bottom = Anchor::Bottom();
+  MakeButton(e, ui, "Create", "Create New World", bottom, {-150, 40}, {420, 72}, [m] {
+    if (m) m->ShowCreate();
+  });
+  MakeButton(e, ui, "Back", "Back", bottom, {200, 40}, {220, 72}, [m] {
+    if (m) m->Back();
+  });
+  MakeButton(e, ui, "PrevPage", "<", bottom, {-480, 40}, {72, 72}, [m] {
+    if (m) m->NextPage(-1);
+  });
+  menu.pageLabel = &MakeLabel(e, ui, "Page", "", bottom, {-480, 118}, {160, 36}, 24);
+  MakeButton(e, ui, "NextPage", ">", bottom, {-400, 40}, {72, 72}, [m] {
+    if (m) m->NextPage(1);
+  });
+
+  // ---- create panel --------------------------------------------------------
+  GameObject& create = MakePanel(e, ui, "CreatePanel", Anchor::Centre(), {0, 0}, {760, 470}, kPanelColour);
+  MakeLabel(e, create, "Heading", "Create a World", Anchor::Top(), {0, -16}, {700, 60}, 44, kGold);
+  MakeLabel(e, create, "NameCaption", "Name", Anchor::Top(), {-250, -100}, {200, 40}, 26, Color::white(),
+            TextAnchor::MiddleLeft);
+  menu.nameField = &MakeField(e, create, "NameField", {0, -140}, {700, 64}, "New World");
+  MakeLabel(e, create, "SeedCaption", "Seed (a number or any word; empty draws one)", Anchor::Top(), {0, -220},
+            {700, 40}, 24, Color::white(), TextAnchor::MiddleLeft);
+  menu.seedField = &MakeField(e, create, "SeedField", {-110, -260}, {480, 64}, "random");
+  MakeButton(e, create, "DrawSeed", "Draw", Anchor::Top(), {250, -260}, {200, 64}, [m] {
+    if (m) m->DrawSeed();
+  });
+  MakeButton(e, create, "ConfirmCreate", "Create", Anchor::Top(), {-150, -370}, {260, 68}, [m] {
+    if (m) m->ConfirmCreate();
+  });
+  MakeButton(e, create, "CancelCreate", "Cancel", Anchor::Top(), {150, -370}, {260, 68}, [m] {
+    if (m) m->ClosePanels();
+  });
+  menu.createPanel = &create;
+
+  // ---- rename panel --------------------------------------------------------
+  GameObject& rename = MakePanel(e, ui, "RenamePanel", Anchor::Centre(), {0, 0}, {760, 300}, kPanelColour);
+  MakeLabel(e, rename, "Heading", "Rename World", Anchor::Top(), {0, -16}, {700, 60}, 44, kGold);
+  menu.renameField = &MakeField(e, rename, "RenameField", {0, -100}, {700, 64}, "New World");
+  MakeButton(e, rename, "ConfirmRename", "Rename", Anchor::Top(), {-150, -200}, {260, 68}, [m] {
+    if (m) m->ConfirmRename();
+  });
+  MakeButton(e, rename, "CancelRename", "Cancel", Anchor::Top(), {150, -200}, {260, 68}, [m] {
+    if (m) m->ClosePanels();
+  });
+  menu.renamePanel = &rename;
+
+  // ---- delete confirmation ---------------------------------------------------
+  GameObject& del = MakePanel(e, ui, "DeletePanel", Anchor::Centre(), {0, 0}, {860, 260}, kPanelColour);
+  menu.deleteQuestion = &MakeLabel(e, del, "Question", "", Anchor::Top(), {0, -30}, {820, 90}, 30);
+  MakeButton(e, del, "ConfirmDelete", "Delete", Anchor::Top(), {-150, -160}, {260, 68}, [m] {
+    if (m) m->ConfirmDelete();
+  });
+  MakeButton(e, del, "CancelDelete", "Cancel", Anchor::Top(), {150, -160}, {260, 68}, [m] {
+    if (m) m->ClosePanels();
+  });
+  menu.deletePanel = &del;
+
+  create.SetActive(false);
+  rename.SetActive(false);
+  del.SetActive(false);
+  e.EndConstruction();
+}
+
+}  // namespace bh::content

@@ -1,0 +1,62 @@
+// The player's worlds in the data folder. The first world is the one the game
+// always had: "general.data" in the data folder itself. Every further world
+// has its own folder, worlds/world-N, holding a save file of the same name
+// and format. Folder names are numbered, never made from what the player
+// typed, so a name cannot point the game at another path. Beside each save a
+// small text file keeps the world's name, the seed it was made from and when
+// it was last played; the save record itself is unchanged.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bh::worlds {
+
+inline constexpr const char* kWorldsFolder = "worlds";
+inline constexpr const char* kInfoFileName = "world.info";
+inline constexpr size_t kMaxNameBytes = 40;
+
+struct WorldEntry {
+  std::string id;                // "" for the first world, else its folder name ("world-2")
+  std::filesystem::path folder;  // where its save file lives
+  std::string name;              // as shown
+  int seed = -1;                 // the seed it was made from; -1 when unknown
+  int64_t lastPlayed = 0;        // seconds since 1970; 0 when never
+  bool saved = false;            // its save file exists
+
+  std::filesystem::path saveFile() const;
+  // The folder relative to the data folder ("" for the first world).
+  std::filesystem::path relativeFolder() const;
+};
+
+// The first world first (when it exists), then the others by number.
+std::vector<WorldEntry> List(const std::filesystem::path& dataDir);
+std::optional<WorldEntry> Find(const std::filesystem::path& dataDir, const std::string& id);
+
+// A new, not yet generated world. The first world is made in the data folder
+// when there is none yet; otherwise the next free number. Empty on failure
+// (error says why).
+std::optional<WorldEntry> Create(const std::filesystem::path& dataDir, const std::string& name, int seed,
+                                 std::string& error);
+bool Rename(WorldEntry& world, const std::string& name, std::string& error);
+// Removes the world's folder (for the first world: its save and info file,
+// never the data folder) and nothing else.
+bool Delete(const std::filesystem::path& dataDir, const WorldEntry& world, std::string& error);
+// Notes the time the world was opened; the seed too, when one was generated.
+bool MarkPlayed(WorldEntry& world, int64_t now, std::string& error);
+bool SetSeed(WorldEntry& world, int seed, std::string& error);
+
+// Printable, one line, at most kMaxNameBytes bytes of whole characters,
+// trimmed; "New World" when nothing is left.
+std::string CleanName(const std::string& typed);
+// A typed seed: digits 0 .. 99 999 as they are, any other text turned into
+// one by a fixed hash, so the same text always gives the same world. Empty
+// text gives nothing (draw one instead).
+std::optional<int> SeedFromText(const std::string& typed);
+// True for the ids List hands out; anything else is refused by Find.
+bool IsWorldId(const std::string& id);
+
+}  // namespace bh::worlds
