@@ -24,6 +24,13 @@ BLOCKHAVEN="$GAME" "$ROOT/tools/sandbox-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/campaign-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/touch-screenshots.sh" "$OUT" || failed=1
 
+# The options screen over the title (its fourth button).
+rm -rf "${DATA:?}"/*
+printf '0.5 key Alpha4 down\n0.55 key Alpha4 up\n0.7 key DownArrow down\n0.75 key DownArrow up\n0.8 key DownArrow down\n0.85 key DownArrow up\n0.9 key DownArrow down\n0.95 key DownArrow up\n' > "$DATA/options.script"
+"$GAME" --headless --scene Title --data-dir "$DATA" --script "$DATA/options.script" --quit-after 1.3 \
+  --screenshot "1.2:$OUT/options.png" > "$DATA/run.log" 2>&1 ||
+  { echo "screenshots: options failed: $(tail -n 1 "$DATA/run.log")" >&2; failed=1; }
+
 for scene in "$@"; do
   rm -rf "${DATA:?}"/*
   # The sandbox needs its generation chain (about eight seconds of game time).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "content/behaviours/BlockNames.h"
 #include "content/scenes/SandboxScene.h"
 #include "platform/Components.h"
 #include "platform/Physics.h"
@@ -243,6 +244,48 @@ TEST_F(SandboxSceneTest, SelectionFrameIsLaidOutOverTheChosenSlot) {
   engine.Step(1.0f / 60);
   EXPECT_EQ(io->currentSlot, 3);
   EXPECT_NEAR(centreX("Selection"), centreX("Slot4"), 0.01f);
+}
+
+// The selected slot is framed around its icon, never covered by a tint, and
+// the block's name shows when it is chosen or pointed at.
+TEST_F(SandboxSceneTest, HotbarAndInventoryNameTheChosenBlockAndLeaveItsColours) {
+  engine.screen.width = 1280;
+  engine.screen.height = 720;
+  engine.LoadSceneNow("World");
+  engine.Step(1.0f / 60);
+  auto* io = Player().GetComponent<PlayerIO>();
+  Text* name = engine.Find("HotbarName")->GetComponent<Text>();
+  // Nothing but the four thin sides of the frame is drawn over a slot.
+  GameObject* frame = engine.Find("Selection");
+  EXPECT_EQ(frame->GetComponent<Image>(), nullptr);
+  for (Transform* side : frame->transform().children()) {
+    Rect r = side->gameObject().GetComponent<RectTransform>()->ScreenRect();
+    EXPECT_LE(std::min(r.width, r.height), 6.0f) << side->gameObject().name;
+  }
+  EXPECT_EQ(name->text, "") << "no name before the player chooses";
+
+  engine.input.SetKey(KeyCode::Alpha3, true);
+  engine.Step(1.0f / 60);
+  engine.input.SetKey(KeyCode::Alpha3, false);
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(name->text, content::BlockName(io->hotbarBlocks[2]));
+  EXPECT_NE(name->text, "");
+  engine.RunFor(2.5);
+  EXPECT_EQ(name->text, "") << "the name fades once chosen";
+
+  // In the inventory, the block under the pointer.
+  engine.input.SetKey(KeyCode::E, true);
+  engine.Step(1.0f / 60);
+  engine.input.SetKey(KeyCode::E, false);
+  engine.Step(1.0f / 60);
+  ASSERT_NE(engine.Find("Inventory"), nullptr);
+  engine.input.cursorLockState = CursorLockMode::None;
+  Text* inventoryName = engine.Find("BlockName")->GetComponent<Text>();
+  EXPECT_EQ(inventoryName->text, content::BlockName(io->hotbarBlocks[2]));
+  Rect cell = engine.Find("Block17")->GetComponent<RectTransform>()->ScreenRect();
+  engine.input.SetPointer({cell.x + cell.width / 2, cell.y + cell.height / 2});
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(inventoryName->text, "Bricks");
 }
 
 // The pause menu's help line wraps inside the screen instead of running off

@@ -5,6 +5,7 @@
 
 #include "ads/AdsMgr.h"
 #include "content/assets/GameAssets.h"
+#include "content/behaviours/BlockNames.h"
 #include "content/behaviours/LoadingProgressBar.h"
 #include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/SandboxSky.h"
@@ -133,12 +134,21 @@ void BuildSandboxScene(Engine& e) {
     img.sprite = a.blockIcons[0];
     slotIcons.emplace_back(&img);
   }
-  GameObject& frame = MakePanel(e, hotbar, "Selection", Anchor::Centre(), {slotX[0], 0}, {62, 62}, {1, 1, 1, 0.35f});
+  // The selected slot is framed, not covered, so its icon keeps its colours.
+  GameObject& frame = MakeChild(e, hotbar, "Selection", Anchor::Centre(), {slotX[0], 0}, {64, 64});
+  const Color frameColor{1, 0.93f, 0.7f, 0.95f};
+  MakePanel(e, frame, "Top", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 4}, frameColor);
+  MakePanel(e, frame, "Bottom", {{0, 0}, {1, 0}, {0.5f, 0}}, {0, 0}, {0, 4}, frameColor);
+  MakePanel(e, frame, "Left", {{0, 0}, {0, 1}, {0, 0.5f}}, {0, 0}, {4, 0}, frameColor);
+  MakePanel(e, frame, "Right", {{1, 0}, {1, 1}, {1, 0.5f}}, {0, 0}, {4, 0}, frameColor);
+  Text& hotbarName = MakeLabel(e, hud, "HotbarName", "", Anchor::Bottom(), {0, 92}, {600, 36}, 26, {1, 0.95f, 0.8f, 1});
 
   // ---- inventory panel (hidden; E opens it) -------------------------------------
   GameObject& inventory =
       MakePanel(e, canvas, "Inventory", Anchor::Centre(), {0, 30}, {760, 470}, {0.1f, 0.1f, 0.14f, 0.92f});
   MakeLabel(e, inventory, "Title", "Inventory", Anchor::Top(), {0, -10}, {400, 48}, 34);
+  Text& inventoryName =
+      MakeLabel(e, inventory, "BlockName", "", Anchor::Bottom(), {0, 80}, {600, 36}, 26, {1, 0.88f, 0.45f, 1});
 
   // ---- pause menu (created before the world wakes) --------------------------------
   GameObject& menuRoot = MakePanel(e, canvas, "PauseMenu", Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.55f});
@@ -203,13 +213,14 @@ void BuildSandboxScene(Engine& e) {
   more.onClose = [root = Ref<GameObject>(&menuRoot), panel = Ref<GameObject>(&optionsPanel)] {
     if (root && panel && root->activeSelf()) panel->SetActive(true);
   };
-  MakeButton(e, optionsPanel, "MoreOptions", "More options", Anchor::Top(), {0, -220}, {420, 60},
+  // Below Back, which stays where players (and scripted runs) find it.
+  MakeButton(e, optionsPanel, "MoreOptions", "More options", Anchor::Top(), {0, -310}, {420, 60},
              [om = Ref<OptionsMenu>(&more), panel = Ref<GameObject>(&optionsPanel)] {
                if (!om) return;
                if (panel) panel->SetActive(false);
                om->Open();
              });
-  MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -300}, {420, 60}, [pm] {
+  MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -240}, {420, 60}, [pm] {
     if (pm) pm->CloseOptions();
   });
   pause.musicTexts = {ButtonLabel(musicBtn)};
@@ -272,6 +283,7 @@ void BuildSandboxScene(Engine& e) {
   io.inventory = &inventory;
   Ref<PlayerIO> ioRef(&io);
 
+  std::vector<BlockNames::Cell> inventoryCells;
   // One button per placeable block, in rows of ten.
   const auto& ids = PlaceableBlocks();
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -285,7 +297,15 @@ void BuildSandboxScene(Engine& e) {
     cell.AddComponent<Button>().onClick = [ioRef, id] {
       if (ioRef) ioRef->SetHotbarBlock(id);
     };
+    inventoryCells.push_back({cell.GetComponent<RectTransform>(), id});
   }
+  auto& names = player.AddComponent<BlockNames>();
+  names.io = ioRef;
+  names.hotbarLabel = &hotbarName;
+  names.inventoryLabel = &inventoryName;
+  names.inventoryCells = std::move(inventoryCells);
+  for (const Ref<Image>& slot : slotIcons)
+    names.hotbarSlots.emplace_back(slot->gameObject().GetComponent<RectTransform>());
   MakeButton(e, inventory, "Close", "Close", Anchor::Bottom(), {0, 14}, {220, 56}, [ioRef] {
     if (ioRef) ioRef->CloseInventory();
   });
