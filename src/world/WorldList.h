@@ -20,12 +20,12 @@ inline constexpr const char* kInfoFileName = "world.info";
 inline constexpr size_t kMaxNameBytes = 40;
 
 struct WorldEntry {
-  std::string id;                 // "" for the first world, else its folder name ("world-2")
-  std::filesystem::path folder;   // where its save file lives
-  std::string name;               // as shown
-  int seed = -1;                  // the seed it was made from; -1 when unknown
-  int64_t lastPlayed = 0;         // seconds since 1970; 0 when never
-  bool saved = false;             // its save file exists
+  std::string id;                // "" for the first world, else its folder name ("world-2")
+  std::filesystem::path folder;  // where its save file lives
+  std::string name;              // as shown
+  int seed = -1;                 // the seed it was made from; -1 when unknown
+  int64_t lastPlayed = 0;        // seconds since 1970; 0 when never
+  bool saved = false;            // its save file exists
 
   std::filesystem::path saveFile() const;
   // The folder relative to the data folder ("" for the first world).

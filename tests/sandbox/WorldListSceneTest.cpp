@@ -20,9 +20,8 @@ class WorldListSceneTest : public ::testing::Test {
     content::SandboxOptions().worldHeight = 2;
     content::SandboxOptions().viewDistance = 2.0f;
     engine.SetDataPath(dir.path());
-    engine.SetBuildList({{"MyHome", [](Engine&) {}},
-                         {"World", content::BuildSandboxScene},
-                         {"Worlds", content::BuildWorldListScene}});
+    engine.SetBuildList(
+        {{"MyHome", [](Engine&) {}}, {"World", content::BuildSandboxScene}, {"Worlds", content::BuildWorldListScene}});
     OpenList();
   }
   void TearDown() override { content::SandboxOptions() = content::SandboxSceneOptions{}; }

@@ -75,8 +75,9 @@ void WorldListMenu::Update() {
 void WorldListMenu::Refresh() {
   entries_ = worlds::List(gameObject().engine().dataPath());
   // The most recently played first; never-played worlds by their number.
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const worlds::WorldEntry& a, const worlds::WorldEntry& b) { return a.lastPlayed > b.lastPlayed; });
+  std::stable_sort(entries_.begin(), entries_.end(), [](const worlds::WorldEntry& a, const worlds::WorldEntry& b) {
+    return a.lastPlayed > b.lastPlayed;
+  });
   const int perPage = std::max<int>(1, int(rows.size()));
   const int pages = std::max(1, (int(entries_.size()) + perPage - 1) / perPage);
   page_ = std::clamp(page_, 0, pages - 1);
@@ -95,6 +96,7 @@ void WorldListMenu::Refresh() {
     }
   }
   Show(emptyNote, entries_.empty());
+  Show(pageButtons, pages > 1);
   if (pageLabel) pageLabel->text = pages > 1 ? std::to_string(page_ + 1) + " / " + std::to_string(pages) : "";
 }
 

@@ -21,8 +21,8 @@ const Color kGold{1, 0.88f, 0.45f, 1};
 TextField& MakeField(Engine& e, GameObject& parent, const std::string& name, Vector2 pos, Vector2 size,
                      const std::string& placeholder) {
   GameObject& box = MakePanel(e, parent, name, Anchor::Top(), pos, size, kFieldColour);
-  Text& label = MakeLabel(e, box, "Text", "", Anchor::Fill(), {14, 0}, {-28, 0}, 30, Color::white(),
-                          TextAnchor::MiddleLeft);
+  Text& label =
+      MakeLabel(e, box, "Text", "", Anchor::Fill(), {14, 0}, {-28, 0}, 30, Color::white(), TextAnchor::MiddleLeft);
   auto& field = box.AddComponent<TextField>();
   field.label = &label;
   field.placeholder = placeholder;
@@ -60,12 +60,18 @@ void BuildWorldListScene(Engine& e) {
     MakeButton(e, row, "Play", "Play", right, {-330, 0}, {150, 64}, [m, i] {
       if (m) m->Open(i);
     });
-    MakeButton(e, row, "Rename", "Rename", right, {-170, 0}, {150, 64}, [m, i] {
-      if (m) m->ShowRename(i);
-    }, 24);
-    MakeButton(e, row, "Delete", "Delete", right, {-10, 0}, {150, 64}, [m, i] {
-      if (m) m->AskDelete(i);
-    }, 24);
+    MakeButton(
+        e, row, "Rename", "Rename", right, {-170, 0}, {150, 64},
+        [m, i] {
+          if (m) m->ShowRename(i);
+        },
+        24);
+    MakeButton(
+        e, row, "Delete", "Delete", right, {-10, 0}, {150, 64},
+        [m, i] {
+          if (m) m->AskDelete(i);
+        },
+        24);
     menu.rows.push_back({&row, &image, &name, &details});
   }
   GameObject& empty = MakeLabel(e, list, "Empty", "No worlds yet: create one to start.", Anchor::Top(), {0, -40},
@@ -74,19 +80,22 @@ void BuildWorldListScene(Engine& e) {
   menu.emptyNote = &empty;
 
   const Anchor bottom = Anchor::Bottom();
-  MakeButton(e, ui, "Create", "Create New World", bottom, {-150, 40}, {420, 72}, [m] {
+  MakeButton(e, ui, "Create", "Create New World", bottom, {-130, 40}, {420, 72}, [m] {
     if (m) m->ShowCreate();
   });
-  MakeButton(e, ui, "Back", "Back", bottom, {200, 40}, {220, 72}, [m] {
+  MakeButton(e, ui, "Back", "Back", bottom, {210, 40}, {220, 72}, [m] {
     if (m) m->Back();
   });
-  MakeButton(e, ui, "PrevPage", "<", bottom, {-480, 40}, {72, 72}, [m] {
+  // Page turning, shown only when the worlds fill more than one page.
+  GameObject& pages = MakeChild(e, ui, "Pages", bottom, {470, 40}, {240, 72});
+  MakeButton(e, pages, "PrevPage", "<", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {0, 0}, {72, 72}, [m] {
     if (m) m->NextPage(-1);
   });
-  menu.pageLabel = &MakeLabel(e, ui, "Page", "", bottom, {-480, 118}, {160, 36}, 24);
-  MakeButton(e, ui, "NextPage", ">", bottom, {-400, 40}, {72, 72}, [m] {
+  menu.pageLabel = &MakeLabel(e, pages, "Page", "", Anchor::Centre(), {0, 0}, {96, 40}, 24);
+  MakeButton(e, pages, "NextPage", ">", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {0, 0}, {72, 72}, [m] {
     if (m) m->NextPage(1);
   });
+  menu.pageButtons = &pages;
 
   // ---- create panel --------------------------------------------------------
   GameObject& create = MakePanel(e, ui, "CreatePanel", Anchor::Centre(), {0, 0}, {760, 470}, kPanelColour);
