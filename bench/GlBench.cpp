@@ -50,6 +50,11 @@ bool RunUntil(Engine& e, const std::function<bool()>& done, double seconds) {
   return done();
 }
 
+void SmallSandbox() {
+  content::SandboxOptions().worldWidth = 8;
+  content::SandboxOptions().worldHeight = 4;
+}
+
 // A saved world: generated once from a fixed seed, written to general.data in
 // a folder of its own, and read back by every sandbox the benchmarks open.
 const std::filesystem::path& SavedWorldFolder() {
@@ -57,6 +62,7 @@ const std::filesystem::path& SavedWorldFolder() {
     auto d = std::filesystem::temp_directory_path() / ("blockhaven-glbench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
+    SmallSandbox();
     Engine e;
     e.random.InitState(1);
     e.SetDataPath(d);
@@ -69,11 +75,6 @@ const std::filesystem::path& SavedWorldFolder() {
     return d;
   }();
   return dir;
-}
-
-void SmallSandbox() {
-  content::SandboxOptions().worldWidth = 8;
-  content::SandboxOptions().worldHeight = 4;
 }
 
 // The saved world open in the sandbox, the player held still so the camera
@@ -133,7 +134,8 @@ enum Config { kFast, kFancy, kInsane, kBloom, kMotionBlur, kOcclusion, kFog, kSh
 
 // One frame of the configuration and one of plain Fancy per iteration, on
 // the same meshes and the same point of the camera path; frame time is the
-// whole frame the driver draws (glFinish inside).
+// whole frame the driver draws (glFinish inside). Counters: ms and fancy_ms
+// are medians over the iterations, x_fancy their ratio.
 void SandboxFrame(benchmark::State& state) {
   if (!Window()) {
     state.SkipWithError("no GL context");
@@ -145,7 +147,9 @@ void SandboxFrame(benchmark::State& state) {
     state.SkipWithError("the sandbox did not start");
     return;
   }
-  s.Mode(config == kFast ? GraphicsMode::Fast : config == kInsane ? GraphicsMode::Insane : GraphicsMode::Fancy);
+  // The effects are timed on Insane's chunks (the material that takes fog and
+  // shadows), each alone; Fancy's picture is those chunks with all of it off.
+  s.Mode(config == kFast ? GraphicsMode::Fast : config == kFancy ? GraphicsMode::Fancy : GraphicsMode::Insane);
   gl::GlRenderer renderer(s.engine.log);
   auto apply = [&](bool reference) {
     if (reference) return s.Effects(false, false, false, false, false);

@@ -19,6 +19,7 @@
 #include "player/PlayerIO.h"
 #include "player/WorldLink.h"
 #include "support/ReferenceChunkMesher.h"
+#include "support/ReferenceWorldGen.h"
 #include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/Noise.h"
@@ -147,6 +148,48 @@ void BM_ThreePasses(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ThreePasses)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The passes as first written (cell by cell, one reference noise call per
+// sample): the figure before the fast passes.
+void BM_ThreePassesFirstGenerator(benchmark::State& state) {
+  for (auto _ : state) {
+    BlockArray w(kW, kH, kW);
+    reference::TerrainOresCaves(w, 777);
+    benchmark::DoNotOptimize(w.data());
+  }
+}
+BENCHMARK(BM_ThreePassesFirstGenerator)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The noise floor of the three passes: as many samples as they take on this
+// world (one per cell for terrain and caves, one per rule that applies for
+// each dense cell in the ore pass), at the best batch rate, on generation
+// rows. One thread; the pool's floor is this divided by the cores.
+void BM_GenerationNoiseFloor(benchmark::State& state) {
+  static const size_t samples = [] {
+    BlockArray w(kW, kH, kW);
+    std::vector<uint8_t> dense;
+    gen::TerrainPass(w, 777, 0, &dense);
+    const int limits[7] = {-1, 63, 31, 51, 44, -1, -1};
+    size_t n = 2 * size_t(kCells);
+    for (int x = 0; x < kW; ++x)
+      for (int y = 0; y < kH; ++y) {
+        size_t denseInRow = 0;
+        for (int z = 0; z < kW; ++z) denseInRow += dense[w.Index(x, y, z)];
+        for (int limit : limits)
+          if (limit < 0 || y <= limit) n += denseInRow;
+      }
+    return n;
+  }();
+  Samples s(4096);
+  for (auto _ : state) {
+    for (size_t done = 0; done < samples; done += 4096) {
+      noise::Simplex3Batch(s.x.data(), s.y.data(), s.z.data(), s.out.data(), std::min<size_t>(4096, samples - done));
+      benchmark::DoNotOptimize(s.out.data());
+    }
+  }
+  state.counters["samples"] = double(samples);
+}
+BENCHMARK(BM_GenerationNoiseFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A sandbox in a headless engine, as the play tool builds it.
 struct Sandbox {
@@ -378,6 +421,33 @@ void BM_ChunkMeshBaseline(benchmark::State& state) {
   state.counters["faces"] = double(mesher->quads());
 }
 BENCHMARK(BM_ChunkMeshBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A chunk as streaming creates it (template copy, first frame, blocks read,
+// meshes built, collider filed) against its mesh build alone, on the same
+// surface chunk, one after the other in each repetition.
+void BM_StreamingChunk(benchmark::State& state) {
+  MeshScene scene(0);
+  World& w = scene.w;
+  double created = 0, meshed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (Chunk* c = w.chunks(scene.q.x, scene.q.y, scene.q.z).get()) scene.box.engine->DestroyImmediate(c->gameObject());
+    scene.box.engine->Step(1.0f / 60.0f);  // an empty frame, so the next one is the chunk's alone
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    Chunk* c = w.CreateChunk(scene.q);
+    scene.box.engine->Step(1.0f / 60.0f);
+    const auto t1 = std::chrono::steady_clock::now();
+    c->Regenerate();
+    const auto t2 = std::chrono::steady_clock::now();
+    created += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    meshed += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  state.counters["us_created"] = created / double(state.iterations());
+  state.counters["us_mesh"] = meshed / double(state.iterations());
+  state.counters["created_over_mesh"] = created / std::max(meshed, 1e-9);
+}
+BENCHMARK(BM_StreamingChunk)->Unit(benchmark::kMicrosecond);
 
 // range(0): 0 all solid, 1 all air, 2 surface chunk.
 void BM_InvisibleChunk(benchmark::State& state) {

@@ -1,6 +1,8 @@
 // Saving and loading a 256 x 64 x 256 world: the stream in memory, and the
 // whole file round trip through the disk (with its flushes).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -61,11 +63,38 @@ void BM_WorldSave_SaveFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldSave_SaveFile)->Unit(benchmark::kMillisecond);
 
+// The reference for loading: the file's bytes read into a fresh buffer, no
+// more. Loading the world is measured against it, in the same run.
+void BM_WorldSave_ReadBytesReference(benchmark::State& state) {
+  const auto file = BenchFile();
+  bh::save::SaveWorldFile(file, BigWorld());
+  for (auto _ : state) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (done != bytes.size()) state.SkipWithError("short read");
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  std::filesystem::remove(file);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 256 * 64 * 256);
+}
+BENCHMARK(BM_WorldSave_ReadBytesReference)->Unit(benchmark::kMillisecond);
+
 void BM_WorldSave_LoadFile(benchmark::State& state) {
   const auto file = BenchFile();
   bh::save::SaveWorldFile(file, BigWorld());
+  // As the game loads it.
   bh::save::ReadExpectations expect;
   expect.mapDims = {256, 64, 256};
+  expect.playableFields = true;
   for (auto _ : state) {
     auto r = bh::save::LoadWorldFile(file, expect);
     if (r.status != bh::save::LoadStatus::Loaded) state.SkipWithError(r.error.c_str());

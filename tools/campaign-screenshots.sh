@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Screenshots of the campaign: title, hub, story, level map, level 1, the win
-# screen and the upgrade room, from one scripted headless run on a fresh data
-# folder (the same path as the scripted campaign test), with a fixed seed so
-# the drawn rewards come out the same each time.
+# Screenshots of the campaign: title, story, level map, level 1 and its pause
+# panel from one scripted headless run on a fresh data folder (the path of
+# the scripted campaign test), then level 3, the home, the upgrade room, the
+# win and game-over screens each on a store prepared with blockhaven-tool.
+# A fixed seed makes the drawn rewards come out the same each time.
 #   [SEED=N] tools/campaign-screenshots.sh [OUTDIR]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,8 +16,10 @@ DATA=$(mktemp -d)
 SCRIPT=$(mktemp)
 trap 'rm -rf "$DATA" "$SCRIPT"' EXIT
 
+TOOL=${BLOCKHAVEN_TOOL:-$(dirname "$GAME")/blockhaven-tool}
+
 # Keys 1-9 press the shown buttons in order; the click is level 1's icon on
-# the map at 1280 x 720.
+# the map at 1280 x 720. Level 1 is walked into for a second, then paused.
 cat > "$SCRIPT" <<'SCRIPT_END'
 0.5 key Alpha1 down
 0.6 key Alpha1 up
@@ -33,24 +36,44 @@ cat > "$SCRIPT" <<'SCRIPT_END'
 7.5 key Alpha1 down
 7.6 key Alpha1 up
 8.5 click 352 252
-9.0 key W down
-16.0 key W up
-16.5 key Alpha1 down
-16.6 key Alpha1 up
-18.0 key Alpha2 down
-18.1 key Alpha2 up
-23.0 key Alpha3 down
-23.1 key Alpha3 up
-24.0 key Alpha1 down
-24.1 key Alpha1 up
+9.6 key W down
+10.4 key W up
+11.0 key P down
+11.1 key P up
 SCRIPT_END
-"$GAME" --headless --host sim --seed "$SEED" --data-dir "$DATA" --script "$SCRIPT" --quit-after 25.5 \
+"$GAME" --headless --host sim --seed "$SEED" --data-dir "$DATA" --script "$SCRIPT" --quit-after 11.6 \
   --screenshot "0.4:$OUT/campaign-title.png" --screenshot "5.8:$OUT/campaign-story.png" \
   --screenshot "8.3:$OUT/campaign-map.png" --screenshot "10.5:$OUT/campaign-level.png" \
-  --screenshot "17.5:$OUT/campaign-win.png" --screenshot "22.5:$OUT/campaign-hub.png" \
-  --screenshot "25.0:$OUT/campaign-shop.png" > "$DATA/run.log" 2>&1 || {
+  --screenshot "11.5:$OUT/campaign-pause.png" > "$DATA/run.log" 2>&1 || {
   echo "campaign-screenshots: the run failed:" >&2
   tail -n 5 "$DATA/run.log" >&2
   exit 1
 }
+
+# One scene at a time on a prepared store: KEY=VALUE:KIND pairs, a scene, an
+# input script, when to take the picture, the file.
+shot() {
+  local prefs=$1 scene=$2 input=$3 at=$4 file=$5
+  rm -rf "${DATA:?}"/*
+  for kv in $prefs; do
+    local key=${kv%%=*} rest=${kv#*=}
+    "$TOOL" --data-dir "$DATA" prefs set "$key" "${rest%:*}" --as "${rest##*:}" > /dev/null
+  done
+  printf '%b' "$input" > "$SCRIPT"
+  "$GAME" --headless --host sim --seed "$SEED" --data-dir "$DATA" --scene "$scene" --script "$SCRIPT" \
+    --quit-after "$at.1" --screenshot "$at:$OUT/$file" > "$DATA/run.log" 2>&1 || {
+    echo "campaign-screenshots: $scene failed:" >&2
+    tail -n 5 "$DATA/run.log" >&2
+    exit 1
+  }
+}
+# Level 3 on the way to its first step; the home; the upgrade room with
+# three characters owned and a refused unlock (the ninth shown button is
+# character 4's); a won level; a lost one.
+shot "" LV3 "0.5 key W down\n1.3 key W up\n" 2 campaign-level3.png
+shot "MONEY=2400:int" MyHome "" 1 campaign-hub.png
+shot "SOUL=20000:int CharacterUnlock=3:int Character=2:int MONEY=2400:int" Shop \
+  "0.8 key Alpha9 down\n0.9 key Alpha9 up\n" 1 campaign-shop.png
+shot "LastWinLevel=1:int LastWinStars=2:int LastWinTimeLeft=47.5:float PlayTime=50:int" Win "" 1 campaign-win.png
+shot "" GameOver "" 1 campaign-gameover.png
 echo "campaign-screenshots: written to $OUT"

@@ -161,13 +161,13 @@ struct BloomSettings {
 struct MotionBlurSettings {
   float shutter = 0.5f;   // share of the frame's camera motion that smears
   float maxBlur = 0.06f;  // longest smear, in screen widths
-  int samples = 8;
+  int samples = 4;        // taps along the smear
 };
 struct OcclusionSettings {
   float radius = 0.7f;     // metres around a point searched for occluders
   float intensity = 1.0f;  // how dark a fully closed corner gets (1: no ambient left)
   float bias = 0.04f;      // metres; keeps flat faces from occluding themselves
-  int samples = 10;
+  int samples = 8;
 };
 
 // A camera post effect (bloom, motion blur, ambient occlusion): a named
@@ -269,6 +269,8 @@ class AudioSource : public Behaviour {
   bool bypassReverbZones = false;
   bool playOnAwake = false;
   bool mute = false;
+  // Music follows the player's music volume; every other source is an effect.
+  bool music = false;
 
   void Play();
   void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1.0f);

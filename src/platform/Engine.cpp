@@ -55,6 +55,7 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 // ---- objects ------------------------------------------------------------------
 
 GameObject& Engine::CreateObject(const std::string& name) {
+  ++structureVersion_;
   objects_.push_back(std::make_unique<GameObject>(*this, name));
   GameObject& o = *objects_.back();
   o.sceneHandle_ = sceneHandle_;
@@ -81,6 +82,7 @@ GameObject& Engine::Instantiate(const Template& t, Vector3 position, Quaternion 
 
 void Engine::Destroy(GameObject& obj, float delay) {
   if (obj.IsDestroyed()) return;
+  ++structureVersion_;
   if (delay <= 0.0f) obj.destroyRequested_ = true;
   pendingDestroy_.push_back({obj.life(), &obj, delay <= 0.0f ? -1.0 : time_ + delay});
 }
@@ -92,6 +94,7 @@ void Engine::Destroy(Component& c) {
   }
   c.destroyRequested_ = true;
   haveComponentDestroys_ = true;
+  ++structureVersion_;
 }
 
 void Engine::DestroyImmediate(GameObject& obj) { DestroyNow(obj); }
@@ -136,6 +139,7 @@ std::vector<GameObject*> Engine::AllObjects() const {
 }
 
 void Engine::RegisterComponent(GameObject& obj, Component& c, unsigned hooks) {
+  ++structureVersion_;
   auto* b = dynamic_cast<Behaviour*>(&c);
   if (!b) return;
   b->hooks_ = hooks;
@@ -163,6 +167,7 @@ void Engine::WakeBehaviour(Behaviour& b) {
 }
 
 void Engine::NotifyActivation(GameObject& obj, bool nowActive) {
+  ++structureVersion_;
   // Walk the subtree whose effective activity changed with this object.
   std::vector<GameObject*> stack{&obj};
   std::vector<GameObject*> order;
@@ -483,6 +488,7 @@ void Engine::RemoveFrameListener(FrameListener* l) {
 // ---- destruction ---------------------------------------------------------------
 
 void Engine::DestroyNow(GameObject& obj) {
+  ++structureVersion_;
   if (obj.IsDestroyed()) return;
   std::vector<GameObject*> subtree;
   std::vector<GameObject*> stack{&obj};
@@ -534,6 +540,7 @@ void Engine::ReallyDelete() {
   }
   if (!haveDeadObjects_) return;
   haveDeadObjects_ = false;
+  ++structureVersion_;
   auto dead = [](const Component* c) { return c->IsDestroyed() || c->gameObject().IsDestroyed(); };
   for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
     list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());

@@ -83,14 +83,29 @@ class Engine {
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-    std::vector<T*> out;
-    for (auto& o : objects_) {
-      if (o->IsDestroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
-      for (auto* c : o->GetComponents<T>()) out.push_back(c);
+    // The answer only changes with the scene's structure, and frame code asks
+    // the same questions every frame: it is kept per kind until that moves.
+    KindList& known = kindLists_[{KindIdOf<T>(), includeInactive}];
+    if (known.version != structureVersion_) {
+      known.version = structureVersion_;
+      known.found.clear();
+      for (auto& o : objects_) {
+        if (o->IsDestroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+        for (auto* c : o->GetComponents<T>()) known.found.push_back(c);
+      }
     }
+    std::vector<T*> out;
+    out.reserve(known.found.size());
+    for (void* c : known.found) out.push_back(static_cast<T*>(c));
     return out;
   }
   size_t ObjectCount() const { return objects_.size(); }
+  // Changes whenever an object or component is added, an object is
+  // (de)activated, re-parented or asked to go, or something is really
+  // deleted: lists of components kept between frames (the renderer's draw
+  // list) are walked again only when it moved.
+  uint64_t structureVersion() const { return structureVersion_; }
+  void BumpStructure() { ++structureVersion_; }
 
   // ---- time -----------------------------------------------------------------
   double time() const { return time_; }
@@ -222,6 +237,12 @@ class Engine {
   std::vector<RoutineEntry> routines_;
   std::vector<PendingDestroy> pendingDestroy_;
   bool haveDeadObjects_ = false;
+  uint64_t structureVersion_ = 0;
+  struct KindList {
+    uint64_t version = ~uint64_t(0);
+    std::vector<void*> found;  // already of the asked-for kind
+  };
+  mutable std::map<std::pair<const void*, bool>, KindList> kindLists_;
   bool haveComponentDestroys_ = false;
   std::deque<Message> messages_;
   std::vector<FrameListener*> listeners_;

@@ -72,10 +72,12 @@ WriteOutcome WriteAtomically(const std::filesystem::path& path,
   std::filesystem::path tmp;
   int fd = CreateUniqueTemporary(path, tmp);
   if (fd < 0) {
+    result.errorNumber = errno;
     result.error = ErrnoText("cannot create a temporary file beside", path);
     return result;
   }
   auto fail = [&](const char* what) {
+    result.errorNumber = errno;
     result.error = ErrnoText(what, tmp);
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
@@ -88,6 +90,7 @@ WriteOutcome WriteAtomically(const std::filesystem::path& path,
   fd = -1;
   if (rc != 0) return fail("cannot close");
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    result.errorNumber = errno;
     result.error = "cannot replace " + path.string() + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
     return result;

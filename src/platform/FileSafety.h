@@ -25,7 +25,8 @@ namespace bh::files {
 
 struct WriteOutcome {
   bool ok = false;
-  std::string error;
+  std::string error;    // what failed, with the path
+  int errorNumber = 0;  // the system's errno of that failure
   explicit operator bool() const { return ok; }
 };
 

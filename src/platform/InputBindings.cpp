@@ -186,6 +186,16 @@ std::string ControlLabel(InputControl c) {
   return "(none)";
 }
 
+const std::vector<InputControl>& AllControls() {
+  static const std::vector<InputControl> all = [] {
+    std::vector<InputControl> v;
+    for (const auto& k : KeyTable()) v.push_back(InputControl::Key(k.key));
+    for (const auto& o : OtherControls()) v.push_back(o.control);
+    return v;
+  }();
+  return all;
+}
+
 const std::string& ControlNamesHelp() {
   static const std::string help = [] {
     std::string s = "a key or button name: ";

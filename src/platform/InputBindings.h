@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bh {
 
@@ -61,6 +62,8 @@ std::optional<InputControl> ControlFromName(const std::string& name);
 std::string ControlName(InputControl c);
 // For menus: "Left click", "Left Shift", "1".
 std::string ControlLabel(InputControl c);
+// Every control a binding may name, keys first.
+const std::vector<InputControl>& AllControls();
 // What a binding accepts, for refusals.
 const std::string& ControlNamesHelp();
 

@@ -11,6 +11,7 @@ namespace bh {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_ || newParent == this) return;
+  gameObject().engine().BumpStructure();
   Vector3 wp = position();
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();

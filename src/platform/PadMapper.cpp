@@ -87,7 +87,8 @@ VirtualInput PadMapper::Flush(bool& used) {
   VirtualInput out;
   used = used_;
   used_ = false;
-  for (auto& [id, p] : pads_) {
+  for (auto& entry : pads_) {
+    Pad& p = entry.second;
     auto axis = [&](PadAxis a) { return p.axes[size_t(a)]; };
     Vector2 move = StickToAxes({axis(PadAxis::LeftX), axis(PadAxis::LeftY)}, kStickDeadZone);
     if (move.magnitude() > out.move.magnitude()) out.move = move;

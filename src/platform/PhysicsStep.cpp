@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/PhysicsShapes.h"
 #include "platform/PhysicsState.h"
 
 namespace bh {
 
-namespace {
+using namespace physics;
 
-Vector3 Min3(Vector3 a, Vector3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-Vector3 Max3(Vector3 a, Vector3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+namespace {
 
 bool BoxesOverlap(Vector3 amin, Vector3 amax, Vector3 bmin, Vector3 bmax) {
   // Strict: a body resting on a volume's top is not inside it.

@@ -26,7 +26,8 @@ void PauseMenu::Update() {
   // Escape is also the phone's back key, so it pauses whatever key the
   // player gave to pausing.
   InputState& in = GameInput();
-  if (in.GetKeyDown(KeyCode::Escape) || in.GetActionDown(InputAction::Pause)) {
+  // While a menu waits for a key to bind, Escape is that menu's.
+  if (!in.actionsSuspended && (in.GetKeyDown(KeyCode::Escape) || in.GetActionDown(InputAction::Pause))) {
     mode = 0;
     paused = !paused;
     if (!paused) {

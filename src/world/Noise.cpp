@@ -659,18 +659,41 @@ uint64_t CubeCodes(int id) {
   return r;
 }
 
+// Cells met before on this thread, by a hash of the cell: the ore pass
+// samples seven noises per row in short runs, and the next row (one step up
+// in y) lands mostly in the same cells, so a small table outlives the calls.
+// The codes are a pure function of the cell, so remembering them is exact.
+struct CellCodeTable {
+  static constexpr int kSlots = 256;
+  int id[kSlots];
+  uint64_t codes[kSlots];
+  CellCodeTable() {
+    for (int& i : id) i = -1;
+  }
+  uint64_t Get(int cell) {
+    const unsigned slot = (unsigned(cell) * 2654435761u) >> 24;
+    if (id[slot] != cell) {
+      id[slot] = cell;
+      codes[slot] = CubeCodes(cell);
+    }
+    return codes[slot];
+  }
+};
+
 // The vertex codes of the last two cells seen, for the next sample runs.
 struct CubeCache {
   int id[2] = {-1, -1};
   uint64_t codes[2] = {0, 0};
   int next = 0;
+  CellCodeTable& table;
+  explicit CubeCache(CellCodeTable& t) : table(t) {}
   __attribute__((target("avx2"), always_inline)) __m256i Codes(int cell) {
     int slot = cell == id[0] ? 0 : cell == id[1] ? 1 : -1;
     if (slot < 0) {
       slot = next;
       next ^= 1;
       id[slot] = cell;
-      codes[slot] = CubeCodes(cell);
+      codes[slot] = table.Get(cell);
     }
     return _mm256_set1_epi64x(static_cast<long long>(codes[slot]));
   }
@@ -784,7 +807,8 @@ __attribute__((target("avx2"))) void CornerStageAvx2(const VectorBlock& blk, siz
 // one group of eight overlaps the next group's.
 void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
   VectorBlock blk;
-  CubeCache cache;
+  static thread_local CellCodeTable cells;
+  CubeCache cache(cells);
   size_t base = 0;
   for (; base + 8 <= n; base += kBlock) {
     const size_t m = std::min(kBlock, (n - base) & ~size_t(7));

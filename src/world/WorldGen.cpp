@@ -188,14 +188,21 @@ void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dens
           float cx = static_cast<float>(s + r.offset + x) / r.divX;
           float cy = static_cast<float>(s + r.offset + y) / r.divY;
           const float* zt = zTable[k].data();
-          for (size_t i = 0; i < m; ++i) {
-            ax[i] = cx;
-            ay[i] = cy;
-            az[i] = zt[zs[i]];
+          // A row that is dense all along (most rows below the surface)
+          // samples the z table as it stands.
+          const bool whole = m == n;
+          std::fill(ax.begin(), ax.begin() + std::ptrdiff_t(m), cx);
+          std::fill(ay.begin(), ay.begin() + std::ptrdiff_t(m), cy);
+          if (!whole)
+            for (size_t i = 0; i < m; ++i) az[i] = zt[zs[i]];
+          noise::Simplex3Batch(ax.data(), ay.data(), whole ? zt : az.data(), out.data(), m);
+          if (whole) {
+            for (size_t i = 0; i < m; ++i)
+              if (out[i] >= r.threshold) row[i] = r.id;
+          } else {
+            for (size_t i = 0; i < m; ++i)
+              if (out[i] >= r.threshold) row[zs[i]] = r.id;
           }
-          noise::Simplex3Batch(ax.data(), ay.data(), az.data(), out.data(), m);
-          for (size_t i = 0; i < m; ++i)
-            if (out[i] >= r.threshold) row[zs[i]] = r.id;
         }
       }
     }

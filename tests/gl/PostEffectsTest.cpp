@@ -241,14 +241,15 @@ TEST_F(PostEffectsTest, MotionBlurSmearsATurningCameraAndLeavesAStillOneAndTheIn
     }
 }
 
-TEST_F(PostEffectsTest, AMissingTargetFormatDropsTheEffectsWithOneLineNotThePicture) {
+TEST_F(PostEffectsTest, NoColourTargetAtAllDropsTheEffectsWithOneLineNotThePicture) {
   camObj->transform().localPosition = {0, 1, -6};
   Box({-3, -1, -3}, {3, 0, 3}, {0.4f, 0.8f, 0.3f, 1});
   std::vector<Color32> plain = Frame();
-  renderer->postChain().refuseFormats = {GL_RGBA16F};
+  renderer->postChain().refuseFormats = {GL_RGBA16F, GL_RGBA8};
   for (CameraEffect* e : camObj->GetComponents<CameraEffect>()) e->enabled = true;
   size_t before = engine.log.lines().size();
   for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_FALSE(renderer->postChain().ran().scene);
   EXPECT_EQ(test::DifferingPixels(plain, pixels, w, {0, 0, float(w), float(h)}), 0);
   int warnings = 0;
   for (size_t i = before; i < engine.log.lines().size(); ++i)
@@ -256,16 +257,26 @@ TEST_F(PostEffectsTest, AMissingTargetFormatDropsTheEffectsWithOneLineNotThePict
   EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(PostEffectsTest, OnlyTheOcclusionTargetMissingCostsOcclusionAlone) {
+TEST_F(PostEffectsTest, AMissingTargetFormatCostsOnlyTheEffectsThatNeedIt) {
   camObj->transform().localPosition = {0, 1, -6};
   Box({-3, -1, -3}, {3, 0, 3}, {0.4f, 0.8f, 0.3f, 1});
-  renderer->postChain().refuseFormats = {GL_R8};
-  for (CameraEffect* e : camObj->GetComponents<CameraEffect>()) e->enabled = true;
-  Frame();
-  const gl::PostRan& ran = renderer->postChain().ran();
-  EXPECT_TRUE(ran.bloom && ran.motionBlur);
-  EXPECT_FALSE(ran.occlusion);
-  EXPECT_GT(Mean(pixels, {0, 0, float(w), float(h / 3)}), 0.1f) << "the floor still shows";
+  struct Case {
+    GLenum refused;
+    bool occlusion, bloom, motionBlur;
+  } cases[] = {{GL_R8, false, true, true}, {GL_RGBA16F, true, false, true}};
+  for (const Case& c : cases) {
+    auto fresh = std::make_unique<gl::GlRenderer>(engine.log);
+    fresh->postChain().refuseFormats = {c.refused};
+    for (CameraEffect* e : camObj->GetComponents<CameraEffect>()) e->enabled = true;
+    engine.Step(1.0f / 60.0f);
+    fresh->Render(engine);
+    pixels = fresh->ReadPixels(w, h);
+    const gl::PostRan& ran = fresh->postChain().ran();
+    EXPECT_EQ(ran.occlusion, c.occlusion) << c.refused;
+    EXPECT_EQ(ran.bloom, c.bloom) << c.refused;
+    EXPECT_EQ(ran.motionBlur, c.motionBlur) << c.refused;
+    EXPECT_GT(Mean(pixels, {0, 0, float(w), float(h / 3)}), 0.1f) << "the floor still shows";
+  }
 }
 
 // ---- the sky ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "content/assets/GameAssets.h"
+#include "content/behaviours/SandboxSky.h"
 #include "content/scenes/SandboxScene.h"
 #include "gl/GlTestContext.h"
 #include "gl/PixelProbe.h"
@@ -374,7 +375,8 @@ class ChunkRenderTest : public RenderTest {
       for (int cy = 2; cy < 4; ++cy)
         for (int cz = 0; cz < 4; ++cz) world->ForceLoadChunkAt(cx, cy, cz);
     Rebuild();
-    engine.RunFor(0.2);
+    // Past the quarter second in which the chunks just made fade in.
+    engine.RunFor(0.4);
   }
   void TearDown() override {
     RenderTest::TearDown();
@@ -437,6 +439,10 @@ TEST_F(ChunkRenderTest, LeavesAreOpaqueInFastAndCutOutInFancy) {
 }
 
 TEST_F(ChunkRenderTest, InsaneModeShadowsACellInTheSunShadow) {
+  // The sandbox's far fog would wash out the shadow this test looks for; a
+  // light fog keeps what is measured the shadow itself.
+  World::currentWorld->gameObject().GetComponent<content::SandboxSky>()->SetEnabled(false);
+  GetRenderSettings().fogDensity = RenderSettings{}.fogDensity;
   Frame();
   EXPECT_FALSE(renderer->stats().shadowPass);
   Vector3 sunForward = engine.Find("Sun")->transform().forward();

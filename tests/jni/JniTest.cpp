@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "AdsTestSupport.h"
 #include "app/Backends.h"
 #include "platform/jni/JniHostBridge.h"
+#include "support/Process.h"
 
 #ifdef BH_SANITIZED
 // The JVM handles its own SIGSEGV (safepoints, null checks); let it.
@@ -221,6 +223,95 @@ TEST_F(JniTest, FactoryUsesTheRunningVmAndTheClassSetting) {
   auto activity = cls->CurrentActivity();
   ASSERT_NE(activity, nullptr);
   EXPECT_EQ(activity->CallText("getChannel", {}), "渠道🎮-test");
+}
+
+// A URLClassLoader over one jar, child of the system loader; a local reference.
+jobject JarClassLoader(JNIEnv* env, const std::string& jar) {
+  jclass fileClass = env->FindClass("java/io/File");
+  jobject file = env->NewObject(fileClass, env->GetMethodID(fileClass, "<init>", "(Ljava/lang/String;)V"),
+                                NewJavaString(env, jar));
+  jobject uri = env->CallObjectMethod(file, env->GetMethodID(fileClass, "toURI", "()Ljava/net/URI;"));
+  jclass uriClass = env->FindClass("java/net/URI");
+  jobject url = env->CallObjectMethod(uri, env->GetMethodID(uriClass, "toURL", "()Ljava/net/URL;"));
+  jclass urlClass = env->FindClass("java/net/URL");
+  jobjectArray urls = env->NewObjectArray(1, urlClass, url);
+  jclass loaderClass = env->FindClass("java/net/URLClassLoader");
+  return env->NewObject(loaderClass, env->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;)V"), urls);
+}
+
+void SetContextClassLoader(JNIEnv* env, jobject loader) {
+  jclass threadClass = env->FindClass("java/lang/Thread");
+  jobject thread = env->CallStaticObjectMethod(
+      threadClass, env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;"));
+  env->CallVoidMethod(thread, env->GetMethodID(threadClass, "setContextClassLoader", "(Ljava/lang/ClassLoader;)V"),
+                      loader);
+}
+
+// What a phone does to a thread the game attaches itself: FindClass there
+// sees only the system class loader. The bridge finds the host class through
+// what it captured when it started, from any thread.
+TEST(JniClassLoader, TheHostClassIsFoundThroughTheLoaderCapturedAtStart) {
+  std::string why;
+  JavaVM* vm = TestVM(&why);
+  if (!vm) GTEST_SKIP() << "no Java VM on this machine: " << why;
+  JNIEnv* env = Env(vm);
+  constexpr const char* kHidden = "com.blockhaven.hidden.HiddenBridge";
+  jobject loader = JarClassLoader(env, BH_JNI_HIDDEN_JAR);
+  ASSERT_NE(loader, nullptr);
+  ASSERT_FALSE(env->ExceptionCheck());
+  EXPECT_EQ(env->FindClass("com/blockhaven/hidden/HiddenBridge"), nullptr) << "not visible to FindClass";
+  env->ExceptionClear();
+
+  // Looked up on a thread of the game's own, attached to the JVM natively.
+  auto lookUpElsewhere = [vm](JniHostBridge& bridge) {
+    std::string channel = "(no class)";
+    bool registered = false;
+    std::thread worker([&] {
+      if (auto cls = bridge.FindHostClass()) {
+        auto activity = cls->CurrentActivity();
+        channel = activity ? activity->CallText("getChannel", {}) : "(no activity)";
+      }
+      registered = bridge.nativesRegistered();
+      vm->DetachCurrentThread();
+    });
+    worker.join();
+    return std::make_pair(channel, registered);
+  };
+
+  Log log;
+  {
+    // The loader handed over at start (as the activity's is on a phone).
+    JniHostBridge given(vm, kHidden, &log, loader);
+    EXPECT_EQ(lookUpElsewhere(given), std::make_pair(std::string("渠道🎮-test"), true));
+  }
+  {
+    // The starting thread's context loader, captured at start.
+    SetContextClassLoader(env, loader);
+    JniHostBridge captured(vm, kHidden, &log);
+    SetContextClassLoader(env, nullptr);
+    EXPECT_EQ(lookUpElsewhere(captured).first, "渠道🎮-test");
+  }
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+  {
+    // A bridge started where nothing sees the class cannot find it later.
+    JniHostBridge blind(vm, kHidden, &log);
+    EXPECT_EQ(lookUpElsewhere(blind).first, "(no class)");
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(
+        log.lines().back().text.rfind("Host bridge: Java class com/blockhaven/hidden/HiddenBridge not found: ", 0), 0u)
+        << log.lines().back().text;
+  }
+  env->DeleteLocalRef(loader);
+}
+
+// The JVM is a library the game loads when the JNI host is chosen, not one
+// it needs to start at all.
+TEST(JniClassLoader, TheGameDoesNotLinkTheJvm) {
+  const std::string game = std::string(BH_BINARY_DIR) + "/src/app/blockhaven";
+  if (!std::filesystem::exists(game)) GTEST_SKIP() << "the game is not part of this build";
+  test::ProcessResult deps = test::RunProcess({"ldd", game});
+  ASSERT_EQ(deps.status, 0) << deps.err;
+  EXPECT_EQ(deps.out.find("libjvm"), std::string::npos) << deps.out;
 }
 
 TEST(JavaStrings, RoundTripEveryPlane) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/game/FollowSettings.h"
 #include "content/assets/SoundBank.h"
 #include "platform/openal/OpenAlAudio.h"
 
@@ -136,6 +137,49 @@ TEST_F(AudioTest, MusicLoopsUntilMutedAndGoesWithItsObject) {
   engine.Step(0.01f);
   EXPECT_EQ(audio->playingVoices(), 0);
   EXPECT_LT(Listen(0.1f), 1e-4f);
+}
+
+// The player's three volumes, from the settings to what is heard, changed
+// while the sounds play as a slider on the options screen does.
+TEST_F(AudioTest, ThePlayersVolumesScaleTheMixAndEachKindOfSource) {
+  auto& settings = SettingsService::Writable(engine);
+  game::SettingsFollower follower([&](const SettingsService& s) {
+    const game::PlayerVolumes v = game::VolumesFrom(s);
+    audio->masterVolume = v.master;
+    audio->musicVolume = v.music;
+    audio->effectsVolume = v.effects;
+  });
+  engine.AddFrameListener(&follower);
+  AudioSource& music = Source(Tone(5.0f, 440.0f));
+  music.music = true;
+  AudioSource& effect = Source(Tone(5.0f, 440.0f));
+  // One at a time, each measured alone at full volume first.
+  auto heard = [&](AudioSource& on, const char* key, const char* value) {
+    music.Stop();
+    effect.Stop();
+    if (key) {
+      EXPECT_EQ(settings.Change(key, value), "");
+    }
+    on.Play();
+    engine.Step(0.01f);
+    engine.Step(0.01f);
+    Listen(0.02f);
+    return Listen(0.2f);
+  };
+  const float musicFull = heard(music, nullptr, nullptr);
+  const float effectFull = heard(effect, nullptr, nullptr);
+  ASSERT_GT(musicFull, 0.05f);
+  EXPECT_NEAR(heard(music, setting::kMusicVolume, "50") / musicFull, 0.5f, 0.03f);
+  EXPECT_NEAR(heard(effect, nullptr, nullptr) / effectFull, 1.0f, 0.03f);  // effects untouched
+  EXPECT_LT(heard(effect, setting::kEffectsVolume, "0"), 1e-4f);
+  EXPECT_NEAR(heard(music, setting::kMasterVolume, "50") / musicFull, 0.25f, 0.03f);
+  // A change while a sound plays is heard from the next frame.
+  EXPECT_EQ(settings.Change(setting::kMusicVolume, "100"), "");
+  engine.Step(0.01f);
+  engine.Step(0.01f);
+  Listen(0.02f);
+  EXPECT_NEAR(Listen(0.2f) / musicFull, 0.5f, 0.03f);
+  engine.RemoveFrameListener(&follower);
 }
 
 }  // namespace

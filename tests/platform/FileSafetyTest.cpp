@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -67,17 +70,33 @@ TEST(FileSafety, ThePlantedTemporaryNameOfOldIsNotFollowed) {
 }
 
 TEST(FileSafety, AFailedWriteLeavesTheOldFileAndNoTemporary) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   test::TempDir dir;
   const fs::path target = dir.path() / "settings.cfg";
   WriteText(target, "old");
-  ::chmod(dir.path().c_str(), 0555);
-  files::WriteOutcome r = files::WriteAtomically(target, std::string_view("new"));
-  ::chmod(dir.path().c_str(), 0755);
+  files::WriteOutcome r;
+  {
+    // The disk fills up halfway through the new file.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old;
+    lim.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &lim);
+    r = files::WriteAtomically(target, std::string(1 << 20, 'x'));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find(target.string()), std::string::npos) << r.error;
+  EXPECT_EQ(r.errorNumber, EFBIG);
+  EXPECT_NE(r.error.find("cannot write " + target.string() + ".tmp-"), std::string::npos) << r.error;
   EXPECT_EQ(ReadText(target), "old");
   EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"settings.cfg"});
+
+  // A folder that is not there: nothing is made, and the reason names it.
+  r = files::WriteAtomically(dir.path() / "missing" / "settings.cfg", std::string_view("new"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errorNumber, ENOENT);
+  EXPECT_NE(r.error.find("missing"), std::string::npos) << r.error;
 }
 
 TEST(FileSafety, KeptAsideFilesNeverReplaceOneAnother) {

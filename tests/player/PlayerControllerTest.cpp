@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SandboxRig.h"
+#include "platform/SettingsService.h"
 
 namespace bh {
 namespace {
@@ -225,6 +226,42 @@ TEST_F(PlayerControllerTest, PitchIsClampedAndInvertedLookTurnsTheOtherWay) {
   EXPECT_NEAR(e.y, 14.0f, 1e-3f);
   EXPECT_NEAR(e.x, 0.0f, 1e-3f);
   EXPECT_NEAR(rig.camera->transform().localEulerAngles().y, 0.0f, 1e-3f);
+}
+
+// The sensitivity setting multiplies the scene's mouseSens (7 here) for yaw
+// and pitch alike; invert stays the pause menu's.
+TEST_F(PlayerControllerTest, LookSensitivityMultipliesTheScenesLookSpeed) {
+  StandOnGround();
+  auto& settings = SettingsService::Writable(rig.engine);
+  const struct {
+    const char* sensitivity;
+    float degrees;
+  } cases[] = {{"1", 7.0f}, {"2.5", 17.5f}, {"0.5", 3.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sensitivity);
+    ASSERT_EQ(settings.Change(setting::kLookSensitivity, c.sensitivity), "");
+    const float yaw = rig.player->transform().eulerAngles().y;
+    const float pitch = rig.motor->angle;
+    in().SetAxis("Mouse X", 1);
+    in().SetAxis("Mouse Y", -1);
+    Frames(1);
+    EXPECT_NEAR(rig.player->transform().eulerAngles().y - yaw, c.degrees, 1e-3f);
+    EXPECT_NEAR(rig.motor->angle - pitch, c.degrees, 1e-3f);
+  }
+}
+
+TEST_F(PlayerControllerTest, RunFollowsItsBinding) {
+  StandOnGround();
+  in().bindings.Set(InputAction::Run, InputControl::Key(KeyCode::LeftControl));
+  in().SetAxis("Vertical", 1.0f);
+  in().SetKey(KeyCode::LeftShift, true);
+  Vector3 start = rig.player->transform().position();
+  rig.engine.RunFor(1.0, SandboxRig::kDt);
+  EXPECT_NEAR((rig.player->transform().position() - start).z, 6.0f, 0.15f) << "Shift no longer runs";
+  in().SetKey(KeyCode::LeftControl, true);
+  start = rig.player->transform().position();
+  rig.engine.RunFor(1.0, SandboxRig::kDt);
+  EXPECT_NEAR((rig.player->transform().position() - start).z, 11.0f, 0.3f);
 }
 
 TEST_F(PlayerControllerTest, MissingCameraLogsEveryStepButMovementGoesOn) {

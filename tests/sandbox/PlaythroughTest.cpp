@@ -37,15 +37,21 @@ RunResult RunCommand(const std::string& commandLine, const fs::path& logFile) {
   return {run.status, run.out};
 }
 
+// The game runs at half the default window: this test is about what is
+// saved, and a quarter of the pixels keeps the software driver's Insane
+// frames (the script switches to it) affordable on a small machine.
+constexpr int kWidth = 640, kHeight = 360;
+
 // Button centres in game pixels (origin bottom left) on the default 1280 x 720
-// window, where the canvas scale is 720 / 1000. They follow the layout of the
-// sandbox scene's pause menu.
-constexpr const char* kOptions = "640 410";
-constexpr const char* kGraphics = "640 461";
-constexpr const char* kBack = "640 346";
-constexpr const char* kQuit = "640 310";
-constexpr const char* kNewWorld = "640 360";
-constexpr const char* kConfirm = "532 389";
+// window, where the canvas scale is 720 / 1000, scaled to the window the test
+// runs. They follow the layout of the sandbox scene's pause menu.
+std::string At(int x, int y) { return std::to_string(x * kWidth / 1280) + " " + std::to_string(y * kHeight / 720); }
+const std::string kOptions = At(640, 410);
+const std::string kGraphics = At(640, 461);
+const std::string kBack = At(640, 346);
+const std::string kQuit = At(640, 310);
+const std::string kNewWorld = At(640, 360);
+const std::string kConfirm = At(532, 389);
 
 class PlaythroughTest : public ::testing::Test {
  protected:
@@ -59,7 +65,8 @@ class PlaythroughTest : public ::testing::Test {
     std::ostringstream cmd;
     // One seed for every run: the script aims at the terrain it generates.
     cmd << Quote(kGame.string()) << " --headless --scene World --host sim --seed 20261223 --data-dir "
-        << Quote(data.string()) << " --script " << Quote(scriptFile.string()) << " --quit-after " << seconds;
+        << Quote(data.string()) << " --script " << Quote(scriptFile.string()) << " --quit-after " << seconds
+        << " --width " << kWidth << " --height " << kHeight;
     return RunCommand(cmd.str(), dir.path() / (name + ".log"));
   }
 

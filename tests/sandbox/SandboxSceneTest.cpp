@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "content/scenes/SandboxScene.h"
+#include "platform/Components.h"
 #include "platform/Physics.h"
+#include "platform/SettingsService.h"
 #include "player/AddReticule.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
@@ -160,6 +162,55 @@ TEST_F(SandboxSceneTest, EscapeOpensThePauseMenuOnceTheWorldRuns) {
   pm->ViewOptions();
   engine.Step(1.0f / 60);
   EXPECT_NE(engine.Find("Options"), nullptr);
+}
+
+// The pause menu's options panel keeps its three options and gains a way to
+// the options screen; Escape closes everything as it always did.
+TEST_F(SandboxSceneTest, ThePauseMenusOptionsOpenTheOptionsScreenAndEscapeClosesAll) {
+  StartWorld();
+  PauseMenu* pm = PauseMenu::pauseMenu.get();
+  auto tap = [&](KeyCode k) {
+    engine.input.SetKey(k, true);
+    engine.Step(1.0f / 60);
+    engine.input.SetKey(k, false);
+    engine.Step(1.0f / 60);
+  };
+  tap(KeyCode::Escape);
+  ASSERT_TRUE(pm->paused);
+  pm->ViewOptions();
+  engine.Step(1.0f / 60);
+  for (const char* name : {"Music", "Graphics", "InvertMouse", "MoreOptions", "Back"})
+    EXPECT_NE(engine.Find(name), nullptr) << name;
+  engine.Find("MoreOptions")->GetComponent<Button>()->Click();
+  engine.Step(1.0f / 60);
+  EXPECT_NE(engine.Find("OptionsScreen"), nullptr);
+  EXPECT_EQ(engine.Find("Options"), nullptr) << "the screen takes the options panel's place";
+  EXPECT_TRUE(pm->paused);
+
+  tap(KeyCode::Escape);
+  EXPECT_FALSE(pm->paused);
+  EXPECT_EQ(engine.Find("OptionsScreen"), nullptr);
+  EXPECT_EQ(engine.Find("PauseMenu"), nullptr);
+  tap(KeyCode::Escape);
+  EXPECT_TRUE(pm->paused);
+  EXPECT_NE(engine.Find("Main"), nullptr);
+  EXPECT_EQ(engine.Find("OptionsScreen"), nullptr) << "the next pause opens on the main panel";
+  EXPECT_EQ(engine.Find("Options"), nullptr);
+}
+
+// The options that shape the view follow the settings while the world runs.
+TEST_F(SandboxSceneTest, FieldOfViewAndTheFrameRateReadOutFollowTheSettings) {
+  StartWorld();
+  Camera* cam = engine.Find("Main Camera")->GetComponent<Camera>();
+  Text* fps = engine.Find("FPS")->GetComponent<Text>();
+  EXPECT_FLOAT_EQ(cam->fieldOfView, 70.0f);
+  EXPECT_TRUE(fps->enabled);
+  auto& settings = SettingsService::Writable(engine);
+  ASSERT_EQ(settings.Change(setting::kFieldOfView, "95"), "");
+  ASSERT_EQ(settings.Change(setting::kShowFps, "off"), "");
+  engine.Step(1.0f / 60);
+  EXPECT_FLOAT_EQ(cam->fieldOfView, 95.0f);
+  EXPECT_FALSE(fps->enabled);
 }
 
 // The frame is moved through its transform; what is laid out (and so drawn

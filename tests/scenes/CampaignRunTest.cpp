@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/BuildList.h"
+#include "content/scenes/LevelCourse.h"
+#include "scenes/RouteBot.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 
@@ -84,21 +87,44 @@ class CampaignRunTest : public ::testing::Test {
   std::filesystem::path data = dir.path() / "data";
 };
 
+// The opening game time of a level in a run's log ("Level clock: LV1 opens
+// at 9.383333"), or -1.
+double LevelOpensAt(const std::string& log, const std::string& level) {
+  const std::string tag = "Level clock: " + level + " opens at ";
+  size_t at = log.find(tag);
+  return at == std::string::npos ? -1 : std::stod(log.substr(at + tag.size()));
+}
+
 TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) {
   // ---- run 1: title, loading, hub, story, map, LV1 won, rewards, shop --------------
-  std::string first = Press("Alpha1", {0.5}) +            // Play
-                      Press("Alpha2", {5.0}) +            // hub: Levels, the story first
-                      Press("Alpha1", {5.5, 6.0, 6.5}) +  // Story1's three pages
-                      Press("Alpha1", {7.0, 7.5}) +       // Story2's two pages
-                      // A mouse tap on level 1's icon (map x -15, y -1.5; camera
-                      // at x -11, half height 5, on 640 x 360 pixels).
-                      "8.5 click 176 126\n"
-                      "9.0 key W down\n16.0 key W up\n" +  // straight to the door
-                      Press("Alpha1", {16.5}) +            // Double: the reward video
-                      Press("Alpha2", {18.0}) +            // Collect, back to the hub
-                      Press("Alpha3", {23.0}) +            // the upgrade room
-                      Press("Alpha1", {24.0});             // +10 health for 1000 gold
-  Result r = Game(first, 25);
+  const std::string toTheMap = Press("Alpha1", {0.5}) +            // Play
+                               Press("Alpha2", {5.0}) +            // hub: Levels, the story first
+                               Press("Alpha1", {5.5, 6.0, 6.5}) +  // Story1's three pages
+                               Press("Alpha1", {7.0, 7.5}) +       // Story2's two pages
+                               // A mouse tap on level 1's icon (map x -15, y -1.5; camera
+                               // at x -11, half height 5, on 640 x 360 pixels).
+                               "8.5 click 176 126\n";
+  // Level 1 is played along its route by the route bot, here in the test's
+  // own engine from the same game time as in the run (the game steps 1/60 s
+  // frames when headless, so both see the same course), and its inputs go
+  // into the run's script.
+  Result probe = Game(toTheMap, 10);
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  const double opens = LevelOpensAt(probe.err, "LV1");
+  ASSERT_GT(opens, 8.5) << probe.err;
+  std::filesystem::remove_all(data);
+  Engine engine;
+  engine.SetBuildList(content::GameBuildList());
+  while (engine.time() + 1e-9 < opens) engine.Step(1.0f / 60);
+  engine.LoadSceneNow("LV1");
+  test::RouteBot bot(engine, 1);
+  ASSERT_EQ(bot.Play(95), test::RouteBot::State::Won) << bot.trouble;
+  const double won = engine.time();
+  std::string first = toTheMap + bot.script + Press("Alpha1", {won + 1.0}) +  // Double: the reward video
+                      Press("Alpha2", {won + 2.5}) +                          // Collect, back to the hub
+                      Press("Alpha3", {won + 7.5}) +                          // the upgrade room
+                      Press("Alpha1", {won + 8.5});                           // +10 health for 1000 gold
+  Result r = Game(first, won + 9.5);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> firstScenes = {"Title", "Loading", "MyHome",  "Story1", "Story2", "SelectLevel",
                                                 "LV1",   "Win",     "Loading", "MyHome", "Shop"};
@@ -108,10 +134,11 @@ TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) 
   EXPECT_NE(r.err.find("KVvorta_onAdComplete:"), std::string::npos);
   EXPECT_EQ(Stored("Story"), "2");
   EXPECT_EQ(Stored("isFinished1"), "1");
-  EXPECT_EQ(Stored("startsCount1"), "3");
+  // Two stars: the route takes more than a third of the timer.
+  EXPECT_EQ(Stored("startsCount1"), "2");
   EXPECT_EQ(Stored("LEVEL"), "2");
   EXPECT_EQ(Stored("HP"), "110");
-  EXPECT_EQ(Stored("KillLeft"), "-1");  // the crate on the way
+  EXPECT_EQ(Stored("KillLeft"), std::to_string(-int(content::LevelCourse(1).crates.size())));
   // The level's play-time multiplier m sets the draws (gold 10m..500m, souls
   // 10m..50m); the reward video doubled both, so both are even and at least
   // twice the lowest draw. The health upgrade took 1000 of the gold.
@@ -130,7 +157,7 @@ TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) 
   // ---- run 2: unlock and equip character 1, the map, LV2 lost twice ---------------
   std::string second = Press("Alpha3", {0.5}) +  // hub: the upgrade room
                        Press("Alpha6", {1.5}) +  // unlock Pip for 900 souls
-                       Press("Alpha7", {2.0}) +  // equip Pip
+                       Press("Alpha6", {2.0}) +  // equip Pip (his unlock is gone)
                        Press("Alpha3", {2.5}) +  // home
                        Press("Alpha2", {3.5}) +  // Levels: now the map at once
                        // Drag the map to the left with the mouse.
@@ -138,12 +165,13 @@ TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) 
                        "4.15 move 390 180\n4.2 move 350 180\n4.25 move 310 180\n4.3 mouse 0 up\n" +
                        Press("Alpha2", {4.5}) +            // level 2 by its key
                        "5.5 key W down\n9.0 key W up\n" +  // into the first gap
-                       Press("Alpha1", {9.5});             // Retry, then wait out the timer
-  r = Game(second, 72, "MyHome");
+                       Press("Alpha1", {9.5}) +            // Retry
+                       Press("Alpha1", {16.0});            // and give up (shown after 5 s)
+  r = Game(second, 18, "MyHome");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> secondScenes = {"MyHome", "Shop", "MyHome", "SelectLevel", "LV2", "LV2", "GameOver"};
   EXPECT_EQ(Scenes(r.err), secondScenes) << r.err;
-  EXPECT_NE(r.err.find("Level map: LV1 finished (3 stars); LV2 open; LV3 locked; LV4 locked"), std::string::npos);
+  EXPECT_NE(r.err.find("Level map: LV1 finished (2 stars); LV2 open; LV3 locked; LV4 locked"), std::string::npos);
   EXPECT_NE(r.err.find("\nChetroi\n"), std::string::npos);
   EXPECT_EQ(Stored("SOUL"), "0");
   EXPECT_EQ(Stored("CharacterUnlock"), "1");

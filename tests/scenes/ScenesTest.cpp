@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -8,9 +9,13 @@
 #include "campaign/Prize.h"
 #include "campaign/StatusControl.h"
 #include "content/BuildList.h"
+#include "content/behaviours/CampaignAudio.h"
+#include "content/behaviours/CharacterRig.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/MenuKeys.h"
+#include "content/behaviours/OptionsMenu.h"
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelCourse.h"
 #include "content/scenes/Scenes.h"
 #include "flow/Collide.h"
 #include "flow/GameOverTimer.h"
@@ -98,11 +103,14 @@ TEST_F(ScenesTest, EveryCampaignSceneBuildsWiredAndRunsCleanly) {
     // The loading screen alone has nothing to press.
     EXPECT_EQ(buttons.empty(), std::string(scene) == "Loading");
     for (Button* b : buttons) EXPECT_TRUE(static_cast<bool>(b->onClick)) << b->gameObject().name;
-    auto keys = engine.FindObjectsOfType<content::MenuKeys>();
+    auto keys = engine.FindObjectsOfType<content::MenuKeys>(true);  // a hidden panel has its own
     EXPECT_EQ(keys.empty(), buttons.empty());
     std::set<Button*> reachable;
     for (auto* k : keys)
       for (auto& b : k->buttons) reachable.insert(b.get());
+    // The options screen's keys reach its own buttons.
+    for (auto* m : engine.FindObjectsOfType<content::OptionsMenu>(true))
+      for (auto& r : m->rows) reachable.insert(r.button.get());
     for (Button* b : buttons) EXPECT_TRUE(reachable.count(b)) << b->gameObject().name << " has no key";
     // Every interface root scales with the screen.
     for (Canvas* c : engine.FindObjectsOfType<Canvas>())
@@ -199,63 +207,37 @@ TEST_F(ScenesTest, ContinueShowsTheLoaderScreenThatOpensTheCampaignLevel) {
   EXPECT_TRUE(RunUntilScene("LV2", 3.5));
 }
 
-TEST_F(ScenesTest, WalkingToTheDoorWinsAndRecordsTheStars) {
+// Smashing the crates and reaching the door wins: the result is recorded
+// and the win screen shows the stars just earned and the time left.
+TEST_F(ScenesTest, WinningRecordsTheStarsAndTheWinScreenShowsThem) {
   engine.LoadSceneNow("LV1");
   engine.Step(1.0f / 60);
-  GameObject* player = engine.FindWithTag("Player");
-  ASSERT_NE(player, nullptr);
-  EXPECT_NE(player->GetComponent<content::LevelMotor>(), nullptr);
-  EXPECT_NE(player->GetComponent<CharacterController>(), nullptr);
+  const content::Course& course = content::LevelCourse(1);
   int killsBefore = engine.prefs().GetInt("KillLeft");
+  for (const Vector3& c : course.crates) {
+    engine.FindWithTag("Player")->transform().SetPosition(c + Vector3{0, 0.55f, 0});
+    engine.RunFor(0.2);
+  }
+  engine.FindWithTag("Player")->transform().SetPosition(course.door + Vector3{0, 1.05f, -2.5f});
+  const float left = engine.FindObjectOfType<GameOverTimer>()->timeLeft;
   engine.input.SetAxis("Vertical", 1);
-  ASSERT_TRUE(RunUntilScene("Win", 10));
+  ASSERT_TRUE(RunUntilScene("Win", 3));
   engine.input.SetAxis("Vertical", 0);
   EXPECT_EQ(engine.prefs().GetInt("isFinished1"), 1);
   EXPECT_EQ(engine.prefs().GetInt("startsCount1"), 3);
-  EXPECT_EQ(engine.prefs().GetInt("KillLeft"), killsBefore - 1);  // the crate on the path
+  EXPECT_EQ(engine.prefs().GetInt("KillLeft"), killsBefore - int(course.crates.size()));
   EXPECT_EQ(engine.prefs().GetInt("PlayTime"), 50);
+  engine.Step(1.0f / 60);
+  GameObject* result = engine.Find("Result");
+  ASSERT_NE(result, nullptr);
+  const std::string text = result->GetComponent<Text>()->text;
+  EXPECT_EQ(text.rfind("Level 1: 3 stars, ", 0), 0u) << text;
+  const int shownLeft = std::stoi(text.substr(text.find(", ") + 2));
+  EXPECT_NEAR(shownLeft, left, 2);
+  EXPECT_EQ(engine.Find("Stars")->GetComponent<Image>()->sprite, Campaign().levelPictures[0].ThreeStars);
 }
 
-// A player who walks ahead, jumps at every edge and waits while a bullet
-// crosses just ahead wins each level in time: the gaps can be jumped and
-// the door is reachable.
-TEST_F(ScenesTest, EveryLevelCanBeWonByRunningAndJumpingTheGaps) {
-  for (const char* level : {"LV1", "LV2", "LV3", "LV4"}) {
-    SCOPED_TRACE(level);
-    engine.LoadSceneNow(level);
-    engine.Step(1.0f / 60);
-    bool won = false;
-    for (int frame = 0; frame < 60 * 30 && !won; ++frame) {
-      GameObject* player = engine.FindWithTag("Player");
-      if (!player) {
-        // Cleared by the door; the result scene follows a frame later.
-        won = RunUntilScene("Win", 0.2);
-        break;
-      }
-      auto* motor = player->GetComponent<content::LevelMotor>();
-      ASSERT_FALSE(motor->Resting()) << "fell at z " << player->transform().position().z;
-      Vector3 p = player->transform().position();
-      RaycastHit hit;
-      bool floorAhead = Physics::Raycast(p + Vector3{0, 0, 0.9f}, Vector3::down(), hit, 2.5f);
-      // Waits at a tower's lane while a bullet is on its way across.
-      bool bulletNear = false;
-      for (GameObject* b : engine.FindGameObjectsWithTag("DeadZone"))
-        if (b->GetComponent<Rigidbody>() && b->transform().position().z > p.z + 0.7f &&
-            b->transform().position().z < p.z + 3.0f && std::fabs(b->transform().position().x) < 9.0f)
-          bulletNear = true;
-      bool wait = bulletNear && motor->grounded && floorAhead;
-      engine.input.SetAxis("Vertical", wait ? 0.0f : 1.0f);
-      engine.input.SetButton("Jump", !wait && motor->grounded && !floorAhead);
-      engine.Step(1.0f / 60);
-      won = engine.activeSceneName() == "Win";
-    }
-    engine.input.SetAxis("Vertical", 0);
-    engine.input.SetButton("Jump", false);
-    EXPECT_TRUE(won);
-  }
-}
-
-TEST_F(ScenesTest, FallingIntoAPitShowsThePanelAndTheTimerEndsTheLevel) {
+TEST_F(ScenesTest, FallingIntoAPitShowsThePanelWithTheReason) {
   engine.LoadSceneNow("LV2");
   engine.Step(1.0f / 60);
   GameObject* panel = engine.Find("GameoverPanel");
@@ -267,15 +249,31 @@ TEST_F(ScenesTest, FallingIntoAPitShowsThePanelAndTheTimerEndsTheLevel) {
   panel = engine.Find("GameoverPanel");
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->transform().Find("Message")->gameObject().GetComponent<Text>()->text, "Try Again");
+  EXPECT_EQ(panel->transform().Find("Reason")->gameObject().GetComponent<Text>()->text, "You fell into the lava.");
   // The character rests while the panel shows, and the level goes on.
   Vector3 at = engine.FindWithTag("Player")->transform().position();
   engine.RunFor(0.5);
   EXPECT_EQ(engine.FindWithTag("Player")->transform().position().z, at.z);
   EXPECT_EQ(engine.activeSceneName(), "LV2");
+  EXPECT_FALSE(engine.prefs().HasKey("isFinished2"));
+}
+
+// The game-over screen says why: the time, or giving up.
+TEST_F(ScenesTest, LosingALevelEndsOnTheGameOverScreenThatSaysWhy) {
+  engine.LoadSceneNow("LV4");
+  engine.Step(1.0f / 60);
   auto* timer = engine.FindObjectOfType<GameOverTimer>();
   ASSERT_NE(timer, nullptr);
-  EXPECT_TRUE(RunUntilScene("GameOver", timer->timeLeft + 1));
-  EXPECT_FALSE(engine.prefs().HasKey("isFinished2"));
+  ASSERT_TRUE(RunUntilScene("GameOver", timer->timeLeft + 1));
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(engine.Find("Subtitle")->GetComponent<Text>()->text, "The time ran out before you reached the door.");
+
+  engine.LoadSceneNow("LV1");
+  engine.RunFor(5.5);
+  Press(KeyCode::Alpha1);  // Give up, shown after five seconds
+  ASSERT_TRUE(RunUntilScene("GameOver", 1));
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(engine.Find("Subtitle")->GetComponent<Text>()->text, "You gave up.");
 }
 
 TEST_F(ScenesTest, RetryOnThePanelReloadsTheLevel) {
@@ -367,7 +365,19 @@ TEST_F(ScenesTest, MapTapOnAnIconOpensItsLevel) {
   EXPECT_TRUE(RunUntilScene("LV1", 0.2));
 }
 
-TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheButtons) {
+// The clips the campaign's effect player was asked to play since the last call.
+std::vector<std::string> PlayedClips() {
+  std::vector<std::string> out;
+  if (auto* audio = content::CampaignAudio::ins.get())
+    for (auto& c : audio->effects->TakeCommands())
+      if (c.clip) out.push_back(c.clip->name);
+  return out;
+}
+bool Played(const std::vector<std::string>& clips, const std::string& name) {
+  return std::find(clips.begin(), clips.end(), name) != clips.end();
+}
+
+TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheCards) {
   engine.prefs().SetInt("MONEY", 1500);
   engine.prefs().SetInt("SOUL", 1000);
   engine.LoadSceneNow("Shop");
@@ -379,21 +389,76 @@ TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheButtons) {
     EXPECT_EQ((*shop->AxeLabel(k))->text, std::to_string(StatusControl::Price(k)) + " souls");
   }
   EXPECT_EQ((*shop->EquipLabel(0))->text, "EQUIPPED");
+  PlayedClips();
   Press(KeyCode::Alpha1);  // +10 health
   EXPECT_EQ(engine.prefs().GetInt("HP"), 110);
   EXPECT_EQ(engine.prefs().GetInt("MONEY"), 500);
-  Press(KeyCode::Alpha1);  // not enough gold left
+  EXPECT_TRUE(Played(PlayedClips(), "buy"));
+  Press(KeyCode::Alpha1);  // not enough gold left: refused, and said so
   EXPECT_EQ(engine.prefs().GetInt("HP"), 110);
-  Press(KeyCode::Alpha7);  // equip 1 while it is locked: nothing
-  EXPECT_EQ(engine.prefs().GetInt("Character"), 0);
+  EXPECT_TRUE(Played(PlayedClips(), "refuse"));
+  EXPECT_EQ(engine.Find("Message")->GetComponent<Text>()->text, "Not enough gold");
+  // Locked: Pip's EQUIP cannot be pressed, so the sixth shown button is his unlock.
+  Button* equip1 = engine.Find("Card1")->transform().Find("Equip")->gameObject().GetComponent<Button>();
+  EXPECT_FALSE(equip1->interactable);
   Press(KeyCode::Alpha6);  // unlock 1 for 900 souls
-  Press(KeyCode::Alpha7);
   EXPECT_EQ(engine.prefs().GetInt("CharacterUnlock"), 1);
   EXPECT_EQ(engine.prefs().GetInt("SOUL"), 100);
-  EXPECT_EQ(engine.prefs().GetInt("Character"), 1);
   EXPECT_EQ((*shop->AxeLabel(1))->text, "UNLOCKED");
+  EXPECT_EQ(engine.Find("Card1")->transform().Find("Unlock")->gameObject().activeSelf(), false);
+  EXPECT_TRUE(equip1->interactable);
+  Press(KeyCode::Alpha6);  // now his EQUIP
+  EXPECT_EQ(engine.prefs().GetInt("Character"), 1);
   EXPECT_EQ((*shop->EquipLabel(1))->text, "EQUIPPED");
   EXPECT_EQ(engine.FindObjectsOfType<Image>().size() >= 22, true);
+}
+
+// Owned characters offer no unlock (buying one again would charge its price
+// and lower the unlock level), so pressing every button of the room again
+// and again never takes souls but for a character not yet owned.
+TEST_F(ScenesTest, OwnedCardsOfferNoUnlockAndPressingAroundNeverLowersTheSouls) {
+  engine.prefs().SetInt("CharacterUnlock", 5);
+  engine.prefs().SetInt("SOUL", 70000);  // enough for 6 (59900) once, not twice
+  engine.LoadSceneNow("Shop");
+  engine.Step(1.0f / 60);
+  for (int k = 1; k < 22; ++k) {
+    SCOPED_TRACE(k);
+    Transform* card = engine.Find("Card" + std::to_string(k))->transform().Find("Unlock")->parent();
+    const bool owned = k <= 5;
+    EXPECT_EQ(card->Find("Unlock")->gameObject().activeSelf(), !owned);
+    EXPECT_EQ(card->Find("Padlock")->gameObject().activeSelf(), !owned);
+    EXPECT_EQ(card->Find("Equip")->gameObject().GetComponent<Button>()->interactable, owned);
+    EXPECT_EQ(card->Find("Status")->gameObject().GetComponent<Text>()->text,
+              owned ? "UNLOCKED" : std::to_string(StatusControl::Price(k)) + " souls");
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (Button* b : engine.FindObjectsOfType<Button>()) {
+      if (b->gameObject().name == "Home") continue;
+      b->Click();
+      engine.Step(1.0f / 60);
+    }
+  }
+  EXPECT_EQ(engine.prefs().GetInt("SOUL"), 70000 - 59900);
+  EXPECT_EQ(engine.prefs().GetInt("CharacterUnlock"), 6);
+  EXPECT_EQ(engine.Find("Message")->GetComponent<Text>()->text, "Not enough souls");
+}
+
+TEST_F(ScenesTest, ARefusedPurchaseShakesItsButtonAndItComesBackToRest) {
+  engine.LoadSceneNow("Shop");
+  engine.Step(1.0f / 60);
+  Button* unlock = engine.Find("Card3")->transform().Find("Unlock")->gameObject().GetComponent<Button>();
+  RectTransform* rect = unlock->gameObject().GetComponent<RectTransform>();
+  const Vector2 home = rect->anchoredPosition();
+  unlock->Click();
+  float moved = 0;
+  for (int i = 0; i < 10; ++i) {
+    engine.Step(1.0f / 60);
+    moved = std::max(moved, std::fabs(rect->anchoredPosition().x - home.x));
+  }
+  EXPECT_GT(moved, 2.0f);
+  engine.RunFor(1.0);
+  EXPECT_EQ(rect->anchoredPosition(), home);
+  EXPECT_EQ(engine.prefs().GetInt("SOUL"), 0);
 }
 
 // The window can be any shape; every shop button has to be on screen and be
@@ -408,6 +473,7 @@ TEST_F(ScenesTest, ShopButtonsAreOnScreenAndClickableFromFourThreeToWide) {
     auto buttons = engine.FindObjectsOfType<Button>();
     ASSERT_EQ(buttons.size(), 4u + 21 + 22);
     for (Button* b : buttons) {
+      if (!b->interactable) continue;  // a locked card's EQUIP
       Rect r = b->gameObject().GetComponent<RectTransform>()->ScreenRect();
       std::string where = b->transform().parent()->gameObject().name + "/" + b->gameObject().name;
       EXPECT_GE(r.x, 0) << where;
@@ -425,9 +491,12 @@ TEST_F(ScenesTest, LevelSpawnsTheEquippedCharacter) {
   engine.Step(1.0f / 60);
   GameObject* player = engine.FindWithTag("Player");
   ASSERT_NE(player, nullptr);
-  auto* model = player->GetComponentInChildren<MeshFilter>();
-  ASSERT_NE(model, nullptr);
-  EXPECT_EQ(model->mesh, Campaign().characters[5].mesh);
+  // The model is the character's rig: its parts, each on its joint.
+  auto* rig = player->GetComponentInChildren<content::CharacterRig>();
+  ASSERT_NE(rig, nullptr);
+  std::vector<std::shared_ptr<Mesh>> parts;
+  for (MeshFilter* f : rig->gameObject().GetComponentsInChildren<MeshFilter>()) parts.push_back(f->mesh);
+  EXPECT_EQ(parts, Campaign().characters[5].parts);
   EXPECT_NE(player->GetComponent<Collide>()->GameoverPanel.get(), nullptr);
 }
 

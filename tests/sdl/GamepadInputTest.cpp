@@ -89,5 +89,18 @@ TEST_F(GamepadInputTest, APadPluggedInWhileRunningMovesJumpsAndGoesAway) {
   EXPECT_TRUE(log.Contains("Gamepad disconnected: " + name));
 }
 
+TEST_F(GamepadInputTest, APadAlreadyPluggedInAtStartIsOpened) {
+  pads.reset();
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  Plug();
+  pads = std::make_unique<GamepadInput>(log);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);  // the pads keep their own hold on it
+  Frame();
+  EXPECT_EQ(pads->open(), 1);
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_BACK, 1);
+  Frame();
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::E)) << "Back opens the inventory";
+}
+
 }  // namespace
 }  // namespace bh::sdl

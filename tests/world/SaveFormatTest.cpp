@@ -145,6 +145,18 @@ TEST(SaveFormat, ReadsTheReferenceStreams) {
   ASSERT_TRUE(noMap) << noMap.error;
   EXPECT_EQ(*noMap.data, NoMap());
   EXPECT_FALSE(noMap.data->map.has_value());
+  // The loader's path, which keeps the file's buffer as the block array,
+  // reads the same, with the blocks wherever they sit in the stream.
+  for (const char* f : {"small-world.data", "no-map.data"}) {
+    auto taken = bh::save::DeserializeTaking(ReadFixture(f));
+    ASSERT_TRUE(taken) << f << ": " << taken.error;
+    EXPECT_EQ(*taken.data, *bh::save::Deserialize(ReadFixture(f)).data) << f;
+  }
+  Bytes cut = ReadFixture("small-world.data");
+  cut.resize(40);
+  auto broken = bh::save::DeserializeTaking(std::move(cut));
+  EXPECT_FALSE(broken);
+  EXPECT_NE(broken.error.find("the stream ends early"), std::string::npos) << broken.error;
 }
 
 TEST(SaveFormat, RoundTripsEveryFieldExactly) {

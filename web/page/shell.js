@@ -5,7 +5,7 @@
   'use strict';
   var $ = function(id) { return document.getElementById(id); };
   var show = function(id) {
-    ['loading', 'nowebgl', 'ended'].forEach(function(o) { $(o).hidden = o !== id; });
+    ['loading', 'nowebgl', 'busy', 'ended'].forEach(function(o) { $(o).hidden = o !== id; });
   };
 
   var probe = document.createElement('canvas');
@@ -46,9 +46,11 @@
     canvas: $('canvas'),
     arguments: args,
     print: function(text) { console.log(text); },
-    // The game marks its error lines; everything else it says is a note.
+    // The game's log has error lines of its own (every ad request is one);
+    // they are the game talking, not the page failing, so they go out as
+    // warnings and the console's errors stay the page's.
     printErr: function(text) {
-      if (/^\[error\]/.test(text)) console.error(text); else console.warn(text);
+      console.warn(text);
     },
     setStatus: function(text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
@@ -71,6 +73,9 @@
         page.state = 'ended';
         $('fullscreen').hidden = true;
         show('ended');
+      } else if (what === 'busy') {
+        page.state = 'busy';
+        show('busy');
       } else if (what === 'no-webgl2') {
         page.state = 'no-webgl2';
         show('nowebgl');
@@ -107,8 +112,8 @@
   // With the page cross-origin isolated (the server sends both headers),
   // the build with web workers runs; anywhere else the one-thread build.
   var code = document.createElement('script');
-  code.src = window.crossOriginIsolated && query.get('threads') !== '0' && window.bhThreadsBuild ?
-      'blockhaven-mt.js' : 'blockhaven.js';
+  var threads = window.crossOriginIsolated && query.get('threads') !== '0' && window.bhBuilds && window.bhBuilds.threads;
+  code.src = threads ? 'blockhaven-mt.js' : 'blockhaven.js';
   page.build = code.src.replace(/^.*\//, '');
   code.async = true;
   code.onerror = function() {

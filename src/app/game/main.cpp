@@ -12,6 +12,7 @@
 
 #include "Version.h"
 #include "app/Backends.h"
+#include "app/game/FollowSettings.h"
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
 #include "content/behaviours/NoticeOverlay.h"
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   wo.height = opts.height;
   wo.fullscreen = opts.fullscreen;
   wo.headless = opts.headless;
+  wo.vsync = SettingsService::Of(engine).GetSwitch(setting::kVsync);
   auto window = sdl::SdlWindow::Create(wo, engine.log, error);
   if (!window) {
     std::cerr << "blockhaven: " << error << "\n";
@@ -181,6 +183,17 @@ int main(int argc, char** argv) {
   } else {
     engine.AddFrameListener(&silent);
   }
+
+  // Volumes and v-sync follow the settings, the options screen's included.
+  game::SettingsFollower follower([&](const SettingsService& s) {
+    window->SetVsync(s.GetSwitch(setting::kVsync));
+    if (!audio) return;
+    const game::PlayerVolumes v = game::VolumesFrom(s);
+    audio->masterVolume = v.master;
+    audio->musicVolume = v.music;
+    audio->effectsVolume = v.effects;
+  });
+  engine.AddFrameListener(&follower);
 
   sdl::InputScript script;
   sdl::LoopOptions loop;
@@ -216,6 +229,7 @@ int main(int argc, char** argv) {
   if (renderer) engine.RemoveFrameListener(renderer.get());
   if (audio) engine.RemoveFrameListener(audio.get());
   engine.RemoveFrameListener(&silent);
+  engine.RemoveFrameListener(&follower);
   engine.RemoveFrameListener(&uiEvents);
   return code;
 }

@@ -15,11 +15,15 @@
 #include "app/game/GameOptions.h"
 #include "app/web/WebInput.h"
 #include "content/BuildList.h"
+#include "content/behaviours/NoticeOverlay.h"
 #include "platform/Engine.h"
+#include "platform/HostBridge.h"
+#include "platform/Notices.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/UiEventSystem.h"
 #include "platform/gl/UiTree.h"
-#include "platform/hostbridge/HostBridgeFactory.h"
+#include "platform/hostbridge/NoHostBridge.h"
+#include "platform/hostbridge/SimHostBridge.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/sdl/InputMapper.h"
 #include "platform/sdl/InputScript.h"
@@ -69,16 +73,26 @@ struct WebGame {
   double lastFrameMs = 0;
   std::string shownScene;
   bool cursorHidden = false;
+  bool quitting = false;
   bool ended = false;
 };
 
 WebGame* theGame = nullptr;
 
+// The game's quit: the behaviours' quit hooks (the world saves), then, when
+// that left a notice the player must answer (the world could not be saved),
+// frames go on until it is answered, as on the desktop.
+void BeginQuit(WebGame& g) {
+  if (g.quitting) return;
+  g.quitting = true;
+  g.quitAfter = -1;
+  g.engine.Quit();
+}
+
 void EndGame(WebGame& g) {
   if (g.ended) return;
   g.ended = true;
   emscripten_cancel_main_loop();
-  g.engine.Quit();
   g.engine.prefs().Save();
   g.engine.log.Info("Blockhaven: quit after " + std::to_string(g.engine.time()) + " s");
   // What the quit saved goes to IndexedDB before the page is told.
@@ -114,8 +128,17 @@ void Frame() {
     g.shownScene = g.engine.activeSceneName();
     BhTellPage("scene", g.shownScene.c_str());
   }
-  if (g.quitAfter >= 0 && g.engine.time() + 1e-9 >= g.quitAfter) EndGame(g);
-  if (g.engine.quitRequested() || g.engine.platform().QuitRequested()) EndGame(g);
+  if (g.quitAfter >= 0 && g.engine.time() + 1e-9 >= g.quitAfter) BeginQuit(g);
+  if (g.engine.quitRequested() || g.engine.platform().QuitRequested()) BeginQuit(g);
+  if (g.quitting && !Notices(g.engine).HoldsQuit()) EndGame(g);
+}
+
+// A hidden tab may never come back (phones close background tabs without
+// asking): what the store holds uncommitted is committed, and so written to
+// IndexedDB, as it would be at a quit.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (theGame && e->hidden && !theGame->ended) theGame->engine.prefs().Save();
+  return EM_FALSE;
 }
 
 // Options only the page gives: a fixed 1/60 s frame (repeatable scripted
@@ -202,10 +225,6 @@ int main(int argc, char** argv) {
     BhTellPage("error", error.c_str());
     return 1;
   }
-  if (opts.host == "jni") {
-    // There is no Java in a browser; the game runs without a host.
-    opts.host = "none";
-  }
 
   engine.random.InitState(opts.seed ? *opts.seed : static_cast<int32_t>(emscripten_random() * 2147483647.0));
   std::filesystem::path dataDir = web::DataFolder();
@@ -213,7 +232,10 @@ int main(int argc, char** argv) {
   engine.SetPlatform(std::make_shared<web::WebPlatform>(engine.log));
 
   std::string hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
-  if (hostBackend == "jni") hostBackend = "none";
+  if (hostBackend != "sim" && hostBackend != "none") {
+    engine.log.Info("host bridge: '" + hostBackend + "' is not in the browser; running without a host");
+    hostBackend = "none";
+  }
   if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
     engine.SetPreferenceStore(store);
   } else {
@@ -224,7 +246,13 @@ int main(int argc, char** argv) {
   double timeout = Settings::Of(engine).GetNumber(setting::kWebTimeout, 10.0);
   if (timeout > 0 && timeout < 3600) webOptions.timeoutMs = static_cast<long>(timeout * 1000.0);
   g.web = web::InstallWebFetchClient(engine, webOptions);
-  InstallHostBridge(engine, CreateHostBridge(hostBackend, Settings::Of(engine), engine.log));
+  // No Java in a browser: the host is none or the simulated one.
+  const Settings& settings = Settings::Of(engine);
+  if (hostBackend == "sim")
+    InstallHostBridge(engine, std::make_shared<SimHostBridge>(settings.Get(setting::kSimFailAds),
+                                                              settings.GetNumber(setting::kSimReplyDelay, 0.5)));
+  else
+    InstallHostBridge(engine, std::make_shared<NoHostBridge>());
 
   std::vector<SceneEntry> scenes = content::GameBuildList();
   engine.SetBuildList(scenes);
@@ -266,8 +294,11 @@ int main(int argc, char** argv) {
   g.quitAfter = opts.quitAfter;
 
   engine.log.Info("Blockhaven: scene " + first + ", data in the browser (" + dataDir.string() + ")");
+  // Above every scene: problems said where the player looks.
+  content::InstallNoticeOverlay(engine);
   engine.LoadSceneNow(first);
   BhTellPage("started", first.c_str());
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   emscripten_set_main_loop(Frame, 0, 0);
   return 0;
 }

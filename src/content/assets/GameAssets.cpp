@@ -1,6 +1,7 @@
 #include "content/assets/GameAssets.h"
 
 #include <future>
+#include <thread>
 
 namespace bh::assets {
 
@@ -41,8 +42,11 @@ GameAssets Make() {
   a.music = std::make_shared<AudioClip>();
   a.music->name = "music";
   a.music->frequency = kSoundRate;
-  auto made = std::make_shared<std::shared_future<std::shared_ptr<AudioClip>>>(
-      std::async(std::launch::async, MakeMusicLoop).share());
+  // With one processor, or in a build without threads (the browser's
+  // one-thread build), no thread can be started: the loop is then made at
+  // its first play instead.
+  const std::launch when = std::thread::hardware_concurrency() > 1 ? std::launch::async : std::launch::deferred;
+  auto made = std::make_shared<std::shared_future<std::shared_ptr<AudioClip>>>(std::async(when, MakeMusicLoop).share());
   a.music->synthesise = [made](AudioClip& clip) {
     const std::shared_ptr<AudioClip> loop = made->get();
     clip.frequency = loop->frequency;

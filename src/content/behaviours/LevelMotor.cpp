@@ -2,11 +2,22 @@
 
 #include <cmath>
 
+#include "content/assets/GameAssets.h"
+#include "content/behaviours/CampaignAudio.h"
+#include "content/behaviours/LevelPieces.h"
+#include "level/ParticleAutoDestroy.h"
+
 namespace bh::content {
 
 void LevelMotor::Start() { body_ = gameObject().GetComponent<CharacterController>(); }
 
 bool LevelMotor::Resting() const { return restWhileShown && restWhileShown->activeInHierarchy(); }
+
+Vector3 LevelMotor::Feet() const {
+  Vector3 p = transform().position();
+  if (body_) p = p + body_->center - Vector3{0, body_->height / 2, 0};
+  return p;
+}
 
 void LevelMotor::Update() {
   // Presses are seen per frame; the fixed step may run zero or two times.
@@ -21,27 +32,52 @@ void LevelMotor::FixedUpdate() {
   }
   const InputState& in = GameInput();
   const float dt = Time::deltaTime();
+  clock += dt;
   Vector3 wish{in.GetAxis("Horizontal"), 0, in.GetAxis("Vertical")};
   if (wish.sqrMagnitude() > 1.0f) wish = wish.normalized();
   float speed = in.GetAction(InputAction::Run) ? runSpeed : walkSpeed;
   velocity.x = wish.x * speed;
   velocity.z = wish.z * speed;
+  Vector3 carry;
+  const bool wasGrounded = grounded;
   if (grounded) {
+    if (MovingPlatform* p = MovingPlatform::Under(Feet())) carry = p->lastStep;
     // A small push down keeps the body on the floor over seams.
     velocity.y = -1.0f;
-    if (jumpQueued_) velocity.y = jumpSpeed;
+    if (jumpQueued_) {
+      velocity.y = jumpSpeed;
+      CampaignAudio::Play("jump", 0.6f);
+    }
   } else {
     velocity.y -= gravity * dt;
   }
   jumpQueued_ = false;
-  body_->Move(velocity * dt);
+  const float fallSpeed = -velocity.y;
+  body_->Move(velocity * dt + carry);
   grounded = body_->isGrounded();
   if (grounded && velocity.y > 0) grounded = false;
-  if (model && wish.sqrMagnitude() > 0.01f) {
-    // The model faces -z at rest, so face the walk by turning from there.
-    float yaw = std::atan2(-wish.x, -wish.z) * 57.29578f;
-    model->SetLocalEulerAngles({0, yaw, 0});
+  if (grounded && !wasGrounded) {
+    landedAt = clock;
+    landingSpeed = fallSpeed;
+    if (fallSpeed > 4.0f) {
+      CampaignAudio::Play("land", std::min(1.0f, fallSpeed / 10.0f));
+      // A puff of dust where the feet came down.
+      Engine& e = Engine::Current();
+      e.BeginConstruction();
+      GameObject& dust = e.CreateObject("LandingDust");
+      dust.transform().SetPosition(Feet() + Vector3{0, 0.1f, 0});
+      ParticleSystem& ps = assets::BuildBlockBurst(dust);
+      ps.burstCount = 14;
+      ps.startSpeed = 1.6f;
+      ps.startLifetime = 0.45f;
+      ps.gravityModifier = 0.2f;
+      if (!assets::Assets().particleTextures.empty())
+        dust.GetComponent<Renderer>()->material->mainTexture = assets::Assets().particleTextures[0];
+      dust.AddComponent<ParticleAutoDestroy>();
+      e.EndConstruction();
+    }
   }
+  if (wish.sqrMagnitude() > 0.01f) facing = wish.normalized();
 }
 
 }  // namespace bh::content

@@ -246,15 +246,19 @@ void TouchControls::LateUpdate() {
     layout.lookArea = {w * 0.45f, 0, w * 0.55f, h};
     layout.lookPerPixel = lookPerShortSide / std::max(1.0f, std::min(w, h));
   }
+  // One layout button per widget, in order, so the readout's held flags
+  // line up with the widgets (a widget gone takes no finger).
   for (size_t i = 0; i < widgets_.size() && i < buttons.size(); ++i) {
     const Widget& wd = widgets_[i];
-    if (!wd.object) continue;
-    auto* rt = wd.object->GetComponent<RectTransform>();
-    if (!rt) continue;
+    auto* rt = wd.object ? wd.object->GetComponent<RectTransform>() : nullptr;
+    const TouchButtonSpec& spec = buttons[i];
+    if (!rt) {
+      layout.buttons.push_back({{0, 0, 0, 0}, "", KeyCode::None, -1});
+      continue;
+    }
     // A little larger than drawn: thumbs land around a button, not on it.
     Rect r = rt->ScreenRect();
     const float grow = r.width * 0.1f;
-    const TouchButtonSpec& spec = buttons[i];
     layout.buttons.push_back(
         {{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow}, spec.button, spec.key, spec.mouseButton});
   }

@@ -311,6 +311,150 @@ std::shared_ptr<Sprite> StarStrip(int lit) {
   return c.ToSprite(60.0f);
 }
 
+// Boxes 0 and 1 are the legs, 2 the body, 3 and 4 the arms, then the head
+// with its eyes and headgear; a backpack (the last box, behind the body)
+// goes with the body.
+void SplitParts(CharacterModel& m) {
+  const std::vector<ModelBox>& b = m.boxes;
+  auto top = [](const ModelBox& x) { return x.center + Vector3{0, x.size.y / 2, 0}; };
+  auto bottom = [](const ModelBox& x) { return x.center - Vector3{0, x.size.y / 2, 0}; };
+  m.joints = {bottom(b[2]), bottom(b[5]), top(b[0]), top(b[1]), top(b[3]), top(b[4])};
+  std::vector<std::vector<ModelBox>> groups(kBodyParts);
+  for (size_t i = 0; i < b.size(); ++i) {
+    int part;
+    if (i == 0 || i == 1) {
+      part = int(BodyPart::LeftLeg) + int(i);
+    } else if (i == 2) {
+      part = int(BodyPart::Body);
+    } else if (i == 3 || i == 4) {
+      part = int(BodyPart::LeftArm) + int(i - 3);
+    } else {
+      // Behind the body and below the head: the backpack.
+      part = b[i].center.z > 0.2f && b[i].center.y < m.joints[1].y ? int(BodyPart::Body) : int(BodyPart::Head);
+    }
+    ModelBox moved = b[i];
+    moved.center = moved.center - m.joints[size_t(part)];
+    groups[size_t(part)].push_back(moved);
+  }
+  for (int p = 0; p < kBodyParts; ++p)
+    m.parts.push_back(BoxesMesh(m.name + "Part" + std::to_string(p), groups[size_t(p)]));
+}
+
+// ---- story pictures ------------------------------------------------------------
+
+// The story's illustrations, painted like a picture book: a sky, the island
+// of Haven, and what the page tells (the cores, the storm, the house, the
+// doors and towers, the rewards).
+enum class Motif { Cores, Storm, House, Doors, Rewards };
+
+void Island(Canvas2D& c, float cx, float cy, float w, Color32 grass, Color32 earth) {
+  // A flat top with an earth wedge that narrows downwards.
+  for (int y = int(cy - w * 0.5f); y < int(cy); ++y) {
+    float k = (cy - float(y)) / (w * 0.5f);
+    float half = w * 0.5f * (1 - k * 0.85f);
+    c.FillRect(int(cx - half), y, int(cx + half), y + 1, earth);
+  }
+  c.FillRect(int(cx - w * 0.5f), int(cy), int(cx + w * 0.5f), int(cy + 8), grass);
+}
+
+std::shared_ptr<Sprite> StoryPicture(Motif m, int seed) {
+  const int w = 480, h = 240;
+  Canvas2D c("Story" + std::to_string(int(m)), w, h);
+  const bool dark = m == Motif::Storm;
+  for (int y = 0; y < h; ++y) {
+    float k = float(y) / h;
+    Color top = dark ? Color{0.12f, 0.12f, 0.22f} : Color{0.28f, 0.5f, 0.9f};
+    Color low =
+        dark ? Color{0.35f, 0.33f, 0.45f} : (m == Motif::Doors ? Color{0.98f, 0.72f, 0.5f} : Color{0.78f, 0.88f, 1.0f});
+    Color col{low.r + (top.r - low.r) * k, low.g + (top.g - low.g) * k, low.b + (top.b - low.b) * k, 1};
+    c.FillRect(0, y, w, y + 1, To32(col));
+  }
+  // Clouds.
+  for (int i = 0; i < 6; ++i) {
+    float x = float((seed * 97 + i * 83) % w), y = 150.0f + float((i * 37 + seed * 11) % 70);
+    Color32 cloud = dark ? Color32{70, 70, 90, 220} : Color32{255, 255, 255, 200};
+    for (int j = 0; j < 4; ++j) c.FillCircle(x + j * 16.0f, y + (j % 2) * 6.0f, 14.0f - j, cloud);
+  }
+  const Color32 grass{90, 160, 70, 255}, earth{120, 84, 56, 255};
+  switch (m) {
+    case Motif::Cores:
+      Island(c, 240, 110, 300, grass, earth);
+      for (int i = 0; i < 4; ++i) {
+        float x = 150 + i * 60.0f;
+        c.FillCircle(x, 135, 16, {255, 240, 140, 90});
+        c.FillRect(int(x) - 8, 119, int(x) + 8, 135, {120, 230, 255, 255});
+        c.FillRect(int(x) - 5, 122, int(x) + 5, 132, {220, 250, 255, 255});
+      }
+      break;
+    case Motif::Storm:
+      Island(c, 240, 70, 300, {70, 110, 60, 255}, {90, 64, 44, 255});
+      // Lightning and rain.
+      for (int i = 0; i < 18; ++i) {
+        int x = 250 + (i % 2 ? 4 : -4) * (i / 2) / 2;
+        c.FillRect(x, 230 - i * 5, x + 3, 235 - i * 5, {255, 250, 200, 255});
+      }
+      for (int i = 0; i < 120; ++i) {
+        int x = (i * 53) % w, y = (i * 29) % h;
+        c.FillRect(x, y, x + 1, y + 6, {160, 170, 220, 120});
+      }
+      for (int i = 0; i < 4; ++i) c.FillRect(150 + i * 60 - 6, 80, 150 + i * 60 + 6, 92, {40, 40, 50, 255});
+      break;
+    case Motif::House:
+      Island(c, 200, 100, 340, grass, earth);
+      c.FillRect(90, 108, 170, 160, {200, 170, 120, 255});                                             // walls
+      for (int y = 0; y < 36; ++y) c.FillRect(80 + y, 160 + y, 180 - y, 161 + y, {170, 60, 50, 255});  // roof
+      c.FillRect(120, 108, 140, 140, {110, 70, 40, 255});                                              // door
+      c.FillRect(148, 130, 164, 146, {150, 210, 255, 255});                                            // window
+      c.FillCircle(400, 150, 22, {255, 240, 140, 80});  // a core shining far away
+      c.FillCircle(400, 150, 9, {150, 235, 255, 255});
+      break;
+    case Motif::Doors:
+      Island(c, 240, 80, 420, grass, earth);
+      for (int i = 0; i < 2; ++i) {
+        int x = i == 0 ? 70 : 380;
+        c.FillRect(x, 88, x + 24, 180, {110, 116, 130, 255});  // tower
+        c.FillRect(x - 4, 180, x + 28, 192, {60, 62, 70, 255});
+        c.FillCircle(float(x + (i == 0 ? 60 : -36)), 170, 5, {255, 90, 30, 255});  // a bullet
+      }
+      c.FillRect(205, 88, 275, 188, {110, 74, 44, 255});  // door frame
+      c.FillRect(213, 88, 267, 178, {80, 230, 140, 255});
+      for (int i = 0; i < 3; ++i) c.FillRect(140 + i * 90, 88, 162 + i * 90, 110, {176, 122, 62, 255});  // crates
+      break;
+    case Motif::Rewards:
+      Island(c, 240, 80, 360, grass, earth);
+      for (int i = 0; i < 9; ++i)
+        c.FillCircle(120.0f + (i % 5) * 22, 100.0f + (i / 5) * 14 + (i % 2) * 5, 10, {255, 205, 50, 255});
+      for (int i = 0; i < 5; ++i) c.FillCircle(320.0f + i * 20, 105.0f + (i % 2) * 8, 8, {150, 170, 255, 255});
+      break;
+  }
+  // A frame.
+  c.FillRect(0, 0, w, 4, {40, 30, 20, 255});
+  c.FillRect(0, h - 4, w, h, {40, 30, 20, 255});
+  c.FillRect(0, 0, 4, h, {40, 30, 20, 255});
+  c.FillRect(w - 4, 0, w, h, {40, 30, 20, 255});
+  return c.ToSprite(100.0f);
+}
+
+// A padlock for the shop's locked cards: a shackle over a gold body with a
+// keyhole.
+std::shared_ptr<Sprite> Padlock() {
+  const int w = 48, h = 56;
+  Canvas2D c("Padlock", w, h);
+  const Color32 steel{190, 195, 205, 255}, body{235, 185, 50, 255}, dark{60, 40, 10, 255};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float d = std::hypot(x + 0.5f - 24.0f, y + 0.5f - 32.0f);
+      if (y >= 32 && d >= 10 && d <= 16) c.Put(x, y, steel);
+    }
+  c.FillRect(14, 32, 18, 36, steel);
+  c.FillRect(30, 32, 34, 36, steel);
+  c.FillRect(6, 4, 42, 34, dark);
+  c.FillRect(8, 6, 40, 32, body);
+  c.FillCircle(24, 22, 4, dark);
+  c.FillRect(22, 11, 26, 21, dark);
+  return c.ToSprite(100.0f);
+}
+
 CampaignAssets Make() {
   CampaignAssets a;
   for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) {
@@ -321,6 +465,7 @@ CampaignAssets Make() {
     m.material = std::make_shared<Material>();
     m.material->name = "Character";
     m.preview = Preview("CharacterPreview" + std::to_string(k), m.boxes);
+    SplitParts(m);
     a.characters.push_back(std::move(m));
   }
   a.mapSpots = {{-15.0f, -1.5f}, {-5.0f, 2.0f}, {5.0f, -2.0f}, {15.0f, 1.5f}};
@@ -330,6 +475,9 @@ CampaignAssets Make() {
   for (int i = 1; i <= CampaignAssets::kMapLevels; ++i)
     a.levelPictures.push_back({LevelIcon(i, false), locked, one, two, three});
   a.noStars = StarStrip(0);
+  a.padlock = Padlock();
+  a.storyPictures = {{StoryPicture(Motif::Cores, 1), StoryPicture(Motif::Storm, 2), StoryPicture(Motif::House, 3)},
+                     {StoryPicture(Motif::Doors, 4), StoryPicture(Motif::Rewards, 5)}};
   a.flatMaterial = std::make_shared<Material>();
   a.flatMaterial->name = "LevelBox";
   return a;

@@ -20,10 +20,18 @@ struct ModelBox {
   Color color;
 };
 
+// The moving parts of a character, for the level's animation rig.
+enum class BodyPart { Body, Head, LeftLeg, RightLeg, LeftArm, RightArm };
+constexpr int kBodyParts = 6;
+
 struct CharacterModel {
   std::string name;
   std::vector<ModelBox> boxes;
   std::shared_ptr<Mesh> mesh;  // every box, coloured per vertex
+  // The same boxes split by part, each mesh around its joint (hip, shoulder,
+  // neck, the body's waist), and the joints in model units.
+  std::vector<std::shared_ptr<Mesh>> parts;
+  std::vector<Vector3> joints;
   std::shared_ptr<Material> material;
   std::shared_ptr<Sprite> preview;  // front view, for the shop's cards
 };
@@ -39,7 +47,10 @@ struct CampaignAssets {
   // Per level: its numbered unlocked picture, the shared locked picture and
   // the one, two and three star strips.
   std::vector<LevelSettings> levelPictures;
-  std::shared_ptr<Sprite> noStars;         // an open level not finished yet
+  std::shared_ptr<Sprite> noStars;  // an open level not finished yet
+  std::shared_ptr<Sprite> padlock;  // the shop's locked cards
+  // The story's pictures: per story scene, one per page.
+  std::vector<std::vector<std::shared_ptr<Sprite>>> storyPictures;
   std::shared_ptr<Material> flatMaterial;  // vertex-coloured level boxes
 };
 

@@ -6,6 +6,7 @@
 #include "campaign/MoneyUpdate.h"
 #include "content/behaviours/ContinueLoader.h"
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/LoadNewScene.h"
@@ -17,11 +18,46 @@ void BuildHubScene(Engine& e) {
   e.BeginConstruction();
   AddCampaignBasics(e);
   MakeCamera(e, "Main Camera", {0, 2.2f, -7}, {10, 0, 0}, {0.2f, 0.18f, 0.22f, 1});
-  MakeBox(e, "Floor", {0, -0.5f, 2}, {12, 1, 12}, {0.55f, 0.4f, 0.28f, 1});
-  MakeBox(e, "BackWall", {0, 3, 6}, {12, 7, 1}, {0.75f, 0.7f, 0.62f, 1});
-  MakeBox(e, "Window", {-3, 3.5f, 5.45f}, {2.2f, 1.6f, 0.2f}, {0.55f, 0.75f, 0.95f, 1});
-  MakeBox(e, "Bed", {3.6f, 0.35f, 4}, {2.6f, 0.7f, 1.6f}, {0.7f, 0.25f, 0.25f, 1});
-  MakeBox(e, "Chest", {-4, 0.45f, 4.5f}, {1.4f, 0.9f, 0.9f}, {0.6f, 0.45f, 0.2f, 1});
+  // A lived-in room: plank floor, plastered walls with a window and a lamp,
+  // a bed, a table with a stool, shelves and the chest.
+  auto furnish = [&](const char* name, Vector3 at, Vector3 size, Tile top, Tile side) {
+    GameObject& box = MakeBox(e, name, at, size, Color::white(), {.collider = false});
+    TiledLook(box, size, top, side, side, 1.0f, side);
+    return &box;
+  };
+  furnish("Floor", {0, -0.5f, 2}, {12, 1, 12}, Tile::Wood, Tile::Wood);
+  furnish("BackWall", {0, 3, 6}, {12, 7, 1}, Tile::Plaster, Tile::Plaster);
+  furnish("SideWallL", {-6, 3, 2}, {1, 7, 12}, Tile::Plaster, Tile::Plaster);
+  furnish("SideWallR", {6, 3, 2}, {1, 7, 12}, Tile::Plaster, Tile::Plaster);
+  furnish("Beam", {0, 5.2f, 5.3f}, {12, 0.4f, 0.4f}, Tile::Wood, Tile::Wood);
+  furnish("WindowFrame", {-3, 3.5f, 5.45f}, {2.5f, 1.9f, 0.2f}, Tile::Wood, Tile::Wood);
+  GameObject& window =
+      MakeBox(e, "Window", {-3, 3.5f, 5.3f}, {2.2f, 1.6f, 0.2f}, {0.6f, 0.82f, 1, 1}, {.collider = false});
+  if (GameObject* glass = LookOf(window)) GlowLook(*glass, {0.62f, 0.82f, 1, 1});
+  furnish("Bed", {3.6f, 0.3f, 4}, {2.6f, 0.6f, 1.6f}, Tile::Wood, Tile::Wood);
+  MakeBox(e, "Blanket", {3.9f, 0.7f, 4}, {2.0f, 0.2f, 1.65f}, {0.75f, 0.25f, 0.25f, 1}, {.collider = false});
+  MakeBox(e, "Pillow", {2.7f, 0.75f, 4}, {0.6f, 0.25f, 1.2f}, {0.95f, 0.93f, 0.88f, 1}, {.collider = false});
+  furnish("Chest", {-4, 0.45f, 4.5f}, {1.4f, 0.9f, 0.9f}, Tile::Crate, Tile::Crate);
+  furnish("TableTop", {-2.6f, 1.0f, 1.8f}, {1.8f, 0.15f, 1.1f}, Tile::Wood, Tile::Wood);
+  for (int i = 0; i < 4; ++i)
+    furnish("TableLeg", {-2.6f + (i % 2 ? 0.75f : -0.75f), 0.45f, 1.8f + (i / 2 ? 0.4f : -0.4f)}, {0.12f, 0.9f, 0.12f},
+            Tile::Wood, Tile::Wood);
+  furnish("Stool", {-1.4f, 0.3f, 1.4f}, {0.5f, 0.6f, 0.5f}, Tile::Wood, Tile::Wood);
+  furnish("Shelf", {2.0f, 2.6f, 5.35f}, {2.2f, 0.12f, 0.5f}, Tile::Wood, Tile::Wood);
+  MakeBox(e, "Book1", {1.4f, 2.9f, 5.35f}, {0.15f, 0.5f, 0.35f}, {0.3f, 0.4f, 0.75f, 1}, {.collider = false});
+  MakeBox(e, "Book2", {1.6f, 2.88f, 5.35f}, {0.15f, 0.45f, 0.35f}, {0.75f, 0.6f, 0.2f, 1}, {.collider = false});
+  MakeBox(e, "Pot", {2.6f, 2.85f, 5.35f}, {0.4f, 0.4f, 0.4f}, {0.7f, 0.4f, 0.25f, 1}, {.collider = false});
+  GameObject& lamp =
+      MakeBox(e, "Lamp", {-2.6f, 1.35f, 1.9f}, {0.35f, 0.5f, 0.35f}, {1, 0.85f, 0.5f, 1}, {.collider = false});
+  if (GameObject* glow = LookOf(lamp)) GlowLook(*glow, {1, 0.86f, 0.5f, 1});
+  // Warm light through the window; the room's shadows fall away from it.
+  RenderSettings& rs = GetRenderSettings();
+  rs.ambientLight = {0.52f, 0.46f, 0.42f, 1};
+  for (Light* l : e.FindObjectsOfType<Light>(true)) {
+    l->shadows = LightShadows::Soft;
+    l->color = {1.0f, 0.9f, 0.75f, 1};
+    l->transform().SetEulerAngles({40, 30, 0});
+  }
 
   // The equipped character stands in the middle of the room.
   GameObject& spawn = e.CreateObject("SpawnPoint");

@@ -1,20 +1,27 @@
-// "LV1" to "LV4": short runs along +z from the spawn point to the exit door.
-// Gaps in the floor drop into a dead zone (the game-over panel), towers fire
-// bullets that count as dead zones too, crates wait to be smashed, and the
-// loss timer ends the level when it runs out. Each level is a plan of boxes
-// built by one function, so the four differ only in their numbers.
+// "LV1" to "LV4": courses from the spawn point to the exit door (see
+// LevelCourse.cpp for the four layouts). Pits drop into a dead zone (the
+// game-over panel), towers fire bullets that count as dead zones too, ferries
+// carry the character over pits too wide to jump, and the door opens only
+// once every crate of the level is smashed. The loss timer ends the level
+// when it runs out; Escape or P pauses it.
 #include <vector>
 
 #include "campaign/CharacterSelect.h"
 #include "content/assets/GameAssets.h"
+#include "content/behaviours/CharacterRig.h"
 #include "content/behaviours/KillTarget.h"
 #include "content/behaviours/LevelCamera.h"
+#include "content/behaviours/LevelFeedback.h"
 #include "content/behaviours/LevelMotor.h"
+#include "content/behaviours/LevelPause.h"
+#include "content/behaviours/LevelPieces.h"
 #include "content/behaviours/LevelReward.h"
 #include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/TimerLabel.h"
 #include "content/behaviours/TouchControls.h"
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelCourse.h"
+#include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/ButtonTimer.h"
@@ -33,34 +40,10 @@
 #include "level/ParticleAutoDestroy.h"
 #include "level/SoundPlay.h"
 #include "platform/Physics.h"
-#include "player/DestroyWithDelay.h"
 
 namespace bh::content {
 
 namespace {
-
-struct Platform {
-  Vector3 center, size;
-};
-struct Gun {
-  Vector3 position;
-  Vector3 direction;  // of the bullets
-  float shotsPerSecond;
-  float bulletSpeed;
-  float range;
-};
-
-struct LevelPlan {
-  int number;
-  std::string mission;
-  float timeLimit;
-  int rewardMultiplier;
-  Color floorColor, sky;
-  std::vector<Platform> floor;
-  std::vector<Vector3> crates;
-  std::vector<Gun> guns;
-  float doorZ;
-};
 
 constexpr float kDeadZoneY = -3.5f;
 
@@ -70,16 +53,33 @@ Template BulletTemplate(Vector3 direction, float speed, float range) {
   t.tag = "DeadZone";
   t.build = [direction, speed, range](GameObject& o) {
     o.tag = "DeadZone";
-    AddBoxMesh(o.engine(), o, {0.35f, 0.35f, 0.35f}, {1, 0.25f, 0.1f, 1});
+    GameObject& look = AddBoxMesh(o.engine(), o, {0.35f, 0.35f, 0.35f}, {1, 0.3f, 0.1f, 1});
+    GlowLook(look, {1, 0.35f, 0.1f, 1});
     auto& box = o.AddComponent<BoxCollider>();
     box.size = {0.35f, 0.35f, 0.35f};
     box.isTrigger = true;
     auto& body = o.AddComponent<Rigidbody>();
     body.useGravity = false;
     body.velocity = direction.normalized() * speed;
-    o.AddComponent<DestroyWithDelay>().delay = range / speed;
+    o.AddComponent<Lifetime>().seconds = range / speed;
   };
   return t;
+}
+
+Template DropTemplate(const char* name, Color c, float size, int gold) {
+  Template it;
+  it.name = name;
+  it.build = [c, size, gold](GameObject& g) {
+    Vector3 dims{size, size, size * 0.3f};
+    GameObject& look = AddBoxMesh(g.engine(), g, dims, c);
+    GlowLook(look, c);
+    auto& box = g.AddComponent<BoxCollider>();
+    box.size = {size * 1.6f, size * 1.6f, size * 1.6f};
+    box.isTrigger = true;
+    g.AddComponent<Pickup>().gold = gold;
+    g.AddComponent<Lifetime>().seconds = 30.0f;
+  };
+  return it;
 }
 
 Template BurstTemplate(const std::string& name, int count, float speed, int textureIndex, bool drops) {
@@ -103,31 +103,17 @@ Template BurstTemplate(const std::string& name, int count, float speed, int text
     auto& drop = o.AddComponent<ItemDropX>();
     drop.randomPosition = 1.0f;
     drop.dropUpward = 0.5f;
-    auto item = [](const char* itemName, Color c, float size) {
-      Template it;
-      it.name = itemName;
-      it.build = [c, size](GameObject& g) {
-        Vector3 dims{size, size * 0.3f, size};
-        AddBoxMesh(g.engine(), g, dims, c);
-        auto& box = g.AddComponent<BoxCollider>();
-        box.size = dims;
-        box.isTrigger = true;
-        g.AddComponent<Rigidbody>();
-        g.AddComponent<DestroyWithDelay>().delay = 6.0f;
-      };
-      return it;
-    };
-    drop.itemDropSetting = {{item("Coin", {1, 0.82f, 0.2f, 1}, 0.35f), 70},
-                            {item("Gem", {0.4f, 0.9f, 1, 1}, 0.3f), 25}};
+    drop.itemDropSetting = {{DropTemplate("Coin", {1, 0.82f, 0.2f, 1}, 0.35f, 5), 70},
+                            {DropTemplate("Gem", {0.4f, 0.9f, 1, 1}, 0.3f, 20), 25}};
   };
   return t;
 }
 
-Template PlayerTemplate(int k, Ref<GameObject> panel, Ref<Text> message, Ref<Button> retry) {
+Template PlayerTemplate(int k, Ref<GameObject> panel, Ref<Text> message, Ref<Button> retry, Ref<Text> reason) {
   Template t;
   t.name = "Player" + std::to_string(k);
   t.tag = "Player";
-  t.build = [k, panel, message, retry](GameObject& o) {
+  t.build = [k, panel, message, retry, reason](GameObject& o) {
     o.tag = "Player";
     auto& body = o.AddComponent<CharacterController>();
     body.height = 2.0f;
@@ -136,22 +122,24 @@ Template PlayerTemplate(int k, Ref<GameObject> panel, Ref<Text> message, Ref<But
     collide.gameover = message;
     collide.restart = retry;
     if (panel) collide.GameoverPanel = panel->GetComponent<RectTransform>();
-    GameObject& model = o.engine().CreateObject("Model");
-    model.transform().SetParent(&o.transform(), false);
-    const CharacterModel& m = Campaign().characters[size_t(k)];
-    model.AddComponent<MeshFilter>().mesh = m.mesh;
-    model.AddComponent<MeshRenderer>().material = m.material;
     auto& motor = o.AddComponent<LevelMotor>();
     motor.restWhileShown = panel;
-    motor.model = &model.transform();
+    GameObject& model = BuildCharacterRig(o.engine(), o, k);
+    model.GetComponent<CharacterRig>()->motor = &motor;
+    auto& hit = o.AddComponent<HitReaction>();
+    hit.reason = reason;
+    hit.rig = model.GetComponent<CharacterRig>();
   };
   return t;
 }
 
-void BuildLevel(Engine& e, const LevelPlan& plan) {
+void BuildLevel(Engine& e, const Course& plan) {
   e.BeginConstruction();
-  AddCampaignBasics(e);
+  AddCampaignBasics(e, "levelMusic");
   const std::string levelName = "LV" + std::to_string(plan.number);
+  // The game time the course starts from: the ferries' and towers' clocks
+  // count from here, which is what a replayed run must line up with.
+  e.log.Info("Level clock: " + levelName + " opens at " + std::to_string(e.time()));
 
   GameObject& level = e.CreateObject(levelName);
   level.AddComponent<LevelReward>().playTime = plan.rewardMultiplier;
@@ -163,51 +151,82 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   timerObj.AddComponent<GameEnd>();
   auto& timer = timerObj.AddComponent<GameOverTimer>();
   timer.timeLeft = plan.timeLimit;
+  timerObj.AddComponent<TimeWarning>().timer = &timer;
 
-  GameObject& cam = MakeCamera(e, "Main Camera", {0, 5.5f, -8.5f}, {25, 0, 0}, plan.sky);
+  GameObject& cam = MakeCamera(e, "Main Camera", {0, 5.5f, -8.5f}, {25, 0, 0}, {0.55f, 0.72f, 0.95f, 1});
   cam.AddComponent<LevelCamera>();
+  LightLevel(e, plan);
 
   // ---- the course --------------------------------------------------------------
-  for (size_t i = 0; i < plan.floor.size(); ++i)
-    MakeBox(e, "Floor" + std::to_string(i), plan.floor[i].center, plan.floor[i].size, plan.floorColor);
-  // Lava far below the gaps, and the dead zone just above it under the whole
+  for (size_t i = 0; i < plan.floor.size(); ++i) {
+    const CourseBox& b = plan.floor[i];
+    GameObject& box = MakeBox(e, "Floor" + std::to_string(i), b.center, b.size, Color::white());
+    SurfaceLook(box, b.surface, b.size);
+  }
+  for (size_t i = 0; i < plan.ferries.size(); ++i) {
+    const CourseFerry& f = plan.ferries[i];
+    GameObject& box = MakeBox(e, "Ferry" + std::to_string(i), f.from, f.size, Color::white());
+    SurfaceLook(box, Surface::Metal, f.size);
+    auto& move = box.AddComponent<MovingPlatform>();
+    move.from = f.from;
+    move.to = f.to;
+    move.travelSeconds = f.travelSeconds;
+    move.waitSeconds = f.waitSeconds;
+    move.phase = f.phase;
+  }
+  // Lava far below the pits, and the dead zone just above it under the whole
   // course: a fall anywhere ends on the game-over panel.
-  MakeBox(e, "Lava", {0, kDeadZoneY - 1.5f, plan.doorZ / 2}, {60, 1, plan.doorZ + 40}, {0.85f, 0.25f, 0.05f, 1},
-          {.collider = false});
-  MakeBox(e, "DeadZone", {0, kDeadZoneY, plan.doorZ / 2}, {200, 1, plan.doorZ + 200}, {},
+  const Vector3 mid = (plan.min + plan.max) * 0.5f;
+  GameObject& lava =
+      MakeBox(e, "Lava", {mid.x, kDeadZoneY - 1.5f, mid.z}, {400, 1, 400}, Color::white(), {.collider = false});
+  LavaLook(lava);
+  MakeBox(e, "DeadZone", {mid.x, kDeadZoneY, mid.z}, {400, 1, 400}, {},
           {.tag = "DeadZone", .trigger = true, .visible = false});
-
-  // The exit door: a frame and the trigger inside it.
-  Color frame{0.45f, 0.3f, 0.18f, 1};
-  MakeBox(e, "DoorPostL", {-1.8f, 1.5f, plan.doorZ}, {0.4f, 3, 0.4f}, frame);
-  MakeBox(e, "DoorPostR", {1.8f, 1.5f, plan.doorZ}, {0.4f, 3, 0.4f}, frame);
-  MakeBox(e, "DoorLintel", {0, 3.2f, plan.doorZ}, {4, 0.4f, 0.4f}, frame);
-  GameObject& door =
-      MakeBox(e, "ExitDoor", {0, 1.5f, plan.doorZ}, {3.2f, 3, 0.6f}, {0.3f, 0.9f, 0.5f, 0.6f}, {.trigger = true});
-  door.AddComponent<DoorWin>();
+  Scenery(e, plan);
 
   // ---- crates --------------------------------------------------------------------
   GameObject& crateSounds = e.CreateObject("CrateSounds");
   crateSounds.AddComponent<AudioSource>();
   auto& crateSound = crateSounds.AddComponent<SoundPlay>();
   crateSound.soundplay = assets::Assets().FindClip("wood1");
+  std::vector<Ref<GameObject>> crates;
   for (size_t i = 0; i < plan.crates.size(); ++i) {
     GameObject& crate =
-        MakeBox(e, "Crate" + std::to_string(i), plan.crates[i], {1, 1, 1}, {0.7f, 0.5f, 0.25f, 1}, {.trigger = true});
+        MakeBox(e, "Crate" + std::to_string(i), plan.crates[i], {1, 1, 1}, Color::white(), {.trigger = true});
+    CrateLook(crate);
     auto& effect = crate.AddComponent<EffectPlay>();
     effect.spawn = BurstTemplate("Sparkle", 8, 1.0f, 13, false);
     effect.explode = BurstTemplate("CrateBurst", 30, 3.0f, 4, true);
     auto& target = crate.AddComponent<KillTarget>();
     target.counter = &kills;
     target.sound = &crateSound;
+    crates.emplace_back(&crate);
   }
+
+  // ---- the exit door: a frame, the gate while locked, the trigger inside -----------
+  const Vector3 d = plan.door;
+  const Color frame{0.45f, 0.3f, 0.18f, 1};
+  MakeBox(e, "DoorPostL", d + Vector3{-1.8f, 1.5f, 0}, {0.4f, 3, 0.4f}, frame);
+  MakeBox(e, "DoorPostR", d + Vector3{1.8f, 1.5f, 0}, {0.4f, 3, 0.4f}, frame);
+  MakeBox(e, "DoorLintel", d + Vector3{0, 3.2f, 0}, {4, 0.4f, 0.4f}, frame);
+  GameObject& gate = MakeBox(e, "DoorGate", d + Vector3{0, 1.5f, 0}, {3.2f, 3, 0.3f}, Color::white());
+  GateLook(gate);
+  GameObject& door =
+      MakeBox(e, "ExitDoor", d + Vector3{0, 1.5f, 0}, {3.2f, 3, 0.6f}, {0.3f, 0.9f, 0.5f, 0.6f}, {.trigger = true});
+  if (GameObject* glow = LookOf(door)) GlowLook(*glow, {0.3f, 1.0f, 0.55f, 0.6f});
+  auto& note = door.AddComponent<WinNote>();
+  note.level = plan.number;
+  note.timer = &timer;
+  note.startValue = plan.timeLimit;
+  door.AddComponent<DoorWin>();
 
   // ---- guns ----------------------------------------------------------------------
   for (size_t i = 0; i < plan.guns.size(); ++i) {
-    const Gun& g = plan.guns[i];
-    MakeBox(e, "Tower" + std::to_string(i), g.position - Vector3{0, 0.75f, 0}, {1.2f, 3.5f, 1.2f},
-            {0.35f, 0.35f, 0.4f, 1});
-    GameObject& gun = MakeBox(e, "Gun" + std::to_string(i), g.position + Vector3{0, 1.2f, 0}, {0.8f, 0.5f, 0.8f},
+    const CourseGun& g = plan.guns[i];
+    GameObject& tower =
+        MakeBox(e, "Tower" + std::to_string(i), g.position - Vector3{0, 2.5f, 0}, {1.4f, 5.5f, 1.4f}, Color::white());
+    SurfaceLook(tower, Surface::Metal, {1.4f, 5.5f, 1.4f});
+    GameObject& gun = MakeBox(e, "Gun" + std::to_string(i), g.position + Vector3{0, 0.6f, 0}, {0.9f, 0.6f, 0.9f},
                               {0.2f, 0.2f, 0.22f, 1}, {.collider = false});
     GameObject& muzzle = e.CreateObject("BulletPoint");
     // Out of the tower's box, at the height of a walking character.
@@ -220,18 +239,34 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
 
   // ---- interface -------------------------------------------------------------------
   GameObject& hud = MakeScreenCanvas(e, "LevelCanvas");
+  // Shaded strips under the top line and the key hints, so they read over a
+  // bright sky or grass.
+  MakePanel(e, hud, "TopStrip", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 124}, {0, 0, 0, 0.32f});
+  MakePanel(e, hud, "BottomStrip", {{0, 0}, {1, 0}, {0.5f, 0}}, {0, 0}, {0, 56}, {0, 0, 0, 0.32f});
   MakeLabel(e, hud, "LevelName", "Level " + std::to_string(plan.number), Anchor::TopLeft(), {20, -16}, {300, 50}, 36,
             {1, 0.9f, 0.55f, 1}, TextAnchor::UpperLeft);
   Text& clock = MakeLabel(e, hud, "Timer", "", Anchor::Top(), {0, -16}, {300, 50}, 36);
   auto& clockLabel = hud.AddComponent<TimerLabel>();
   clockLabel.timer = &timer;
   clockLabel.label = &clock;
+  timerObj.GetComponent<TimeWarning>()->label = &clock;
+  Text& crateCount = MakeLabel(e, hud, "CrateCount", "", {{1, 1}, {1, 1}, {1, 1}}, {-20, -90}, {360, 44}, 30,
+                               {1, 0.85f, 0.45f, 1}, TextAnchor::UpperRight);
+  // Beside the door, not on it: the lock switches the doorway off.
+  auto& lock = e.CreateObject("DoorLock").AddComponent<DoorLock>();
+  lock.crates = crates;
+  lock.gate = &gate;
+  lock.doorway = &door;
+  lock.label = &crateCount;
   Text& mission = MakeLabel(e, hud, "Mission", plan.mission, Anchor::Top(), {0, -80}, {1200, 50}, 32);
-  auto& missionTimer = hud.AddComponent<TextTimer>();
+  // The timers run in level time, so they live outside the interface (a
+  // pause stops what is not interface).
+  GameObject& hudTimers = e.CreateObject("HudTimers");
+  auto& missionTimer = hudTimers.AddComponent<TextTimer>();
   missionTimer.Missiontext = &mission;
-  missionTimer.timeLeft = 4.0f;
-  Text& keysHint = MakeLabel(e, hud, "Keys", "WASD or arrows: move   Space: jump   Shift: run", Anchor::Bottom(),
-                             {0, 14}, {1000, 36}, 22, {1, 1, 1, 0.7f});
+  missionTimer.timeLeft = 5.0f;
+  Text& keysHint = MakeLabel(e, hud, "Keys", "WASD or arrows: move   Space: jump   Shift: run   Esc / P: pause",
+                             Anchor::Bottom(), {0, 14}, {1200, 36}, 22, {1, 1, 1, 0.7f});
 
   auto& nav = hud.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
@@ -240,17 +275,20 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   Button& giveUp = MakeButton(
       e, hud, "GiveUp", "Give up", {{1, 1}, {1, 1}, {1, 1}}, {-20, -20}, {220, 56},
       [end] {
-        if (end) end->GameLose();
+        if (!end) return;
+        Prefs().SetString(kLossReasonKey, "You gave up.");
+        end->GameLose();
       },
       24);
   giveUp.gameObject().SetActive(false);
-  auto& giveUpTimer = hud.AddComponent<ButtonTimer>();
+  auto& giveUpTimer = hudTimers.AddComponent<ButtonTimer>();
   giveUpTimer.gameObjects = &giveUp.gameObject();
   giveUpTimer.timeLeft = 5.0f;
 
   GameObject& panel =
-      MakePanel(e, hud, "GameoverPanel", Anchor::Centre(), {0, 0}, {640, 360}, {0.08f, 0.05f, 0.06f, 0.92f});
-  Text& message = MakeLabel(e, panel, "Message", "", Anchor::Top(), {0, -40}, {600, 90}, 64, {1, 0.4f, 0.35f, 1});
+      MakePanel(e, hud, "GameoverPanel", Anchor::Centre(), {0, 0}, {640, 380}, {0.08f, 0.05f, 0.06f, 0.92f});
+  Text& message = MakeLabel(e, panel, "Message", "", Anchor::Top(), {0, -30}, {600, 90}, 64, {1, 0.4f, 0.35f, 1});
+  Text& reason = MakeLabel(e, panel, "Reason", "", Anchor::Top(), {0, -125}, {600, 50}, 30, {1, 0.85f, 0.8f, 1});
   Button& retry = MakeButton(e, panel, "Retry", "1  Retry", Anchor::Bottom(), {-150, 50}, {260, 70}, [n, levelName] {
     if (n) n->LoadAnyScene(levelName);
   });
@@ -263,17 +301,46 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   // The arrows and a pad's A walk and jump until the panel is up.
   hud.GetComponent<MenuKeys>()->navigateOnlyWhile = &panel;
 
-  // Touch: a stick and a jump button, off while the game-over panel is up.
+  // The pause panel has its own keys (it is only updated while shown); the
+  // level's keys rest meanwhile, so a digit presses one button only.
+  GameObject& pausePanel =
+      MakePanel(e, hud, "PausePanel", Anchor::Centre(), {0, 0}, {520, 420}, {0.06f, 0.07f, 0.1f, 0.92f});
+  MakeLabel(e, pausePanel, "Title", "Paused", Anchor::Top(), {0, -30}, {500, 80}, 60, {1, 0.9f, 0.55f, 1});
+  auto& pause = hud.AddComponent<LevelPause>();
+  Ref<LevelPause> pauseRef(&pause);
+  Button& resume = MakeButton(e, pausePanel, "Resume", "1  Resume", Anchor::Top(), {0, -130}, {360, 66}, [pauseRef] {
+    if (pauseRef) pauseRef->Resume();
+  });
+  Button& again = MakeButton(e, pausePanel, "Retry", "2  Retry", Anchor::Top(), {0, -210}, {360, 66}, [n, levelName] {
+    if (n) n->LoadAnyScene(levelName);
+  });
+  Button& leave = MakeButton(e, pausePanel, "Home", "3  Home", Anchor::Top(), {0, -290}, {360, 66}, [n] {
+    if (n) n->LoadAnyScene("MyHome");
+  });
+  AddMenuKeys(pausePanel, {&resume, &again, &leave});
+  pausePanel.SetActive(false);
+  pause.panel = &pausePanel;
+  pause.tryAgainPanel = &panel;
+  pause.lossTimer = &timer;
+  pause.levelKeys = hud.GetComponent<MenuKeys>();
+
+  // Touch: a stick and a jump button, off while a panel is up.
   auto& touch = hud.AddComponent<TouchControls>();
   touch.canvas = &hud;
-  touch.blockers = {&panel};
+  touch.blockers = {&panel, &pausePanel};
   touch.keyHints = {&keysHint.gameObject()};
   touch.buttons = {{.name = "TouchJump",
                     .icon = TouchIcon::Jump,
                     .label = "Jump",
                     .offset = {-170, 190},
                     .size = 190,
-                    .button = "Jump"}};
+                    .button = "Jump"},
+                   {.name = "TouchPause",
+                    .icon = TouchIcon::Pause,
+                    .corner = {1, 1},
+                    .offset = {-75, -210},
+                    .size = 96,
+                    .key = KeyCode::P}};
 
   // ---- the player ----------------------------------------------------------------
   GameObject& spawn = e.CreateObject("SpawnPoint");
@@ -281,80 +348,15 @@ void BuildLevel(Engine& e, const LevelPlan& plan) {
   auto& select = e.CreateObject("CharacterSelect").AddComponent<CharacterSelect>();
   select.spawnpoint = &spawn.transform();
   for (int k = 0; k < CampaignAssets::kCharacterCount; ++k)
-    *select.CharTemplate(k) = PlayerTemplate(k, &panel, &message, &retry);
+    *select.CharTemplate(k) = PlayerTemplate(k, &panel, &message, &retry, &reason);
   e.EndConstruction();
 }
 
-const Color kGrass{0.36f, 0.6f, 0.32f, 1}, kStone{0.55f, 0.55f, 0.58f, 1}, kSand{0.8f, 0.72f, 0.5f, 1},
-    kDark{0.4f, 0.36f, 0.42f, 1};
-
 }  // namespace
 
-void BuildLevel1Scene(Engine& e) {
-  // A straight walk to the door; the pit lies beside the path.
-  BuildLevel(e, {1,
-                 "Mission: smash the crate and reach the exit door",
-                 90,
-                 50,
-                 kGrass,
-                 {0.5f, 0.7f, 0.95f, 1},
-                 {{{0, -0.5f, 14}, {6, 1, 32}}, {{6, -0.5f, 8}, {6, 1, 8}}, {{6, -0.5f, 21}, {6, 1, 6}}},
-                 {{0, 0.5f, 12}},
-                 {},
-                 28});
-}
-
-void BuildLevel2Scene(Engine& e) {
-  // Two gaps to jump and one tower firing across the middle.
-  BuildLevel(e, {2,
-                 "Mission: jump the gaps, dodge the bullets, reach the door",
-                 60,
-                 60,
-                 kSand,
-                 {0.95f, 0.75f, 0.5f, 1},
-                 {{{0, -0.5f, 3.5f}, {6, 1, 11}}, {{0, -0.5f, 16.75f}, {6, 1, 10.5f}}, {{0, -0.5f, 29.5f}, {6, 1, 9}}},
-                 {{1.5f, 0.5f, 14}, {-1.5f, 0.5f, 27}},
-                 {{{-8, 1, 18}, {1, 0, 0}, 0.6f, 7, 18}},
-                 32});
-}
-
-void BuildLevel3Scene(Engine& e) {
-  // A raised middle, three gaps and two towers.
-  BuildLevel(e, {3,
-                 "Mission: climb the steps and cross the broken bridge",
-                 60,
-                 70,
-                 kStone,
-                 {0.6f, 0.65f, 0.8f, 1},
-                 {{{0, -0.5f, 3}, {6, 1, 10}},
-                  {{0, 0.0f, 13}, {5, 1, 6}},
-                  {{0, -0.5f, 22}, {4, 1, 7}},
-                  {{0, -0.5f, 31}, {4, 1, 6}},
-                  {{0, -0.5f, 39.5f}, {6, 1, 7}}},
-                 {{0, 1.0f, 13}, {1, 0.5f, 22}, {-1, 0.5f, 38}},
-                 {{{-8, 1, 20}, {1, 0, 0}, 0.7f, 8, 18}, {{8, 1, 31}, {-1, 0, 0}, 0.7f, 8, 18}},
-                 41});
-}
-
-void BuildLevel4Scene(Engine& e) {
-  // A narrow path over four gaps, three towers firing faster.
-  BuildLevel(e, {4,
-                 "Mission: the last core lies behind this door. Hurry!",
-                 50,
-                 80,
-                 kDark,
-                 {0.35f, 0.3f, 0.45f, 1},
-                 {{{0, -0.5f, 3}, {4, 1, 10}},
-                  {{0, -0.5f, 12.5f}, {3, 1, 5}},
-                  {{0, 0.2f, 20}, {3, 1, 5}},
-                  {{0, -0.5f, 28}, {3, 1, 6}},
-                  {{0, -0.5f, 36.5f}, {3, 1, 5}},
-                  {{0, -0.5f, 45}, {6, 1, 7}}},
-                 {{0, 0.5f, 12.5f}, {0, 1.2f, 20}, {0, 0.5f, 36.5f}},
-                 {{{-8, 1, 12.5f}, {1, 0, 0}, 0.9f, 9, 18},
-                  {{8, 1, 28}, {-1, 0, 0}, 0.9f, 9, 18},
-                  {{-8, 1, 40}, {1, 0, 0}, 1.0f, 10, 18}},
-                 46});
-}
+void BuildLevel1Scene(Engine& e) { BuildLevel(e, LevelCourse(1)); }
+void BuildLevel2Scene(Engine& e) { BuildLevel(e, LevelCourse(2)); }
+void BuildLevel3Scene(Engine& e) { BuildLevel(e, LevelCourse(3)); }
+void BuildLevel4Scene(Engine& e) { BuildLevel(e, LevelCourse(4)); }
 
 }  // namespace bh::content

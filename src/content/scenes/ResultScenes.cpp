@@ -3,11 +3,14 @@
 // (WinControl raises "LEVEL"). "GameOver": try the campaign's level again or
 // go home.
 #include <algorithm>
+#include <cmath>
 
 #include "ads/AdsMgr.h"
 #include "campaign/CharacterSelect.h"
 #include "campaign/Prize.h"
+#include "content/behaviours/LevelFeedback.h"
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/LoadNewScene.h"
@@ -33,7 +36,10 @@ void BuildWinScene(Engine& e) {
   e.BeginConstruction();
   AddCampaignBasics(e);
   MakeCamera(e, "Main Camera", {0, 1.6f, -5.5f}, {8, 0, 0}, {0.25f, 0.4f, 0.3f, 1});
-  MakeBox(e, "Podium", {1.2f, -0.25f, 0}, {2.4f, 0.5f, 2.4f}, {0.9f, 0.75f, 0.3f, 1});
+  SurfaceLook(MakeBox(e, "Podium", {1.2f, -0.25f, 0}, {2.4f, 0.5f, 2.4f}, Color::white()), Surface::Grass,
+              {2.4f, 0.5f, 2.4f});
+  // Out in the open under the sun, the celebration's own sky.
+  OutdoorLight(e, {0.72f, 0.86f, 0.72f, 1}, {0.3f, 0.55f, 0.85f, 1}, 0.02f, {0.55f, 0.55f, 0.6f, 1});
   // The equipped character on the podium.
   GameObject& spawn = e.CreateObject("SpawnPoint");
   spawn.transform().SetPosition({1.2f, 1.0f, 0});
@@ -44,6 +50,20 @@ void BuildWinScene(Engine& e) {
 
   GameObject& ui = MakeScreenCanvas(e, "WinCanvas");
   MakeLabel(e, ui, "Title", "Level complete!", Anchor::Top(), {0, -40}, {900, 100}, 72, {1, 0.88f, 0.45f, 1});
+  // What the level just gave: its stars and the time that was left.
+  const int won = Prefs().GetInt(kWinLevelKey, 0);
+  if (won >= 1 && won <= CampaignAssets::kMapLevels) {
+    const int stars = std::clamp(Prefs().GetInt(kWinStarsKey, 1), 1, 3);
+    const int left = int(std::ceil(Prefs().GetFloat(kWinTimeLeftKey, 0)));
+    const LevelSettings& pics = Campaign().levelPictures[size_t(won - 1)];
+    const std::shared_ptr<Sprite> strip = stars == 3 ? pics.ThreeStars : stars == 2 ? pics.TwoStars : pics.OneStar;
+    GameObject& starImg = MakeChild(e, ui, "Stars", Anchor::Top(), {0, -140}, {288, 96});
+    starImg.AddComponent<Image>().sprite = strip;
+    MakeLabel(e, ui, "Result",
+              "Level " + std::to_string(won) + ": " + std::to_string(stars) + (stars == 1 ? " star" : " stars") + ", " +
+                  std::to_string(left) + " s left",
+              Anchor::Top(), {0, -250}, {900, 50}, 34);
+  }
   GameObject& box =
       MakePanel(e, ui, "Rewards", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {60, 40}, {460, 240}, {0, 0, 0, 0.55f});
   MakeLabel(e, box, "GoldCaption", "Gold", Anchor::Top(), {-110, -40}, {200, 60}, 36, {1, 0.85f, 0.3f, 1});
@@ -82,7 +102,11 @@ void BuildGameOverScene(Engine& e) {
   MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.18f, 0.06f, 0.07f, 1});
   GameObject& ui = MakeScreenCanvas(e, "GameOverCanvas");
   MakeLabel(e, ui, "Title", "Game Over", Anchor::Centre(), {0, 160}, {900, 120}, 96, {1, 0.4f, 0.35f, 1});
-  MakeLabel(e, ui, "Subtitle", "The level got the better of you this time.", Anchor::Centre(), {0, 60}, {1000, 50}, 32);
+  // Why: the level leaves its reason; the timer is the one way to get here
+  // without one.
+  const std::string why = Prefs().GetString(kLossReasonKey, "");
+  MakeLabel(e, ui, "Subtitle", why.empty() ? "The time ran out before you reached the door." : why, Anchor::Centre(),
+            {0, 60}, {1100, 50}, 34);
   auto& nav = ui.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
   Button& retry = MakeButton(e, ui, "Retry", "1  Try again", Anchor::Centre(), {-220, -80}, {380, 80}, [n] {

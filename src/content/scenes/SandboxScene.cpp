@@ -9,6 +9,8 @@
 #include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/SandboxSky.h"
 #include "content/behaviours/TouchControls.h"
+#include "content/behaviours/ViewSettings.h"
+#include "content/scenes/OptionsScreen.h"
 #include "content/scenes/Ui.h"
 #include "platform/Physics.h"
 #include "player/AddReticule.h"
@@ -197,7 +199,19 @@ void BuildSandboxScene(Engine& e) {
       MakeButton(e, optionsPanel, "InvertMouse", "Invert Mouse Y: OFF", Anchor::Top(), {0, -150}, {420, 60}, [pm] {
         if (pm) pm->ToggleInvertMouse();
       });
-  MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -240}, {420, 60}, [pm] {
+  // Beside the three options of the pause menu, the game's options screen.
+  OptionsMenu& more = BuildOptionsScreen(e);
+  more.closeWith = &menuRoot;
+  more.onClose = [root = Ref<GameObject>(&menuRoot), panel = Ref<GameObject>(&optionsPanel)] {
+    if (root && panel && root->activeSelf()) panel->SetActive(true);
+  };
+  MakeButton(e, optionsPanel, "MoreOptions", "More options", Anchor::Top(), {0, -220}, {420, 60},
+             [om = Ref<OptionsMenu>(&more), panel = Ref<GameObject>(&optionsPanel)] {
+               if (!om) return;
+               if (panel) panel->SetActive(false);
+               om->Open();
+             });
+  MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -300}, {420, 60}, [pm] {
     if (pm) pm->CloseOptions();
   });
   pause.musicTexts = {ButtonLabel(musicBtn)};
@@ -315,6 +329,7 @@ void BuildSandboxScene(Engine& e) {
   auto& music = musicObj.AddComponent<AudioSource>();
   music.clip = a.music;
   music.loop = true;
+  music.music = true;
   music.volume = 0.35f;
   pause._music = &music;
 
@@ -361,6 +376,9 @@ void BuildSandboxScene(Engine& e) {
 
   GameObject& stats = e.CreateObject("Stats");
   stats.AddComponent<WorldStatsDisplay>().statsText = &fps;
+  auto& view = stats.AddComponent<ViewSettings>();
+  view.camera = &cam;
+  view.fpsText = &fps;
 
   // ---- touch controls, over the HUD (off while a menu covers the game) ----------------
   auto& touch = e.CreateObject("TouchControlsHost").AddComponent<TouchControls>();

@@ -1,18 +1,24 @@
 #include "content/scenes/SceneCommon.h"
 
 #include "ads/AdsMgr.h"
+#include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/MenuKeys.h"
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelLook.h"
 #include "platform/Physics.h"
 #include "player/UIScaleCorrection.h"
 #include "progress/Statistic.h"
 
 namespace bh::content {
 
-void AddCampaignBasics(Engine& e) {
+void AddCampaignBasics(Engine& e, const std::string& music) {
+  // The render switches are the engine's, not the scene's: every screen
+  // starts from the plain look, and the outdoor ones set their sky again.
+  PlainLight();
   e.CreateObject("Statistic").AddComponent<Statistic>();
   // The first scene's manager survives; later copies remove themselves.
   e.CreateObject(AdsMgr::kObjectName).AddComponent<AdsMgr>();
+  e.CreateObject("CampaignAudio").AddComponent<CampaignAudio>().music = music;
 }
 
 GameObject& MakeCamera(Engine& e, const std::string& name, Vector3 position, Vector3 euler, Color background) {

@@ -12,8 +12,9 @@
 
 namespace bh::content {
 
-// "Statistic" and "SDKManager". Call first inside the construction batch.
-void AddCampaignBasics(Engine& e);
+// "Statistic", "SDKManager" and the screen's sound with its music loop.
+// Call first inside the construction batch.
+void AddCampaignBasics(Engine& e, const std::string& music = "menuMusic");
 
 GameObject& MakeCamera(Engine& e, const std::string& name, Vector3 position, Vector3 euler, Color background);
 

@@ -1,9 +1,11 @@
 // "Shop", the upgrade room: gold buys health and stamina, souls buy the 21
-// other characters (their prices on the unlock buttons), and any unlocked
-// character can be equipped. Every character has a card with its preview.
+// other characters, and any unlocked character can be equipped. Every
+// character has a card with its preview; a locked card shows a padlock and
+// its price, an owned one reads "UNLOCKED" and offers no unlock button.
 #include "campaign/CharacterChoose.h"
 #include "campaign/StatusControl.h"
 #include "content/behaviours/FitCanvasWidth.h"
+#include "content/behaviours/ShopCards.h"
 #include "content/scenes/CampaignAssets.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
@@ -44,18 +46,32 @@ void BuildShopScene(Engine& e) {
     MakeLabel(e, box, "Caption", stats[i].caption, Anchor::Fill(), {-70, 0}, {-150, 0}, 26, stats[i].color);
     status.*(stats[i].field) = &MakeLabel(e, box, "Value", "", Anchor::Fill(), {75, 0}, {-160, 0}, 30);
   }
-  Button& hp = MakeButton(
-      e, ui, "HealthUp", "1  +10 health: 1000 gold", Anchor::Top(), {-540, -185}, {420, 56},
+  auto& cards = ui.AddComponent<ShopCards>();
+  Ref<ShopCards> cs(&cards);
+  // A purchase button tells the player how it went; `op` is the shop's own
+  // operation, which alone decides whether the purchase happens.
+  auto buyButton = [&](GameObject& parent, const std::string& name, const std::string& label, Anchor at, Vector2 pos,
+                       Vector2 size, std::function<void()> op, const char* currency, const char* refusal,
+                       int fontSize) -> Button& {
+    Button& b = MakeButton(e, parent, name, label, at, pos, size, nullptr, fontSize);
+    Ref<Button> self(&b);
+    b.onClick = WithClick([cs, self, op, currency, refusal] {
+      if (cs && self) cs->Buy(op, currency, refusal, *self);
+    });
+    return b;
+  };
+  Button& hp = buyButton(
+      ui, "HealthUp", "1  +10 health: 1000 gold", Anchor::Top(), {-540, -185}, {420, 56},
       [st] {
         if (st) st->HPUP();
       },
-      24);
-  Button& power = MakeButton(
-      e, ui, "StaminaUp", "2  +10 stamina: 1000 gold", Anchor::Top(), {-90, -185}, {420, 56},
+      "MONEY", "Not enough gold", 24);
+  Button& power = buyButton(
+      ui, "StaminaUp", "2  +10 stamina: 1000 gold", Anchor::Top(), {-90, -185}, {420, 56},
       [st] {
         if (st) st->PowerUP();
       },
-      24);
+      "MONEY", "Not enough gold", 24);
   Button& home = MakeButton(
       e, ui, "Home", "3  Home", Anchor::Top(), {300, -185}, {200, 56},
       [n] {
@@ -69,30 +85,40 @@ void BuildShopScene(Engine& e) {
         if (ch) ch->Choose(0);
       },
       24);
+  cards.message = &MakeLabel(e, ui, "Message", "", Anchor::Top(), {0, -250}, {900, 44}, 32, {1, 0.45f, 0.4f, 1});
   std::vector<Button*> keys = {&hp, &power, &home, &plain};
 
   const float cardW = 150, cardH = 320, step = 158;
+  const Color gold{1, 0.85f, 0.35f, 1};
   for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) {
     int col = k % 11, row = k / 11;
     // Hung from the top under the buttons, so a shrunk room keeps together.
     Vector2 at{-5 * step + col * step, -300 - row * (cardH + 16)};
     GameObject& card =
         MakePanel(e, ui, "Card" + std::to_string(k), Anchor::Top(), at, {cardW, cardH}, {0.08f, 0.08f, 0.12f, 0.9f});
-    GameObject& pic = MakeChild(e, card, "Preview", Anchor::Top(), {0, -8}, {106, 146});
+    GameObject& pic = MakeChild(e, card, "Preview", Anchor::Top(), {0, -8}, {96, 132});
     pic.AddComponent<Image>().sprite = a.characters[size_t(k)].preview;
-    MakeLabel(e, card, "Name", a.characters[size_t(k)].name, Anchor::Top(), {0, -160}, {cardW, 32}, 24);
+    MakeLabel(e, card, "Name", a.characters[size_t(k)].name, Anchor::Top(), {0, -142}, {cardW, 30}, 24);
+    ShopCards::Card entry;
+    entry.character = k;
     if (k >= 1) {
-      Button& unlock = MakeButton(
-          e, card, "Unlock", std::to_string(StatusControl::Price(k)) + " souls", Anchor::Bottom(), {0, 58},
-          {cardW - 10, 44},
+      // The price until bought; StatusControl writes "UNLOCKED" over it.
+      Text& price = MakeLabel(e, card, "Status", std::to_string(StatusControl::Price(k)) + " souls", Anchor::Bottom(),
+                              {12, 106}, {cardW - 34, 34}, 20, gold);
+      *status.AxeLabel(k) = &price;
+      GameObject& lock = MakeChild(e, card, "Padlock", Anchor::Bottom(), {-58, 109}, {24, 28});
+      lock.AddComponent<Image>().sprite = a.padlock;
+      entry.padlock = &lock;
+      Button& unlock = buyButton(
+          card, "Unlock", "Unlock", Anchor::Bottom(), {0, 58}, {cardW - 10, 44},
           [st, k] {
             if (st) st->Unlock(k);
           },
-          20);
-      *status.AxeLabel(k) = ButtonLabel(unlock);
+          "SOUL", "Not enough souls", 20);
+      entry.unlockButton = &unlock.gameObject();
       keys.push_back(&unlock);
     } else {
-      MakeLabel(e, card, "Owned", "yours", Anchor::Bottom(), {0, 58}, {cardW - 10, 44}, 20, {0.7f, 0.9f, 0.7f, 1});
+      MakeLabel(e, card, "Status", "UNLOCKED", Anchor::Bottom(), {0, 106}, {cardW - 10, 34}, 20, gold);
     }
     Button& equip = MakeButton(
         e, card, "Equip", "EQUIP", Anchor::Bottom(), {0, 8}, {cardW - 10, 44},
@@ -101,6 +127,8 @@ void BuildShopScene(Engine& e) {
         },
         20);
     *status.EquipLabel(k) = ButtonLabel(equip);
+    entry.equip = &equip;
+    cards.cards.push_back(entry);
     keys.push_back(&equip);
   }
   AddMenuKeys(ui, keys);

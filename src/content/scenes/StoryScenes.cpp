@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/SceneControl.h"
@@ -12,17 +13,19 @@ namespace bh::content {
 
 namespace {
 
-void BuildStory(Engine& e, const std::string& title, const std::vector<std::string>& pages, const std::string& next,
-                Color sky, int heroA, int heroB) {
+void BuildStory(Engine& e, int story, const std::string& title, const std::vector<std::string>& pages,
+                const std::string& next, Color sky, int heroA, int heroB) {
   e.BeginConstruction();
   AddCampaignBasics(e);
   MakeCamera(e, "Main Camera", {0, 1.6f, -6}, {6, 0, 0}, sky);
-  MakeBox(e, "Ground", {0, -0.5f, 3}, {30, 1, 20}, {0.35f, 0.55f, 0.3f, 1});
+  SurfaceLook(MakeBox(e, "Ground", {0, -0.5f, 3}, {30, 1, 20}, Color::white()), Surface::Grass, {30, 1, 20});
+  OutdoorLight(e, {sky.r * 0.6f + 0.4f, sky.g * 0.6f + 0.4f, sky.b * 0.6f + 0.4f, 1}, sky, 0.03f,
+               {0.5f, 0.5f, 0.56f, 1});
   const auto& chars = Campaign().characters;
   for (int i = 0; i < 2; ++i) {
     GameObject& c = e.CreateObject("Hero" + std::to_string(i));
     const CharacterModel& m = chars[size_t(i == 0 ? heroA : heroB)];
-    c.transform().SetPosition({i == 0 ? -2.2f : 2.2f, 1.0f, 1.5f});
+    c.transform().SetPosition({i == 0 ? -3.4f : 3.4f, 1.0f, 1.5f});
     c.transform().SetEulerAngles({0, i == 0 ? 25.0f : -25.0f, 0});
     c.AddComponent<MeshFilter>().mesh = m.mesh;
     c.AddComponent<MeshRenderer>().material = m.material;
@@ -41,6 +44,12 @@ void BuildStory(Engine& e, const std::string& title, const std::vector<std::stri
                                  {0.05f, 0.05f, 0.08f, 0.82f});
     MakeLabel(e, page, "Text", pages[i], Anchor::Fill(), {0, 30}, {-60, -80}, 32, Color::white(),
               TextAnchor::UpperLeft);
+    // The page's picture above it.
+    const auto& pictures = Campaign().storyPictures[size_t(story)];
+    if (i < pictures.size()) {
+      GameObject& pic = MakeChild(e, page, "Picture", Anchor::Top(), {0, 290}, {480, 240});
+      pic.AddComponent<Image>().sprite = pictures[i];
+    }
     pageRefs.emplace_back(&page);
     page.SetActive(i == 0);
   }
@@ -66,7 +75,7 @@ void BuildStory(Engine& e, const std::string& title, const std::vector<std::stri
 }  // namespace
 
 void BuildStory1Scene(Engine& e) {
-  BuildStory(e, "The Fallen Haven",
+  BuildStory(e, 0, "The Fallen Haven",
              {"Long ago the island of Haven floated above the clouds, held up by four glowing block cores.",
               "One stormy night the cores were stolen, and Haven began to sink a little more every day.",
               "You wake up in your small house at the edge of the island. Somewhere beyond the hills, "
@@ -75,7 +84,7 @@ void BuildStory1Scene(Engine& e) {
 }
 
 void BuildStory2Scene(Engine& e) {
-  BuildStory(e, "The Four Doors",
+  BuildStory(e, 1, "The Four Doors",
              {"Each core lies behind an exit door, past pits and the guns of the thieves' towers. "
               "Smash their crates, dodge the bullets and reach the door before time runs out.",
               "Every level you finish pays gold and souls. Spend gold on health and stamina in the upgrade room, "

@@ -3,7 +3,10 @@
 // the address of the setting "title.visitUrl", quit ends the game.
 #include <cmath>
 
+#include "content/behaviours/MenuKeys.h"
 #include "content/scenes/CampaignAssets.h"
+#include "content/scenes/LevelLook.h"
+#include "content/scenes/OptionsScreen.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/TitleScreenManager.h"
@@ -30,8 +33,10 @@ void BuildTitleScene(Engine& e) {
   GameObject& cam = MakeCamera(e, "Main Camera", {0, 6, -15}, {18, 0, 0}, {0.45f, 0.66f, 0.92f, 1});
   cam.transform().SetParent(&pivot.transform(), true);
 
-  MakeBox(e, "Island", {0, -0.5f, 0}, {16, 1, 16}, {0.36f, 0.62f, 0.3f, 1});
-  MakeBox(e, "IslandRock", {0, -2.5f, 0}, {12, 3, 12}, {0.45f, 0.36f, 0.28f, 1});
+  SurfaceLook(MakeBox(e, "Island", {0, -0.5f, 0}, {16, 1, 16}, Color::white()), Surface::Grass, {16, 1, 16});
+  TiledLook(MakeBox(e, "IslandRock", {0, -2.5f, 0}, {12, 3, 12}, Color::white()), {12, 3, 12}, Tile::Earth,
+            Tile::StoneSide, Tile::StoneSide, 1.0f, Tile::StoneSide);
+  OutdoorLight(e, {0.78f, 0.86f, 0.96f, 1}, {0.3f, 0.52f, 0.9f, 1}, 0.012f, {0.5f, 0.52f, 0.58f, 1});
   const auto& chars = Campaign().characters;
   for (int i = 0; i < 5; ++i) {
     GameObject& c = e.CreateObject("Hero" + std::to_string(i));
@@ -43,8 +48,9 @@ void BuildTitleScene(Engine& e) {
   }
   for (int i = 0; i < 6; ++i) {
     float a = i * 1.047f;
-    MakeBox(e, "Tree" + std::to_string(i), {7.2f * std::cos(a), 1.5f, 7.2f * std::sin(a)}, {0.6f, 3, 0.6f},
-            {0.45f, 0.3f, 0.18f, 1});
+    TiledLook(MakeBox(e, "Tree" + std::to_string(i), {7.2f * std::cos(a), 1.5f, 7.2f * std::sin(a)}, {0.6f, 3, 0.6f},
+                      Color::white()),
+              {0.6f, 3, 0.6f}, Tile::Wood, Tile::Wood, Tile::Wood, 1.0f, Tile::Wood);
     MakeBox(e, "Leaves" + std::to_string(i), {7.2f * std::cos(a), 3.5f, 7.2f * std::sin(a)}, {2, 2, 2},
             {0.2f, 0.5f, 0.2f, 1});
   }
@@ -67,9 +73,16 @@ void BuildTitleScene(Engine& e) {
   Button& quit = MakeButton(e, ui, "Quit", "3  Quit", Anchor::Centre(), {0, -310}, {360, 64}, [m] {
     if (m) m->QuitGame();
   });
-  MakeLabel(e, ui, "Keys", "Mouse or keys: 1-3, Tab and Return", Anchor::Bottom(), {0, 20}, {900, 40}, 22,
+  OptionsMenu& options = BuildOptionsScreen(e);
+  Ref<OptionsMenu> om(&options);
+  Button& optionsButton = MakeButton(e, ui, "Options", "4  Options", Anchor::Centre(), {0, -390}, {360, 64}, [om] {
+    if (om) om->Open();
+  });
+  MakeLabel(e, ui, "Keys", "Mouse or keys: 1-4, Tab and Return", Anchor::Bottom(), {0, 20}, {900, 40}, 22,
             {1, 1, 1, 0.7f});
-  AddMenuKeys(ui, {&play, &site, &quit});
+  AddMenuKeys(ui, {&play, &site, &quit, &optionsButton});
+  // The title's keys rest while the options screen covers it.
+  options.coveredWhileOpen = {ui.GetComponent<MenuKeys>()};
   e.EndConstruction();
 }
 

@@ -1,6 +1,7 @@
 #include "content/scenes/Ui.h"
 
 #include "content/assets/GameAssets.h"
+#include "content/behaviours/CampaignAudio.h"
 
 namespace bh::content {
 
@@ -54,9 +55,16 @@ Button& MakeButton(Engine& e, GameObject& parent, const std::string& name, const
                    Vector2 pos, Vector2 size, std::function<void()> onClick, int fontSize) {
   GameObject& o = MakePanel(e, parent, name, a, pos, size, {0.13f, 0.15f, 0.22f, 0.88f});
   auto& b = o.AddComponent<Button>();
-  b.onClick = std::move(onClick);
+  b.onClick = onClick ? WithClick(std::move(onClick)) : nullptr;
   MakeLabel(e, o, "Label", label, Anchor::Fill(), {0, 0}, {0, 0}, fontSize, {1.0f, 0.95f, 0.8f, 1});
   return b;
+}
+
+std::function<void()> WithClick(std::function<void()> action) {
+  return [action = std::move(action)] {
+    CampaignAudio::Play("click");
+    action();
+  };
 }
 
 Text* ButtonLabel(Button& b) {

@@ -44,6 +44,10 @@ Text& MakeLabel(Engine& e, GameObject& parent, const std::string& name, const st
 Button& MakeButton(Engine& e, GameObject& parent, const std::string& name, const std::string& label, Anchor a,
                    Vector2 pos, Vector2 size, std::function<void()> onClick, int fontSize = 28);
 
+// The action with the interface click in front of it (MakeButton wraps its
+// own; buttons whose action is set later use this).
+std::function<void()> WithClick(std::function<void()> action);
+
 // The label text of a button made by MakeButton.
 Text* ButtonLabel(Button& b);
 

@@ -52,10 +52,16 @@ uint8_t B(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.
 
 GlFont::GlFont(Log& log) : log_(log) {
   for (const char* path : kFontFiles) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) continue;
     auto face = std::make_unique<Face>();
-    face->data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    // In one read: the fallback font is megabytes, and reading it a byte at
+    // a time was a good part of the title's start.
+    const std::streamoff size = f.tellg();
+    if (size <= 0) continue;
+    face->data.resize(size_t(size));
+    f.seekg(0);
+    if (!f.read(reinterpret_cast<char*>(face->data.data()), size)) continue;
     if (face->data.empty() ||
         !stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0)))
       continue;

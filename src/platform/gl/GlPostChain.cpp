@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/gl/GlPostShaders.h"
 
@@ -34,9 +35,7 @@ GlPostChain::GlPostChain(Log& log) : log_(log) {
         occlusionBlur_.Build("occlusion blur", kFullscreenVS, (viewPos + kOcclusionBlurFS).c_str(), log) &&
         bright_.Build("bloom threshold", kFullscreenVS, kBrightFS, log) &&
         down_.Build("bloom down", kFullscreenVS, kDownFS, log) && up_.Build("bloom up", kFullscreenVS, kUpFS, log) &&
-        flare_.Build("flare", kFullscreenVS, kFlareFS, log) &&
-        composite_.Build("composite", kFullscreenVS, kCompositeFS, log) &&
-        motionBlur_.Build("motion blur", kFullscreenVS, kMotionBlurFS, log);
+        flare_.Build("flare", kFullscreenVS, kFlareFS, log) && Composite(0);
   if (!ok_) log_.Error("renderer: camera effects are off (a shader did not build)");
   glGenVertexArrays(1, &vao_);
 }
@@ -44,6 +43,23 @@ GlPostChain::GlPostChain(Log& log) : log_(log) {
 GlPostChain::~GlPostChain() {
   FreeAll();
   glDeleteVertexArrays(1, &vao_);
+}
+
+GlProgram* GlPostChain::Composite(int variant, int blurTaps) {
+  const int key = variant | (variant & 1 ? blurTaps << 4 : 0);
+  auto& slot = composite_[key];
+  if (!slot) {
+    std::string body;
+    if (variant & 1) body += "#define USE_BLUR\n#define BLUR_TAPS " + std::to_string(blurTaps) + "\n";
+    if (variant & 2) body += "#define USE_OCCLUSION\n";
+    if (variant & 4) body += "#define USE_BLOOM\n";
+    if (variant & 8) body += "#define USE_FLARE\n";
+    body += shaders::kCompositeFS;
+    auto p = std::make_unique<GlProgram>();
+    if (!p->Build("composite", shaders::kFullscreenVS, body.c_str(), log_)) return nullptr;
+    slot = std::move(p);
+  }
+  return slot.get();
 }
 
 void GlPostChain::Warn(const std::string& what) {
@@ -82,7 +98,7 @@ void GlPostChain::FreeTarget(Target& t) {
 }
 
 void GlPostChain::FreeAll() {
-  for (Target* t : {&scene_, &composed_, &ao_, &aoBlur_, &flareT_}) FreeTarget(*t);
+  for (Target* t : {&sceneHdr_, &sceneLdr_, &ao_, &aoBlur_, &flareT_}) FreeTarget(*t);
   for (Target& t : bloom_) FreeTarget(t);
   if (depthTex_) glDeleteTextures(1, &depthTex_);
   depthTex_ = 0;
@@ -108,34 +124,37 @@ bool GlPostChain::Begin(int w, int h, const PostRequest& request) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    haveScene_ = MakeTarget(scene_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, depthTex_) &&
-                 MakeTarget(composed_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
-    if (!haveScene_) {
-      FreeTarget(scene_);
-      FreeTarget(composed_);
-    }
-    const int hw = std::max(w / 2, 1), hh = std::max(h / 2, 1);
-    haveOcclusion_ = haveScene_ && MakeTarget(ao_, hw, hh, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0) &&
-                     MakeTarget(aoBlur_, hw, hh, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0);
-    haveBloom_ = haveScene_;
+    // Half floats where bloom needs light brighter than white; 8 bits are
+    // enough for the rest and much cheaper on software rasterisers.
+    haveHdr_ = MakeTarget(sceneHdr_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, depthTex_);
+    haveLdr_ = MakeTarget(sceneLdr_, w, h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, depthTex_);
+    // Occlusion is soft and slow to change across the screen: a quarter of
+    // the size on big screens, half on small ones, where a quarter would
+    // leave too few texels for a block's corner.
+    const int aoDiv = w >= 1024 ? 4 : 2;
+    haveOcclusion_ = MakeTarget(ao_, w / aoDiv, h / aoDiv, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0) &&
+                     MakeTarget(aoBlur_, w / aoDiv, h / aoDiv, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0);
+    haveBloom_ = haveHdr_;
     for (int i = 0; i < kBloomLevels && haveBloom_; ++i)
-      haveBloom_ = MakeTarget(bloom_[i], hw >> i, hh >> i, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
+      haveBloom_ = MakeTarget(bloom_[i], (w / 4) >> i, (h / 4) >> i, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
     haveBloom_ = haveBloom_ && MakeTarget(flareT_, w / 4, h / 4, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
   }
-  if (!haveScene_) {
-    Warn("no half-float colour target on this driver; camera effects are off");
+  active_ = request;
+  if (!haveHdr_ && !haveLdr_) {
+    Warn("no colour target for the camera effects on this driver; they are off");
     return false;
   }
-  active_ = request;
+  if (active_.bloom && !haveBloom_) {
+    Warn("no half-float colour targets on this driver; bloom is off");
+    active_.bloom = false;
+  }
   if (active_.occlusion && !haveOcclusion_) {
     Warn("no 8-bit red target on this driver; ambient occlusion is off");
     active_.occlusion = false;
   }
-  if (active_.bloom && !haveBloom_) {
-    Warn("no half-float bloom targets on this driver; bloom is off");
-    active_.bloom = false;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+  scene_ = active_.bloom || !haveLdr_ ? &sceneHdr_ : &sceneLdr_;
+  if (!active_.any() || !scene_->fbo) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_->fbo);
   glViewport(0, 0, w_, h_);
   ran_.scene = true;
   return true;
@@ -192,7 +211,7 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     glUniform1i(bright_.Uniform("uSource"), 0);
     glUniform2f(bright_.Uniform("uTexel"), 1.0f / float(w_), 1.0f / float(h_));
     glUniform1f(bright_.Uniform("uThreshold"), std::max(b.threshold, 0.0f));
-    Bind(0, scene_.tex);
+    Bind(0, scene_->tex);
     Draw(&bloom_[0]);
     down_.Use();
     glUniform1i(down_.Uniform("uSource"), 0);
@@ -219,49 +238,42 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
       glUniform1f(flare_.Uniform("uDispersal"), std::max(b.flareDispersal, 0.01f));
       glUniform1f(flare_.Uniform("uHalo"), b.haloWidth);
       glUniform1f(flare_.Uniform("uAspect"), float(w_) / float(std::max(h_, 1)));
-      Bind(0, bloom_[2].tex);
+      Bind(0, bloom_[1].tex);
       Draw(&flareT_);
       flare = ran_.flare = true;
     }
   }
 
   const bool blur = active_.motionBlur;
-  composite_.Use();
-  glUniform1i(composite_.Uniform("uScene"), 0);
-  glUniform1i(composite_.Uniform("uOcclusion"), 1);
-  glUniform1i(composite_.Uniform("uBloom"), 2);
-  glUniform1i(composite_.Uniform("uFlare"), 3);
-  glUniform1i(composite_.Uniform("uUseOcclusion"), occlusion ? 1 : 0);
-  glUniform1i(composite_.Uniform("uUseBloom"), active_.bloom ? 1 : 0);
-  glUniform1i(composite_.Uniform("uUseFlare"), flare ? 1 : 0);
-  glUniform1f(composite_.Uniform("uBloomIntensity"), active_.bloomSettings.intensity * 0.2f);
-  glUniform1f(composite_.Uniform("uFlareIntensity"), active_.bloomSettings.flareIntensity);
-  glUniform1f(composite_.Uniform("uExposure"), active_.exposure);
-  glUniform1i(composite_.Uniform("uToneMap"), blur ? 0 : 1);
-  Bind(0, scene_.tex);
+  const MotionBlurSettings& m = active_.motionBlurSettings;
+  GlProgram* chosen = Composite((blur ? 1 : 0) | (occlusion ? 2 : 0) | (active_.bloom ? 4 : 0) | (flare ? 8 : 0),
+                                std::clamp(m.samples, 2, 16));
+  GlProgram& composite = chosen ? *chosen : *Composite(0);
+  composite.Use();
+  glUniform1i(composite.Uniform("uScene"), 0);
+  glUniform1i(composite.Uniform("uOcclusion"), 1);
+  glUniform1i(composite.Uniform("uBloom"), 2);
+  glUniform1i(composite.Uniform("uFlare"), 3);
+  glUniform1i(composite.Uniform("uDepth"), 4);
+  glUniform1f(composite.Uniform("uBloomIntensity"), active_.bloomSettings.intensity * 0.25f);
+  glUniform1f(composite.Uniform("uFlareIntensity"), active_.bloomSettings.flareIntensity);
+  glUniform1f(composite.Uniform("uExposure"), active_.exposure);
+  if (blur) {
+    Mat4 reproject = prevValid ? Reprojection(prevViewProj, viewProj) : Mat4{};
+    glUniformMatrix4fv(composite.Uniform("uReproject"), 1, GL_FALSE, reproject.m);
+    glUniform1f(composite.Uniform("uShutter"), std::max(m.shutter, 0.0f));
+    glUniform1f(composite.Uniform("uMaxBlur"), std::max(m.maxBlur, 0.0f));
+    glUniform2f(composite.Uniform("uPixel"), 1.0f / float(w_), 1.0f / float(h_));
+  }
+  Bind(0, scene_->tex);
   Bind(1, occlusion ? aoBlur_.tex : 0);
   Bind(2, active_.bloom ? bloom_[0].tex : 0);
   Bind(3, flare ? flareT_.tex : 0);
-  Draw(blur ? &composed_ : nullptr);
+  Bind(4, blur ? depthTex_ : 0);
+  Draw(nullptr);
+  ran_.motionBlur = blur;
 
-  if (blur) {
-    const MotionBlurSettings& m = active_.motionBlurSettings;
-    Mat4 reproject = prevValid ? Reprojection(prevViewProj, viewProj) : Mat4{};
-    motionBlur_.Use();
-    glUniform1i(motionBlur_.Uniform("uScene"), 0);
-    glUniform1i(motionBlur_.Uniform("uDepth"), 1);
-    glUniformMatrix4fv(motionBlur_.Uniform("uReproject"), 1, GL_FALSE, reproject.m);
-    glUniform1f(motionBlur_.Uniform("uShutter"), std::max(m.shutter, 0.0f));
-    glUniform1f(motionBlur_.Uniform("uMaxBlur"), std::max(m.maxBlur, 0.0f));
-    glUniform1i(motionBlur_.Uniform("uSamples"), std::clamp(m.samples, 2, 16));
-    glUniform2f(motionBlur_.Uniform("uPixel"), 1.0f / float(w_), 1.0f / float(h_));
-    Bind(0, composed_.tex);
-    Bind(1, depthTex_);
-    Draw(nullptr);
-    ran_.motionBlur = true;
-  }
-
-  for (int unit = 3; unit >= 0; --unit) Bind(unit, 0);
+  for (int unit = 4; unit >= 0; --unit) Bind(unit, 0);
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, w_, h_);

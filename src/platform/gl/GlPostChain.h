@@ -1,16 +1,18 @@
 // The camera effects, run after the scene of the main camera: the scene goes
-// into a half-float colour target with a depth texture; ambient occlusion
-// (half size) takes light off the ambient part only; bloom (a chain from half
+// into a colour target with a depth texture (half floats when bloom is on);
+// ambient occlusion (quarter size) takes light off the ambient part only; bloom (a chain from half
 // size down) and lens flares (quarter size) are added; camera motion blur
 // smears along the camera's own motion between frames; then the picture is
 // tone mapped to the screen. The interface is drawn afterwards, so it is never
 // blurred. A target the driver cannot make costs that effect only, with one
-// log line; without the scene target the frame is drawn straight to the
+// log line; without any scene target the frame is drawn straight to the
 // screen as if no effect were on.
 #pragma once
 
 #include <epoxy/gl.h>
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -49,7 +51,7 @@ class GlPostChain {
   // While the scene pass runs: whether lit materials must leave their ambient
   // share in alpha (occlusion reads it).
   bool wantsAmbientShare() const { return active_.occlusion; }
-  GLuint sceneFramebuffer() const { return scene_.fbo; }
+  GLuint sceneFramebuffer() const { return scene_ ? scene_->fbo : 0; }
   // proj: the camera's projection; viewProj and prevViewProj: this frame's
   // and the last frame's, with prevValid false on the first frame of a view.
   // Draws into framebuffer 0.
@@ -73,15 +75,20 @@ class GlPostChain {
 
   Log& log_;
   bool ok_ = false;
-  GlProgram occlusion_, occlusionBlur_, bright_, down_, up_, flare_, composite_, motionBlur_;
+  GlProgram occlusion_, occlusionBlur_, bright_, down_, up_, flare_;
+  // The composite pass for each set of effects, built when first asked for.
+  // Keyed by effect bits and blur taps.
+  std::map<int, std::unique_ptr<GlProgram>> composite_;
+  GlProgram* Composite(int variant, int blurTaps = 2);
   GLuint vao_ = 0;
   int w_ = 0, h_ = 0;
   GLuint depthTex_ = 0;
-  Target scene_, composed_, ao_, aoBlur_, flareT_;
+  Target sceneHdr_, sceneLdr_, ao_, aoBlur_, flareT_;
+  Target* scene_ = nullptr;  // the one this frame draws into
   static constexpr int kBloomLevels = 5;
   Target bloom_[kBloomLevels];
   // What the driver gave us at this size; a refused target stays refused.
-  bool haveScene_ = false, haveOcclusion_ = false, haveBloom_ = false;
+  bool haveHdr_ = false, haveLdr_ = false, haveOcclusion_ = false, haveBloom_ = false;
   bool madeFor_ = false;
   std::set<std::string> warned_;
   PostRequest active_;

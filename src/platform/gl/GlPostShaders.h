@@ -72,7 +72,7 @@ void main() {
     float c = dot(dir, uSunDir);
     // A disc of about two degrees with a soft rim, and a faint glow around it.
     float disc = smoothstep(0.99935, 0.99955, c);
-    float glow = pow(max(c, 0.0), 600.0) * 0.35 + pow(max(c, 0.0), 40.0) * 0.06;
+    float glow = pow(max(c, 0.0), 600.0) * 0.35 + pow(max(c, 0.0), 120.0) * 0.05;
     sky += uSunColor * (disc * 7.0 + glow);
   }
   oColor = vec4(sky, 0.0);
@@ -149,8 +149,9 @@ void main() {
 }
 )";
 
-// Smooths the occlusion's per-pixel noise over 4 x 4 texels, taking only
-// neighbours at about the same depth, so it does not bleed across edges.
+// Smooths the occlusion's per-pixel noise over 4 x 4 texels with four
+// bilinear taps, each weighted by how near its depth is to the pixel's, so
+// it does not bleed across edges.
 inline const char* kOcclusionBlurFS = R"(
 in vec2 vUv;
 uniform sampler2D uSource;
@@ -159,21 +160,21 @@ out vec4 oColor;
 void main() {
   float z0 = ViewPos(vUv).z;
   float s = 0.0, wsum = 0.0;
-  for (int y = -2; y < 2; ++y)
-    for (int x = -2; x < 2; ++x) {
-      vec2 uv = vUv + (vec2(float(x), float(y)) + 0.5) * uTexel;
-      float z = ViewPos(uv).z;
-      float w = 1.0 / (1.0 + abs(z - z0) * 4.0);
-      s += texture(uSource, uv).r * w;
-      wsum += w;
-    }
+  for (int i = 0; i < 4; ++i) {
+    vec2 o = vec2(i == 0 || i == 2 ? -1.0 : 1.0, i < 2 ? -1.0 : 1.0);
+    vec2 uv = vUv + o * uTexel;
+    float w = 1.0 / (1.0 + abs(ViewPos(uv).z - z0) * 4.0);
+    s += texture(uSource, uv).r * w;
+    wsum += w;
+  }
   float ao = s / max(wsum, 1e-4);
   oColor = vec4(ao, ao, ao, 1.0);
 }
 )";
 
-// The bright part of the picture at half size: four bilinear taps (a 4 x 4
-// box) through a soft threshold, so the glow grows in instead of switching on.
+// The bright part of the picture at a quarter of the size: four bilinear
+// taps (a 4 x 4 box, one target texel) through a soft threshold, so the glow
+// grows in instead of switching on.
 inline const char* kBrightFS = R"(
 in vec2 vUv;
 uniform sampler2D uSource;
@@ -185,7 +186,7 @@ void main() {
            texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
   c *= 0.25;
   float br = max(c.r, max(c.g, c.b));
-  float knee = uThreshold * 0.5;
+  float knee = uThreshold * 0.25;
   float soft = clamp(br - uThreshold + knee, 0.0, 2.0 * knee);
   soft = soft * soft / (4.0 * knee + 1e-4);
   float w = max(soft, br - uThreshold) / max(br, 1e-4);
@@ -267,78 +268,64 @@ void main() {
 }
 )";
 
-// Puts the chain together: ambient occlusion takes its share off the ambient
-// part of each pixel (the scene pass left that share in alpha), bloom and
-// flares are added, then either the HDR result goes on to motion blur or it
-// is tone mapped to the screen here.
+// Puts the chain together in one full-screen pass, built once for each set
+// of effects that is on (USE_BLUR with BLUR_TAPS, USE_OCCLUSION, USE_BLOOM,
+// USE_FLARE), so a software rasteriser never walks code that is switched off. Camera motion blur: the
+// pixel's point is found again in the previous frame (depth and the two
+// frames' view-projections, folded into one reprojection on the CPU) and the
+// scene is averaged along that path, more samples the longer it is; a still
+// camera gives a path shorter than half a pixel and one sample. Then ambient
+// occlusion takes its share off the ambient part (the scene pass left that
+// share in alpha), bloom and flares are added, and the result is tone mapped.
 inline const char* kCompositeFS = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform sampler2D uOcclusion;
 uniform sampler2D uBloom;
 uniform sampler2D uFlare;
-uniform int uUseOcclusion;
-uniform int uUseBloom;
-uniform int uUseFlare;
+uniform sampler2D uDepth;
 uniform float uBloomIntensity;
 uniform float uFlareIntensity;
 uniform float uExposure;
-uniform int uToneMap;
-out vec4 oColor;
-vec3 ToneMap(vec3 c) {
-  // Leaves everything up to 0.8 as it is, so the picture matches the modes
-  // without effects, and rolls brighter values off smoothly towards white.
-  vec3 over = max(c - 0.8, 0.0);
-  return min(c, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));
-}
-void main() {
-  vec4 s = texture(uScene, vUv);
-  vec3 c = s.rgb;
-  if (uUseOcclusion == 1) c *= 1.0 - s.a * (1.0 - texture(uOcclusion, vUv).r);
-  if (uUseBloom == 1) c += texture(uBloom, vUv).rgb * uBloomIntensity;
-  if (uUseFlare == 1) c += texture(uFlare, vUv).rgb * uFlareIntensity;
-  c *= uExposure;
-  oColor = uToneMap == 1 ? vec4(ToneMap(c), 1.0) : vec4(c, 1.0);
-}
-)";
-
-// Camera motion blur: each pixel's point is found again in the previous
-// frame (depth and the two frames' view-projections, folded into one
-// reprojection on the CPU), and the colour is averaged along that path. A
-// still camera gives a path shorter than half a pixel and one sample.
-inline const char* kMotionBlurFS = R"(
-in vec2 vUv;
-uniform sampler2D uScene;
-uniform sampler2D uDepth;
 uniform mat4 uReproject;
 uniform float uShutter;
 uniform float uMaxBlur;
-uniform int uSamples;
 uniform vec2 uPixel;
 out vec4 oColor;
-vec3 ToneMap(vec3 c) {
-  vec3 over = max(c - 0.8, 0.0);
-  return min(c, 0.8) + 0.2 * (1.0 - exp(-over / 0.2));
-}
 void main() {
+  vec4 s = texture(uScene, vUv);
+  vec3 c = s.rgb;
+#ifdef USE_BLUR
   float d = texture(uDepth, vUv).r * 2.0 - 1.0;
   vec4 prev = uReproject * vec4(vUv * 2.0 - 1.0, d, 1.0);
   vec2 prevUv = prev.xy / max(prev.w, 1e-5) * 0.5 + 0.5;
   vec2 v = (vUv - prevUv) * uShutter;
   float len = length(v);
   if (len > uMaxBlur) v *= uMaxBlur / len;
-  vec3 c = texture(uScene, vUv).rgb;
   if (length(v / uPixel) > 0.5) {
-    float n = 1.0;
-    for (int i = 1; i < 16; ++i) {
-      if (i >= uSamples) break;
-      float t = float(i) / float(uSamples - 1) - 0.5;
-      c += texture(uScene, vUv + v * t).rgb;
-      n += 1.0;
+    // A fixed number of taps (BLUR_TAPS, from the effect's samples) lets the
+    // compiler unroll the loop; the centre tap is the one read above.
+    for (int i = 0; i < BLUR_TAPS; ++i) {
+      if (i != BLUR_TAPS / 2) c += texture(uScene, vUv + v * (float(i) / float(BLUR_TAPS - 1) - 0.5)).rgb;
     }
-    c /= n;
+    c /= float(BLUR_TAPS);
   }
-  oColor = vec4(ToneMap(c), 1.0);
+#endif
+#ifdef USE_OCCLUSION
+  c *= 1.0 - s.a * (1.0 - texture(uOcclusion, vUv).r);
+#endif
+#ifdef USE_BLOOM
+  c += texture(uBloom, vUv).rgb * uBloomIntensity;
+#endif
+#ifdef USE_FLARE
+  c += texture(uFlare, vUv).rgb * uFlareIntensity;
+#endif
+  // The tone map leaves everything up to 0.8 as it is, so the picture
+  // matches the modes without effects, and rolls brighter values off
+  // smoothly towards white.
+  c *= uExposure;
+  vec3 over = max(c - 0.8, 0.0);
+  oColor = vec4(min(c, 0.8) + over / (1.0 + 5.0 * over), 1.0);
 }
 )";
 

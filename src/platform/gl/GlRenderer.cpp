@@ -70,33 +70,102 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::Collect(Engine& engine) {
+  // The objects that can draw are looked up again only when the scene's
+  // structure changed; every frame each of them is checked for what can
+  // change without that (mesh, renderer state, pose) and redone only then.
+  bool rescan = engine.structureVersion() != trackedStructure_;
+  if (!rescan)
+    for (const Tracked& t : tracked_)
+      if (t.filterLife.expired() || t.rendererLife.expired() || t.object->destroyRequested()) {
+        rescan = true;
+        break;
+      }
+  if (rescan) {
+    trackedStructure_ = engine.structureVersion();
+    tracked_.clear();
+    for (GameObject* o : engine.AllActiveObjects()) {
+      if (o->destroyRequested()) continue;
+      auto* mf = o->GetComponent<MeshFilter>();
+      auto* r = o->GetComponent<Renderer>();
+      if (!mf || !r) continue;
+      Tracked t;
+      t.object = o;
+      t.filter = mf;
+      t.renderer = r;
+      t.filterLife = mf->life();
+      t.rendererLife = r->life();
+      tracked_.push_back(std::move(t));
+    }
+  }
   items_.clear();
-  for (GameObject* o : engine.AllActiveObjects()) {
-    if (o->destroyRequested()) continue;
-    auto* mf = o->GetComponent<MeshFilter>();
-    if (!mf || !mf->mesh || mf->mesh->vertices.empty()) continue;
-    auto* r = o->GetComponent<Renderer>();
-    if (!r || !r->enabled || !r->material) continue;
-    GpuMesh* g = meshes_.Get(mf->mesh);
-    if (!g || g->indexCount == 0) continue;
-    Item it;
-    Transform& t = o->transform();
-    it.model = Mat4::TRS(t.position(), t.rotation(), t.lossyScale());
-    it.gpu = g;
-    it.mesh = mf->mesh.get();
-    it.material = r->material.get();
-    it.renderer = r;
-    Bounds b = mf->mesh->bounds;
-    if (b.extents == Vector3{} && mf->mesh->vertices.size() > 1) {
+  bool sorted = true;
+  const Material* last = nullptr;
+  for (Tracked& t : tracked_) {
+    if (!Refresh(t)) continue;
+    items_.push_back(t.item);
+    if (last && t.item.material < last) sorted = false;
+    last = t.item.material;
+  }
+  // Kept in material order (stable), so the solid list of any camera comes
+  // out grouped without sorting it each frame; it only changes on a rescan
+  // or when a renderer's material is swapped.
+  if (!sorted) {
+    std::stable_sort(tracked_.begin(), tracked_.end(),
+                     [](const Tracked& a, const Tracked& b) { return a.item.material < b.item.material; });
+    items_.clear();
+    for (Tracked& t : tracked_)
+      if (t.drawn) items_.push_back(t.item);
+  }
+}
+
+bool GlRenderer::Refresh(Tracked& t) {
+  t.drawn = false;
+  MeshFilter* mf = t.filter;
+  Renderer* r = t.renderer;
+  const std::shared_ptr<Mesh>& mesh = mf->mesh;
+  if (!mesh || mesh->vertices.empty() || !r->enabled || !r->material) return false;
+  bool changed = t.mesh.owner_before(mesh) || mesh.owner_before(t.mesh) || t.meshVersion != mesh->version;
+  if (changed) {
+    GpuMesh* g = meshes_.Get(mesh);
+    if (!g || g->indexCount == 0) return false;
+    t.mesh = mesh;
+    t.meshVersion = mesh->version;
+    t.item.gpu = g;
+    t.item.mesh = mesh.get();
+  }
+  size_t depth = 0;
+  for (const Transform* p = &t.object->transform(); p; p = p->parent(), ++depth) {
+    const Tracked::Pose pose{p->localPosition, p->localRotation, p->localScale};
+    if (depth >= t.chain.size()) {
+      t.chain.push_back(pose);
+      changed = true;
+    } else if (!(t.chain[depth] == pose)) {
+      t.chain[depth] = pose;
+      changed = true;
+    }
+  }
+  if (depth != t.chain.size()) {
+    t.chain.resize(depth);
+    changed = true;
+  }
+  Item& it = t.item;
+  it.material = r->material.get();
+  it.renderer = r;
+  if (changed) {
+    Transform& tr = t.object->transform();
+    it.model = Mat4::TRS(tr.position(), tr.rotation(), tr.lossyScale());
+    Bounds b = mesh->bounds;
+    if (b.extents == Vector3{} && mesh->vertices.size() > 1) {
       // Bounds never computed: take them from the vertices.
-      Bounds fresh = Bounds::FromMinMax(mf->mesh->vertices[0], mf->mesh->vertices[0]);
-      for (const Vector3& v : mf->mesh->vertices) fresh.Encapsulate(v);
+      Bounds fresh = Bounds::FromMinMax(mesh->vertices[0], mesh->vertices[0]);
+      for (const Vector3& v : mesh->vertices) fresh.Encapsulate(v);
       b = fresh;
     }
     TransformBounds(it.model, b, it.center, it.extents);
-    it.sortKey = 0;
-    items_.push_back(it);
   }
+  it.sortKey = 0;
+  t.drawn = true;
+  return true;
 }
 
 GlRenderer::LightInfo GlRenderer::FindLight(Engine& engine) const {
@@ -292,7 +361,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     wantShadows = wantShadows || (it.material->receivesShadows && it.renderer->receiveShadows);
   }
   if (first && light.present && light.shadows != LightShadows::None && wantShadows)
-    ShadowPass(light, cameraPos_ + ct.forward() * (shadowDistance * 0.35f));
+    ShadowPass(light, cameraPos_);  // around the eye, so turning the head keeps the map
 
   glViewport(0, 0, width_, height_);
   if (first) {
@@ -331,7 +400,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   // Opaque and cut-out first, grouped by material; transparent last, far to near.
   std::vector<const Item*> solid, blended;
   for (const Item* it : visible_) (it->material->kind == MaterialKind::Transparent ? blended : solid).push_back(it);
-  std::stable_sort(solid.begin(), solid.end(), [](const Item* a, const Item* b) { return a->material < b->material; });
+  // Already grouped by material: the draw list is kept in that order.
   const Material* current = nullptr;
   bool currentLambert = false, currentReceive = false;
   for (const Item* it : solid) {
@@ -369,7 +438,29 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   const RenderSettings& rs = GetRenderSettings();
   const bool sun = rs.sunDisc && light.present;
   if (!rs.skyGradient && !rs.clouds && !sun) return;
-  Mat4 invViewRot = Inverse(proj * Mat4::View({0, 0, 0}, cam.transform().rotation()));
+  Mat4 viewRot = proj * Mat4::View({0, 0, 0}, cam.transform().rotation());
+  Mat4 invViewRot = Inverse(viewRot);
+  // With the plain sky only the sun and its glow (about 16 degrees across)
+  // need the pass: a sun behind the view costs nothing, one in view only the
+  // pixels around it.
+  bool scissor = false;
+  if (!rs.skyGradient && !rs.clouds) {
+    Vector3 d = light.toLight;
+    float cx = viewRot.at(0, 0) * d.x + viewRot.at(0, 1) * d.y + viewRot.at(0, 2) * d.z;
+    float cy = viewRot.at(1, 0) * d.x + viewRot.at(1, 1) * d.y + viewRot.at(1, 2) * d.z;
+    float cw = viewRot.at(3, 0) * d.x + viewRot.at(3, 1) * d.y + viewRot.at(3, 2) * d.z;
+    if (cw <= 0.05f) return;
+    const float reach = std::tan(16.0f * Mathf::Deg2Rad) * 1.4f / cw;
+    float x0 = (cx / cw - reach * proj.at(0, 0)) * 0.5f + 0.5f, x1 = (cx / cw + reach * proj.at(0, 0)) * 0.5f + 0.5f;
+    float y0 = (cy / cw - reach * proj.at(1, 1)) * 0.5f + 0.5f, y1 = (cy / cw + reach * proj.at(1, 1)) * 0.5f + 0.5f;
+    if (x1 <= 0 || y1 <= 0 || x0 >= 1 || y0 >= 1) return;
+    int px0 = std::max(int(x0 * float(width_)), 0), py0 = std::max(int(y0 * float(height_)), 0);
+    int px1 = std::min(int(std::ceil(x1 * float(width_))), width_),
+        py1 = std::min(int(std::ceil(y1 * float(height_))), height_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(px0, py0, px1 - px0, py1 - py0);
+    scissor = true;
+  }
   // With the gradient the horizon takes the fog's colour, so far terrain
   // melts into the sky instead of ending on a line; without it the sky stays
   // the camera's plain colour.
@@ -393,6 +484,7 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
+  if (scissor) glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
 }
 

@@ -57,7 +57,7 @@ class GlRenderer : public FrameListener {
   // Benchmarks only: everything but the draw calls themselves, to time the
   // renderer's own share of a frame apart from the driver's.
   bool skipDrawCalls = false;
-  float shadowDistance = 60.0f;  // metres around the view that cast and take sun shadows
+  float shadowDistance = 80.0f;  // metres across the square around the eye that casts and takes sun shadows
 
  private:
   struct Item {
@@ -69,6 +69,27 @@ class GlRenderer : public FrameListener {
     Vector3 center, extents;
     float sortKey;
   };
+  // What a drawn object was last frame, so an unchanged one costs a few
+  // compares: its components (with their lives), the mesh and its version,
+  // and the local pose of every transform up its chain.
+  struct Tracked {
+    GameObject* object;
+    MeshFilter* filter;
+    Renderer* renderer;
+    std::weak_ptr<const int> filterLife, rendererLife;
+    std::weak_ptr<Mesh> mesh;
+    uint64_t meshVersion = ~uint64_t(0);
+    struct Pose {
+      Vector3 position;
+      Quaternion rotation;
+      Vector3 scale;
+      bool operator==(const Pose&) const = default;
+    };
+    std::vector<Pose> chain;
+    Item item{};
+    bool drawn = false;
+  };
+  bool Refresh(Tracked& t);
   struct LightInfo {
     bool present = false;
     Vector3 toLight{0, 1, 0};
@@ -124,6 +145,8 @@ class GlRenderer : public FrameListener {
   Vector3 cameraPos_;
   std::vector<Item> items_;
   std::vector<const Item*> visible_;
+  std::vector<Tracked> tracked_;
+  uint64_t trackedStructure_ = ~uint64_t(0);
   std::vector<Vertex> dyn_;
   std::vector<ParticleSystem::Particle> particles_;
   std::vector<UiVertex> uiVerts_;

@@ -37,7 +37,7 @@ void main() {
 )";
 
 // uLit: 0 unlit, 1 lit. uLambert: faces take light by angle (meshes without
-// their own shading). uShadow: 0 none, 1 hard, 2 soft (3 x 3 filtered taps).
+// their own shading). uShadow: 0 none, 1 hard, 2 soft (four filtered taps).
 // uAoShare: while the ambient occlusion effect runs, alpha carries the share
 // of the colour that is ambient light, so the effect darkens that part only.
 // uFade below 1 dithers the object away, so a chunk fading in needs no sorting.
@@ -75,11 +75,12 @@ float ShadowAt(vec3 p, float ndl) {
   float slope = sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.05);
   float z = p.z - uShadowBias * (1.0 + min(slope, 4.0));
   if (uShadow == 1) return texture(uShadowMap, vec3(p.xy, z));
-  float s = 0.0;
-  vec2 step = uShadowTexel * uShadowSoftness;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x) s += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * step, z));
-  return s / 9.0;
+  // Four taps, each already a filtered 2 x 2 comparison, spread over about
+  // three texels: as soft as nine single taps at under half the cost.
+  vec2 step = uShadowTexel * uShadowSoftness * 0.75;
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-step.x, -step.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(step.x, -step.y), z)) +
+            texture(uShadowMap, vec3(p.xy + vec2(-step.x, step.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(step.x, step.y), z));
+  return s * 0.25;
 }
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {

@@ -1,5 +1,7 @@
 #include "platform/jni/JniHostBridge.h"
 
+#include <dlfcn.h>
+
 #include <mutex>
 #include <vector>
 
@@ -258,23 +260,115 @@ std::string FromJavaString(JNIEnv* env, jstring s) {
   return out;
 }
 
-JniHostBridge::JniHostBridge(JavaVM* vm, std::string className, Log* log)
+namespace {
+
+std::string Dotted(std::string name) {
+  for (char& c : name)
+    if (c == '/') c = '.';
+  return name;
+}
+
+// Calls a no-argument method returning an object; null (exception cleared)
+// when anything is missing.
+jobject CallObject(JNIEnv* env, jobject target, const char* cls, const char* method, const char* sig) {
+  if (!target) return nullptr;
+  jclass c = env->FindClass(cls);
+  jmethodID m = c ? env->GetMethodID(c, method, sig) : nullptr;
+  jobject out = m ? env->CallObjectMethod(target, m) : nullptr;
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+    out = nullptr;
+  }
+  if (c) env->DeleteLocalRef(c);
+  return out;
+}
+
+jobject ContextClassLoader(JNIEnv* env) {
+  jclass threadClass = env->FindClass("java/lang/Thread");
+  jmethodID current =
+      threadClass ? env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;") : nullptr;
+  jobject thread = current ? env->CallStaticObjectMethod(threadClass, current) : nullptr;
+  if (env->ExceptionCheck()) env->ExceptionClear();
+  jobject loader = CallObject(env, thread, "java/lang/Thread", "getContextClassLoader", "()Ljava/lang/ClassLoader;");
+  if (thread) env->DeleteLocalRef(thread);
+  if (threadClass) env->DeleteLocalRef(threadClass);
+  return loader;
+}
+
+}  // namespace
+
+JniHostBridge::JniHostBridge(JavaVM* vm, std::string className, Log* log, jobject classLoader)
     : vm_(vm), className_(Slashed(std::move(className))), log_(log) {
-  std::lock_guard<std::mutex> lock(g_targetMutex);
-  g_target = this;
+  {
+    std::lock_guard<std::mutex> lock(g_targetMutex);
+    g_target = this;
+  }
+  JNIEnv* env = vm_ ? EnvOf(vm_) : nullptr;
+  if (!env) return;
+  if (classLoader) {
+    loader_ = env->NewGlobalRef(classLoader);
+    return;
+  }
+  // Found from here (the thread that starts the bridge sees the app): keep
+  // the class itself and the loader that defined it.
+  if (jclass local = env->FindClass(className_.c_str())) {
+    hostClass_ = static_cast<jclass>(env->NewGlobalRef(local));
+    jobject own = CallObject(env, local, "java/lang/Class", "getClassLoader", "()Ljava/lang/ClassLoader;");
+    if (own) loader_ = env->NewGlobalRef(own), env->DeleteLocalRef(own);
+    env->DeleteLocalRef(local);
+    return;
+  }
+  env->ExceptionClear();
+  // Not yet visible to FindClass: the loader this thread was given may see
+  // it (the host class can appear later, as when its jar loads late).
+  if (jobject context = ContextClassLoader(env)) {
+    loader_ = env->NewGlobalRef(context);
+    env->DeleteLocalRef(context);
+  }
 }
 
 JniHostBridge::~JniHostBridge() {
-  std::lock_guard<std::mutex> lock(g_targetMutex);
-  if (g_target == this) g_target = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_targetMutex);
+    if (g_target == this) g_target = nullptr;
+  }
+  JNIEnv* env = vm_ ? EnvOf(vm_) : nullptr;
+  if (!env) return;
+  if (hostClass_) env->DeleteGlobalRef(hostClass_);
+  if (loader_) env->DeleteGlobalRef(loader_);
+}
+
+jclass JniHostBridge::LookUpHostClass(JNIEnv* env, std::string& why) {
+  if (hostClass_) return static_cast<jclass>(env->NewLocalRef(hostClass_));
+  jclass local = nullptr;
+  if (loader_) {
+    jclass loaderClass = env->FindClass("java/lang/ClassLoader");
+    jmethodID loadClass =
+        loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;") : nullptr;
+    if (loadClass) {
+      jstring name = NewJavaString(env, Dotted(className_));
+      local = static_cast<jclass>(env->CallObjectMethod(loader_, loadClass, name));
+      env->DeleteLocalRef(name);
+    }
+    if (loaderClass) env->DeleteLocalRef(loaderClass);
+    if (env->ExceptionCheck()) local = nullptr;
+  } else {
+    local = env->FindClass(className_.c_str());
+  }
+  if (!local) {
+    why = TakeException(env);
+    return nullptr;
+  }
+  hostClass_ = static_cast<jclass>(env->NewGlobalRef(local));
+  return local;
 }
 
 std::shared_ptr<HostClass> JniHostBridge::FindHostClass() {
   JNIEnv* env = vm_ ? EnvOf(vm_) : nullptr;
   if (!env) return nullptr;
-  jclass local = env->FindClass(className_.c_str());
+  std::string why;
+  jclass local = LookUpHostClass(env, why);
   if (!local) {
-    std::string why = TakeException(env);
     if (log_) log_->Error("Host bridge: Java class " + className_ + " not found: " + why);
     return nullptr;
   }
@@ -284,10 +378,10 @@ std::shared_ptr<HostClass> JniHostBridge::FindHostClass() {
     if (env->RegisterNatives(local, &native, 1) == JNI_OK) {
       nativesRegistered_ = true;
     } else {
-      std::string why = TakeException(env);
+      std::string failure = TakeException(env);
       if (log_)
         log_->Error("Host bridge: " + className_ + " declares no native " + kNativeName +
-                    "; host callbacks cannot reach the game: " + why);
+                    "; host callbacks cannot reach the game: " + failure);
     }
   }
   auto global = static_cast<jclass>(env->NewGlobalRef(local));
@@ -295,10 +389,25 @@ std::shared_ptr<HostClass> JniHostBridge::FindHostClass() {
   return std::make_shared<JniClass>(vm_, global, log_);
 }
 
-JavaVM* AcquireJavaVM(const std::string& classPath, Log& log) {
+JavaVM* AcquireJavaVM(const std::string& classPath, Log& log, const std::string& jvmLibrary) {
+  using GetCreatedVMs = jint(JNICALL*)(JavaVM**, jsize, jsize*);
+  using CreateVM = jint(JNICALL*)(JavaVM**, void**, void*);
+  const std::string library = jvmLibrary.empty() ? std::string(BH_JVM_LIBRARY) : jvmLibrary;
+  void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!handle) {
+    const char* why = ::dlerror();
+    log.Error("Host bridge: cannot load the Java VM library " + library + ": " + (why ? why : "unknown error"));
+    return nullptr;
+  }
+  auto getCreated = reinterpret_cast<GetCreatedVMs>(::dlsym(handle, "JNI_GetCreatedJavaVMs"));
+  auto create = reinterpret_cast<CreateVM>(::dlsym(handle, "JNI_CreateJavaVM"));
+  if (!getCreated || !create) {
+    log.Error("Host bridge: " + library + " is not a Java VM library");
+    return nullptr;
+  }
   JavaVM* vm = nullptr;
   jsize count = 0;
-  if (JNI_GetCreatedJavaVMs(&vm, 1, &count) == JNI_OK && count > 0) return vm;
+  if (getCreated(&vm, 1, &count) == JNI_OK && count > 0) return vm;
   std::string option = "-Djava.class.path=" + classPath;
   JavaVMOption options[1];
   options[0].optionString = option.data();
@@ -309,7 +418,7 @@ JavaVM* AcquireJavaVM(const std::string& classPath, Log& log) {
   init.options = options;
   init.ignoreUnrecognized = JNI_FALSE;
   JNIEnv* env = nullptr;
-  jint r = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &init);
+  jint r = create(&vm, reinterpret_cast<void**>(&env), &init);
   if (r != JNI_OK) {
     log.Error("Host bridge: cannot start a Java VM (" + std::to_string(r) + ")");
     return nullptr;

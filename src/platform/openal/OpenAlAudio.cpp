@@ -144,7 +144,7 @@ void OpenAlAudio::Apply(AudioSource& src, Voices& v) {
         if (!v.main) break;
         alSourceStop(v.main);
         alSourcei(v.main, AL_BUFFER, ALint(buf));
-        alSourcef(v.main, AL_GAIN, src.mute ? 0.0f : SafeGain(c.volume));
+        alSourcef(v.main, AL_GAIN, Gain(src, c.volume));
         alSourcef(v.main, AL_PITCH, SafePitch(c.pitch));
         alSourcei(v.main, AL_LOOPING, src.loop ? AL_TRUE : AL_FALSE);
         alSourcePlay(v.main);
@@ -156,7 +156,7 @@ void OpenAlAudio::Apply(AudioSource& src, Voices& v) {
         unsigned s = NewVoice();
         if (!s) break;
         alSourcei(s, AL_BUFFER, ALint(buf));
-        alSourcef(s, AL_GAIN, src.mute ? 0.0f : SafeGain(c.volume));
+        alSourcef(s, AL_GAIN, Gain(src, c.volume));
         alSourcef(s, AL_PITCH, SafePitch(c.pitch));
         alSourcePlay(s);
         v.oneShots.push_back(s);
@@ -183,7 +183,7 @@ void OpenAlAudio::Apply(AudioSource& src, Voices& v) {
   }
   // Fields the game changes while a clip plays take effect at once.
   if (v.main) {
-    alSourcef(v.main, AL_GAIN, src.mute ? 0.0f : SafeGain(src.volume));
+    alSourcef(v.main, AL_GAIN, Gain(src, src.volume));
     alSourcef(v.main, AL_PITCH, SafePitch(src.pitch));
     alSourcei(v.main, AL_LOOPING, src.loop ? AL_TRUE : AL_FALSE);
   }
@@ -199,9 +199,15 @@ void OpenAlAudio::Apply(AudioSource& src, Voices& v) {
   }
 }
 
+float OpenAlAudio::Gain(const AudioSource& src, float volume) const {
+  if (src.mute) return 0.0f;
+  return SafeGain(SafeGain(volume) * SafeGain(src.music ? musicVolume : effectsVolume));
+}
+
 void OpenAlAudio::Update(Engine& engine) {
   if (!context_) return;
   alcMakeContextCurrent(Ctx(context_));
+  alListenerf(AL_GAIN, SafeGain(masterVolume));
   for (AudioSource* src : engine.FindObjectsOfType<AudioSource>(true)) {
     auto it = voices_.find(src);
     if (it != voices_.end() && it->second.life.expired()) {

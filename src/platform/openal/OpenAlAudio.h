@@ -28,6 +28,12 @@ class OpenAlAudio : public FrameListener {
   // Loopback only: mixes `frames` stereo frames into out (2 floats a frame).
   bool Render(float* out, int frames);
 
+  // The player's volumes, 0..1: the whole mix, and music and effect sources
+  // (AudioSource::music) on top of their own volume. Follows at once.
+  float masterVolume = 1.0f;
+  float musicVolume = 1.0f;
+  float effectsVolume = 1.0f;
+
   int playingVoices() const;
   size_t bufferCount() const { return buffers_.size(); }
 
@@ -43,6 +49,7 @@ class OpenAlAudio : public FrameListener {
   void FreeVoice(unsigned v);
   void StopAll(Voices& v);
   void Apply(AudioSource& src, Voices& v);
+  float Gain(const AudioSource& src, float volume) const;
 
   Log& log_;
   void* device_ = nullptr;   // ALCdevice*, kept opaque so callers need no OpenAL headers

@@ -159,8 +159,26 @@ void InputMapper::Flush(InputState& in) {
   for (auto& [name, v] : overrides_) axes[name] = v;
   for (auto& [name, v] : axes) in.SetAxis(name, v);
 
+  // Gamepads and the on-screen controls press the default control of an
+  // action; what reaches the game is the control the player bound to it.
+  // Escape stays itself: it is also every menu's back key.
+  static const InputBindings defaults;
+  auto rebound = [&](InputControl c) {
+    if (c == InputControl::Key(KeyCode::Escape)) return c;
+    auto a = defaults.ActionOf(c);
+    return a ? bind.Get(*a) : c;
+  };
+  std::set<KeyCode> virtualKeys;
+  std::set<int> virtualMouse;
+  auto press = [&](InputControl c) {
+    if (c.kind == InputControl::Kind::Key) virtualKeys.insert(static_cast<KeyCode>(c.code));
+    if (c.kind == InputControl::Kind::Mouse) virtualMouse.insert(c.code);
+  };
+  for (KeyCode k : extra.keys) press(rebound(InputControl::Key(k)));
+  for (int b : extra.mouseButtons) press(rebound(InputControl::Mouse(b)));
+
   std::set<KeyCode> keys = keys_;
-  keys.insert(extra.keys.begin(), extra.keys.end());
+  keys.insert(virtualKeys.begin(), virtualKeys.end());
   for (KeyCode k : flushedKeys_) in.SetKey(k, false);
   for (KeyCode k : keys) in.SetKey(k, true);
   flushedKeys_ = keys;
@@ -183,7 +201,7 @@ void InputMapper::Flush(InputState& in) {
     fingerHolds = first->second.phase != TouchPhase::Ended && first->second.phase != TouchPhase::Canceled;
   }
   for (int b = 0; b < 3; ++b)
-    in.SetMouseButton(b, mouse_.count(b) > 0 || extra.mouseButtons.count(b) || (b == 0 && fingerHolds));
+    in.SetMouseButton(b, mouse_.count(b) > 0 || virtualMouse.count(b) || (b == 0 && fingerHolds));
   in.SetPointer(pointer_);
   for (KeyCode k : keysReleaseLater_) keys_.erase(k);
   for (int b : mouseReleaseLater_) mouse_.erase(b);

@@ -84,6 +84,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& o, Log& log, s
   return win;
 }
 
+void SdlWindow::SetVsync(bool on) {
+  if (headless_ || !context_) return;
+  vsync_ = on && SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync_) SDL_GL_SetSwapInterval(0);
+}
+
 SdlWindow::~SdlWindow() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);

@@ -33,6 +33,8 @@ class SdlWindow {
   bool hasGl() const { return context_ != nullptr; }
   bool headless() const { return headless_; }
   bool vsync() const { return vsync_; }
+  // Waits for the display's refresh or not; offscreen windows never wait.
+  void SetVsync(bool on);
   // Video events are available (false only for headless runs without SDL video).
   bool hasVideo() const { return videoInit_; }
   SDL_Window* window() const { return window_; }

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/Engine.h"
+#include "platform/FileSafety.h"
 
 namespace bh {
 
@@ -40,43 +41,6 @@ std::string KeyOfLine(const std::string& line) {
   if (t.empty() || t[0] == '#') return "";
   size_t eq = t.find('=');
   return eq == std::string::npos ? "" : Trim(t.substr(0, eq));
-}
-
-// Writes `bytes` to `file` through a fresh temporary file in the same folder,
-// flushed to disk before it replaces the old one, so a crash leaves either
-// the old file or the new one. Empty on success, else why not.
-std::string WriteFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
-  std::string pattern = file.string() + ".XXXXXX";
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) return std::strerror(errno);
-  auto fail = [&](int err) {
-    if (fd >= 0) close(fd);
-    unlink(pattern.c_str());
-    return std::string(std::strerror(err));
-  };
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  // mkstemp makes the file private; settings are not secret from their owner
-  // but keep the usual mode of a file the player edits.
-  fchmod(fd, 0644);
-  if (fsync(fd) != 0) return fail(errno);
-  int closed = close(fd);
-  fd = -1;
-  if (closed != 0) return fail(errno);
-  if (rename(pattern.c_str(), file.c_str()) != 0) return fail(errno);
-  // The rename itself reaches the disk with the folder.
-  std::filesystem::path dir = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-  if (int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return "";
 }
 
 }  // namespace
@@ -246,8 +210,10 @@ bool Settings::Save() {
     if (!written.count(key)) out.push_back(key + " = " + value);
   std::string bytes;
   for (const std::string& line : out) bytes += line + "\n";
-  if (std::string why = WriteFileAtomically(file_, bytes); !why.empty()) {
-    if (log_) log_->Error("Settings: cannot save " + file_.string() + ": " + why);
+  // Through the one safe writer of the player's files (unique temporary,
+  // flushed, renamed), so a crash leaves the old file or the new one.
+  if (files::WriteOutcome w = files::WriteAtomically(file_, bytes); !w) {
+    if (log_) log_->Error("Settings: cannot save " + file_.string() + ": " + std::strerror(w.errorNumber));
     return false;
   }
   lines_ = std::move(out);

@@ -9,6 +9,9 @@
 // on purpose: the same atomic-save rule as on a disk.
 var Module = typeof Module != 'undefined' ? Module : {};
 Module['bhDataDir'] = '/data';
+// Workers of the threaded build run this file too; the folder is the main
+// thread's alone (their file calls are carried out there).
+if (typeof ENVIRONMENT_IS_PTHREAD == 'undefined' || !ENVIRONMENT_IS_PTHREAD)
 Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
   var dir = Module['bhDataDir'];
   var prefix = dir + '/';
@@ -19,13 +22,30 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
   FS.mkdir(dir);
   FS.mount(IDBFS, {}, dir);
   addRunDependency('bh-data');
-  FS.syncfs(true, function(err) {
-    if (err) {
-      // Nothing saved can be read: the game still starts, with a fresh folder.
-      console.warn('Blockhaven: the saved data could not be read from the browser: ' + err);
-    }
-    removeRunDependency('bh-data');
-  });
+  var readIn = function() {
+    FS.syncfs(true, function(err) {
+      if (err) {
+        // Nothing saved can be read: the game still starts, with a fresh folder.
+        console.warn('Blockhaven: the saved data could not be read from the browser: ' + err);
+      }
+      removeRunDependency('bh-data');
+    });
+  };
+  // One game per browser profile, as one per data folder on the desktop: two
+  // tabs would each write their own copy of the folder over the other's.
+  // The lock is held for as long as the tab lives.
+  if (typeof navigator != 'undefined' && navigator.locks) {
+    navigator.locks.request('blockhaven-data', { ifAvailable: true }, function(lock) {
+      if (!lock) {
+        if (Module['onBhEvent']) Module['onBhEvent']('busy', '');
+        return;  // the game never starts in this tab
+      }
+      readIn();
+      return new Promise(function() {});
+    });
+  } else {
+    readIn();
+  }
 
   var flush = function() {
     storage.scheduled = false;

@@ -1,0 +1,120 @@
+// The renderer's own CPU per frame for 600 chunks (collect, cull, sort and
+// state, no draw calls) beside a flat-array cull, sort and matrix of the
+// same 600 boxes. Needs a GL context (offscreen where there is no display).
+#include <benchmark/benchmark.h>
+
+#if defined(BH_HAVE_GL)
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Components.h"
+#include "platform/Engine.h"
+#include "platform/gl/GlMath.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace {
+
+using namespace bh;
+using gl::Mat4;
+
+sdl::SdlWindow* Window() {
+  static Log log;
+  static std::unique_ptr<sdl::SdlWindow> w = [] {
+    sdl::WindowOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.headless = !std::getenv("DISPLAY");
+    o.vsync = false;
+    std::string err;
+    return sdl::SdlWindow::Create(o, log, err);
+  }();
+  return w && w->hasGl() ? w.get() : nullptr;
+}
+
+constexpr int kChunks = 600;
+
+Vector3 ChunkPosition(int i) {
+  const int side = int(std::ceil(std::sqrt(double(kChunks))));
+  return {float((i % side) - side / 2) * 16, 0, float((i / side) - side / 2) * 16};
+}
+
+// 600 chunk objects under a world object, as the sandbox has them, with one
+// mesh the size of a surface chunk's.
+void BM_RendererCpu600Chunks(benchmark::State& state) {
+  if (!Window()) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  Engine engine;
+  engine.screen = {1280, 720};
+  auto mesh = std::make_shared<Mesh>();
+  BuildPrimitive(*mesh, PrimitiveShape::Cube);
+  for (Vector3& v : mesh->vertices) v = (v + Vector3(0.5f, 0.5f, 0.5f)) * 16.0f;
+  mesh->RecalculateBounds();
+  auto material = std::make_shared<Material>();
+  GameObject& world = engine.CreateObject("World");
+  for (int i = 0; i < kChunks; ++i) {
+    GameObject& o = engine.CreateObject("Chunk");
+    o.tag = "Chunk";
+    o.transform().SetParent(&world.transform(), false);
+    o.transform().localPosition = ChunkPosition(i);
+    o.AddComponent<MeshFilter>().mesh = mesh;
+    o.AddComponent<MeshRenderer>().material = material;
+  }
+  GameObject& cam = engine.CreateObject("cam");
+  cam.transform().localPosition = {0, 24, 0};
+  cam.transform().SetLocalEulerAngles({20, 30, 0});
+  cam.AddComponent<Camera>().farClipPlane = 400;
+  engine.CreateObject("Sun").AddComponent<Light>();
+  gl::GlRenderer renderer(engine.log);
+  renderer.skipDrawCalls = true;
+  renderer.Render(engine);  // uploads
+  glFinish();
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    renderer.Render(engine);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  glFinish();
+  state.counters["drawn"] = renderer.stats().meshesDrawn;
+  state.counters["culled"] = renderer.stats().meshesCulled;
+}
+BENCHMARK(BM_RendererCpu600Chunks)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The yardstick: the same 600 boxes in flat arrays, a matrix each, culled
+// against the same camera and sorted by a material key.
+void BM_FlatCullSort600Boxes(benchmark::State& state) {
+  std::vector<Vector3> pos(kChunks);
+  std::vector<int> key(kChunks);
+  for (int i = 0; i < kChunks; ++i) pos[size_t(i)] = ChunkPosition(i), key[size_t(i)] = i % 3;
+  const Mat4 proj = Mat4::Perspective(60, 1280.0f / 720.0f, 0.3f, 400);
+  const Quaternion camRot = Quaternion::Euler({20, 30, 0});
+  std::vector<Mat4> model(kChunks);
+  std::vector<int> visible;
+  visible.reserve(kChunks);
+  for (auto _ : state) {
+    const gl::Frustum fr(proj * Mat4::View({0, 24, 0}, camRot));
+    visible.clear();
+    for (int i = 0; i < kChunks; ++i) {
+      model[size_t(i)] = Mat4::TRS(pos[size_t(i)], Quaternion(), Vector3::one());
+      Vector3 c, e;
+      gl::TransformBounds(model[size_t(i)], Bounds({8, 8, 8}, {16, 16, 16}), c, e);
+      if (fr.Intersects(c, e)) visible.push_back(i);
+    }
+    std::sort(visible.begin(), visible.end(), [&](int a, int b) { return key[size_t(a)] < key[size_t(b)]; });
+    benchmark::DoNotOptimize(visible.data());
+  }
+  state.counters["drawn"] = double(visible.size());
+}
+BENCHMARK(BM_FlatCullSort600Boxes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+#endif

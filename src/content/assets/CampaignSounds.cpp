@@ -1,0 +1,165 @@
+#include "content/assets/CampaignSounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "content/assets/SoundBank.h"
+
+namespace bh::assets {
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+
+std::shared_ptr<AudioClip> Render(const std::string& name, float seconds, const std::function<float(float)>& f) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = name;
+  clip->frequency = kSoundRate;
+  clip->channels = 1;
+  const int n = int(seconds * kSoundRate);
+  clip->samples.resize(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    float v = std::clamp(f(float(i) / kSoundRate), -1.0f, 1.0f);
+    clip->samples[size_t(i)] = int16_t(std::lround(v * 30000.0f));
+  }
+  return clip;
+}
+
+// Deterministic noise, so every build makes the same samples.
+struct Noise {
+  uint32_t s = 0x9e3779b9u;
+  float Next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return float(s & 0xffff) / 32767.5f - 1.0f;
+  }
+};
+
+float Env(float t, float attack, float decay) { return std::min(1.0f, t / attack) * std::exp(-decay * t); }
+
+// A soft square-ish voice: a sine with a little of its odd harmonics.
+float Voice(float phase) { return std::sin(phase) + 0.22f * std::sin(3 * phase) + 0.08f * std::sin(5 * phase); }
+
+// Notes played one after another, each `step` seconds.
+std::shared_ptr<AudioClip> Arpeggio(const std::string& name, std::vector<float> hz, float step, float tail,
+                                    float gain) {
+  const float total = step * float(hz.size()) + tail;
+  return Render(name, total, [=](float t) {
+    float v = 0;
+    for (size_t i = 0; i < hz.size(); ++i) {
+      float local = t - step * float(i);
+      if (local < 0) break;
+      v += Env(local, 0.004f, 7.0f) * Voice(kTwoPi * hz[i] * local);
+    }
+    float fadeOut = std::clamp((total - t) / 0.03f, 0.0f, 1.0f);
+    return gain * v * fadeOut;
+  });
+}
+
+// A pitch sweep from `from` to `to` Hz.
+std::shared_ptr<AudioClip> Sweep(const std::string& name, float seconds, float from, float to, float gain,
+                                 float noiseMix) {
+  return Render(name, seconds, [=, phase = 0.0f, noise = Noise{}, smooth = 0.0f](float t) mutable {
+    float k = t / seconds;
+    float hz = from * std::pow(to / from, k);
+    phase += kTwoPi * hz / kSoundRate;
+    smooth += (noise.Next() - smooth) * 0.3f;
+    float env = std::min(1.0f, t / 0.005f) * (1.0f - k) * (1.0f - k);
+    return gain * env * ((1 - noiseMix) * Voice(phase) + noiseMix * smooth * 2);
+  });
+}
+
+// Music: a chord progression with a bass, an arpeggio and a soft pad,
+// rendered whole so the loop point is a bar line; every voice decays inside
+// its own beat, so the end meets the start without a click.
+struct Song {
+  float bpm;
+  std::vector<std::vector<float>> chords;  // Hz of each bar's chord, root first
+  std::vector<int> pattern;                // chord tone per eighth (-1 rest)
+  float arpGain, bassGain, padGain;
+  float drive;  // 0 calm .. 1 busy: adds a hi-hat on the off-beats
+};
+
+std::shared_ptr<AudioClip> RenderSong(const std::string& name, const Song& s) {
+  const float beat = 60.0f / s.bpm, eighth = beat / 2;
+  const float bar = beat * 4;
+  const float total = bar * float(s.chords.size());
+  Noise noise;
+  return Render(name, total, [=](float t) mutable {
+    const int barIndex = std::min(int(t / bar), int(s.chords.size()) - 1);
+    const std::vector<float>& chord = s.chords[size_t(barIndex)];
+    const float inBar = t - bar * float(barIndex);
+    const int e = int(inBar / eighth);
+    const float inEighth = inBar - eighth * float(e);
+    float v = 0;
+    int tone = s.pattern[size_t(e) % s.pattern.size()];
+    if (tone >= 0) {
+      float hz = chord[size_t(tone) % chord.size()] * (tone >= int(chord.size()) ? 2.0f : 1.0f) * 2;
+      v += s.arpGain * Env(inEighth, 0.005f, 6.0f) * std::clamp((eighth - inEighth) / 0.01f, 0.0f, 1.0f) *
+           Voice(kTwoPi * hz * inEighth);
+    }
+    // Bass on beats one and three.
+    const float inHalf = std::fmod(inBar, beat * 2);
+    v += s.bassGain * Env(inHalf, 0.01f, 2.5f) * std::clamp((beat * 2 - inHalf) / 0.02f, 0.0f, 1.0f) *
+         std::sin(kTwoPi * chord[0] * 0.5f * inHalf);
+    // Pad: the chord held through the bar, swelling in and out.
+    float swell = std::sin(3.14159265f * inBar / bar);
+    for (float hz : chord) v += s.padGain * swell * std::sin(kTwoPi * hz * t) / float(chord.size());
+    if (s.drive > 0 && e % 2 == 1) v += s.drive * 0.12f * Env(inEighth, 0.001f, 60.0f) * noise.Next();
+    return v;
+  });
+}
+
+std::shared_ptr<AudioClip> Make(const std::string& name) {
+  if (name == "click") return Sweep(name, 0.05f, 1800, 900, 0.35f, 0.1f);
+  if (name == "buy") return Arpeggio(name, {784, 988, 1175, 1568}, 0.06f, 0.25f, 0.28f);
+  if (name == "refuse") return Arpeggio(name, {220, 185}, 0.12f, 0.15f, 0.35f);
+  if (name == "jump") return Sweep(name, 0.16f, 260, 620, 0.3f, 0.05f);
+  if (name == "land") return Sweep(name, 0.12f, 140, 60, 0.45f, 0.5f);
+  if (name == "hurt") return Sweep(name, 0.3f, 520, 150, 0.4f, 0.25f);
+  if (name == "fall") return Sweep(name, 0.9f, 700, 90, 0.35f, 0.1f);
+  if (name == "pickup") return Arpeggio(name, {1319, 1760}, 0.05f, 0.15f, 0.25f);
+  if (name == "door") return Arpeggio(name, {392, 523, 659, 784}, 0.09f, 0.4f, 0.3f);
+  if (name == "win") return Arpeggio(name, {523, 659, 784, 1047, 784, 1047}, 0.12f, 0.6f, 0.3f);
+  if (name == "tick") return Sweep(name, 0.06f, 2400, 2000, 0.3f, 0.0f);
+  if (name == "menuMusic") {
+    // C major, calm: C Am F G.
+    return RenderSong(
+        name, {84,
+               {{261.6f, 329.6f, 392.0f}, {220.0f, 261.6f, 329.6f}, {174.6f, 220.0f, 261.6f}, {196.0f, 246.9f, 293.7f}},
+               {0, 1, 2, 1, 3, 1, 2, 1},
+               0.16f,
+               0.22f,
+               0.05f,
+               0.0f});
+  }
+  if (name == "levelMusic") {
+    // A minor, driving: Am F C G at a quicker tempo with hats.
+    return RenderSong(
+        name, {126,
+               {{220.0f, 261.6f, 329.6f}, {174.6f, 220.0f, 261.6f}, {261.6f, 329.6f, 392.0f}, {196.0f, 246.9f, 293.7f}},
+               {0, 2, 1, 3, 0, 2, 3, 1},
+               0.15f,
+               0.28f,
+               0.04f,
+               1.0f});
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> CampaignClip(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<AudioClip>> made;
+  if (auto it = made.find(name); it != made.end()) return it->second;
+  auto clip = Make(name);
+  if (clip) made[name] = clip;
+  return clip;
+}
+
+}  // namespace bh::assets

@@ -1,0 +1,81 @@
+// Small pieces of a level's course.
+//
+// MovingPlatform: a ferry that slides between two points and waits a moment
+//   at each end; a character standing on it is carried (LevelMotor asks
+//   CarryAt for the platform under its feet).
+// Lifetime: removes its object after a time of level time, so a pause keeps
+//   bullets and drops where they are (a scheduled call would run on).
+// Pickup: a coin or gem from a crate: it settles on the floor below, turns,
+//   and on the player's touch adds its gold to "MONEY" (saved, as every
+//   currency write is) with a sound.
+// DoorLock: the exit door stays shut (a solid gate, its trigger off) until
+//   every crate of the level is smashed; a label counts them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Components.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+
+namespace bh::content {
+
+class MovingPlatform : public Behaviour {
+ public:
+  const char* KindName() const override { return "MovingPlatform"; }
+  Vector3 from, to;
+  float travelSeconds = 3.0f;
+  float waitSeconds = 1.0f;
+  float phase = 0;   // seconds into the cycle at the start
+  Vector3 lastStep;  // how far it moved in the last fixed step
+
+  void Start() override;
+  void FixedUpdate() override;
+  // Where the platform is `t` seconds into its cycle.
+  Vector3 PositionAt(float t) const;
+  float CycleSeconds() const { return 2 * (travelSeconds + waitSeconds); }
+  // The platform whose top the point stands on (within a small margin).
+  static MovingPlatform* Under(Vector3 feet);
+  float clock() const { return clock_; }
+
+ private:
+  float clock_ = 0;
+};
+
+class Lifetime : public Behaviour {
+ public:
+  const char* KindName() const override { return "Lifetime"; }
+  float seconds = 5.0f;
+  void Update() override;
+};
+
+class Pickup : public Behaviour {
+ public:
+  const char* KindName() const override { return "Pickup"; }
+  int gold = 5;
+  bool taken = false;
+  void Start() override;
+  void Update() override;
+  void OnTriggerEnter(Collider& other) override;
+
+ private:
+  float baseY_ = 0;
+  float clock_ = 0;
+};
+
+class DoorLock : public Behaviour {
+ public:
+  const char* KindName() const override { return "DoorLock"; }
+  std::vector<Ref<GameObject>> crates;
+  Ref<GameObject> gate;     // solid bars in the doorway
+  Ref<GameObject> doorway;  // the DoorWin trigger, off while locked
+  Ref<Text> label;
+  bool open = false;
+
+  void Start() override;
+  void Update() override;
+  int CratesLeft() const;
+};
+
+}  // namespace bh::content

@@ -1,0 +1,17 @@
+#include "content/behaviours/ViewSettings.h"
+
+#include <algorithm>
+
+#include "platform/SettingsService.h"
+
+namespace bh::content {
+
+void ViewSettings::Apply() {
+  const SettingsService& s = SettingsService::Of(gameObject().engine());
+  if (camera)
+    camera->fieldOfView = static_cast<float>(std::clamp(s.GetNumber(setting::kFieldOfView, 70.0), 50.0, 110.0));
+  // The read-out writes its text on its own; hiding the widget is enough.
+  if (fpsText) fpsText->enabled = s.GetSwitch(setting::kShowFps);
+}
+
+}  // namespace bh::content

@@ -1,0 +1,157 @@
+#include "content/scenes/OptionsScreen.h"
+
+#include "content/scenes/SceneCommon.h"
+#include "content/scenes/Ui.h"
+#include "platform/SettingsService.h"
+
+namespace bh::content {
+
+namespace {
+
+const Color kCard{0.1f, 0.12f, 0.19f, 0.97f};
+const Color kGold{1, 0.88f, 0.45f, 1};
+const Color kLabel{1.0f, 0.95f, 0.85f, 1};
+const Color kTrack{0.05f, 0.06f, 0.1f, 1};
+const Color kFill{0.95f, 0.68f, 0.28f, 1};
+
+using Row = OptionsMenu::Row;
+
+// A row's panel with its name on the left; the control goes on the right.
+GameObject& RowPanel(Engine& e, GameObject& page, OptionsMenu& m, const std::string& name, const std::string& label,
+                     Vector2 pos, float width, Row& row) {
+  GameObject& panel = MakePanel(e, page, name, Anchor::Top(), pos, {width, 48}, m.rowColor);
+  row.background = panel.GetComponent<Image>();
+  MakeLabel(e, panel, "Name", label, {{0, 0}, {0, 1}, {0, 0.5f}}, {22, 0}, {width * 0.45f, 0}, 25, kLabel,
+            TextAnchor::MiddleLeft);
+  return panel;
+}
+
+void AddSlider(Engine& e, GameObject& page, OptionsMenu& m, const char* key, const std::string& label, double min,
+               double max, double step, int decimals, const std::string& unit, float y) {
+  Row row;
+  row.kind = Row::Kind::Slider;
+  row.key = key;
+  row.min = min;
+  row.max = max;
+  row.step = step;
+  row.decimals = decimals;
+  row.unit = unit;
+  GameObject& panel = RowPanel(e, page, m, key, label, {0, y}, 800, row);
+  GameObject& track = MakePanel(e, panel, "Track", Anchor::Centre(), {90, 0}, {330, 10}, kTrack);
+  row.track = track.GetComponent<RectTransform>();
+  GameObject& fill = MakePanel(e, track, "Fill", {{0, 0}, {0, 1}, {0, 0.5f}}, {0, 0}, {0, 0}, kFill);
+  row.fill = fill.GetComponent<RectTransform>();
+  GameObject& knob = MakePanel(e, track, "Knob", Anchor::Centre(), {0, 0}, {18, 30}, {1, 0.96f, 0.88f, 1});
+  row.knob = knob.GetComponent<RectTransform>();
+  row.value = &MakeLabel(e, panel, "Value", "", {{1, 0}, {1, 1}, {1, 0.5f}}, {-22, 0}, {120, 0}, 25, kGold,
+                         TextAnchor::MiddleRight);
+  m.rows.push_back(row);
+}
+
+void AddSwitch(Engine& e, GameObject& page, OptionsMenu& m, const char* key, const std::string& label, float y) {
+  Row row;
+  row.kind = Row::Kind::Switch;
+  row.key = key;
+  GameObject& panel = RowPanel(e, page, m, key, label, {0, y}, 800, row);
+  const int index = int(m.rows.size());
+  Ref<OptionsMenu> menu(&m);
+  row.button =
+      &MakeButton(e, panel, "Switch", "On", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {-12, 0}, {140, 38}, [menu, index] {
+        if (menu) menu->Activate(index);
+      });
+  row.value = ButtonLabel(*row.button);
+  m.rows.push_back(row);
+}
+
+void AddBind(Engine& e, GameObject& page, OptionsMenu& m, InputAction a, Vector2 pos) {
+  Row row;
+  row.kind = Row::Kind::Bind;
+  row.page = 1;
+  row.action = a;
+  GameObject& panel = RowPanel(e, page, m, InfoOf(a).name, InfoOf(a).label, pos, 395, row);
+  const int index = int(m.rows.size());
+  Ref<OptionsMenu> menu(&m);
+  row.button = &MakeButton(
+      e, panel, "Key", "", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {-8, 0}, {180, 38},
+      [menu, index] {
+        if (menu) menu->Activate(index);
+      },
+      24);
+  row.value = ButtonLabel(*row.button);
+  m.rows.push_back(row);
+}
+
+Button& AddAction(Engine& e, GameObject& parent, OptionsMenu& m, const std::string& name, const std::string& label,
+                  Anchor a, Vector2 pos, Vector2 size, std::function<void()> onClick) {
+  Button& b = MakeButton(e, parent, name, label, a, pos, size, std::move(onClick), 28);
+  Row row;
+  row.kind = Row::Kind::Action;
+  row.page = -1;
+  row.button = &b;
+  row.background = b.gameObject().GetComponent<Image>();
+  m.rows.push_back(row);
+  return b;
+}
+
+}  // namespace
+
+OptionsMenu& BuildOptionsScreen(Engine& e) {
+  GameObject& holder = e.CreateObject("OptionsControl");
+  auto& m = holder.AddComponent<OptionsMenu>();
+  Ref<OptionsMenu> menu(&m);
+
+  GameObject& canvas = MakeScreenCanvas(e, "OptionsCanvas");
+  canvas.GetComponent<Canvas>()->sortingOrder = 50;
+  m.root = &canvas;
+  // The dim backdrop also keeps presses off what lies under the screen.
+  GameObject& screen =
+      MakePanel(e, canvas, "OptionsScreen", Anchor::Fill(), {0, 0}, {0, 0}, {0.02f, 0.03f, 0.07f, 0.74f});
+  GameObject& card = MakePanel(e, screen, "Card", Anchor::Centre(), {0, 12}, {860, 640}, kCard);
+  MakePanel(e, card, "Stripe", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 6}, kFill);
+  MakeLabel(e, card, "TitleShadow", "Options", Anchor::Top(), {3, -15}, {600, 64}, 50, {0, 0, 0, 0.6f});
+  MakeLabel(e, card, "Title", "Options", Anchor::Top(), {0, -12}, {600, 64}, 50, kGold);
+
+  // The tabs and the back button are rows too, so the keys reach them.
+  Button& general = AddAction(e, card, m, "GeneralTab", "General", Anchor::Top(), {-120, -84}, {220, 46}, [menu] {
+    if (menu) menu->ShowPage(0);
+  });
+  Button& controls = AddAction(e, card, m, "ControlsTab", "Controls", Anchor::Top(), {120, -84}, {220, 46}, [menu] {
+    if (menu) menu->ShowPage(1);
+  });
+  m.tabs = {&general, &controls};
+
+  GameObject& generalPage = MakeChild(e, card, "GeneralPage", Anchor::Fill(), {0, 0}, {0, 0});
+  float y = -146;
+  auto next = [&] {
+    float at = y;
+    y -= 56;
+    return at;
+  };
+  AddSlider(e, generalPage, m, setting::kLookSensitivity, "Look sensitivity", 0.1, 5, 0.1, 1, "x", next());
+  AddSlider(e, generalPage, m, setting::kFieldOfView, "Field of view", 50, 110, 5, 0, "\u00B0", next());
+  AddSlider(e, generalPage, m, setting::kMasterVolume, "Master volume", 0, 100, 5, 0, "%", next());
+  AddSlider(e, generalPage, m, setting::kMusicVolume, "Music", 0, 100, 5, 0, "%", next());
+  AddSlider(e, generalPage, m, setting::kEffectsVolume, "Sound effects", 0, 100, 5, 0, "%", next());
+  AddSwitch(e, generalPage, m, setting::kVsync, "V-sync", next());
+  AddSwitch(e, generalPage, m, setting::kShowFps, "Frame rate counter", next());
+
+  GameObject& controlsPage = MakeChild(e, card, "ControlsPage", Anchor::Fill(), {0, 0}, {0, 0});
+  const auto& actions = InputActions();
+  const int perColumn = (int(actions.size()) + 1) / 2;
+  for (int i = 0; i < int(actions.size()); ++i) {
+    float x = i < perColumn ? -203.0f : 203.0f;
+    float rowY = -146.0f - 56.0f * float(i % perColumn);
+    AddBind(e, controlsPage, m, actions[size_t(i)].action, {x, rowY});
+  }
+  m.pages = {&generalPage, &controlsPage};
+
+  AddAction(e, card, m, "Back", "Back", Anchor::Bottom(), {0, 20}, {260, 50}, [menu] {
+    if (menu) menu->Close();
+  });
+  m.hint = &MakeLabel(e, card, "Hint", "", Anchor::Bottom(), {0, 84}, {840, 28}, 20, {1, 1, 1, 0.7f});
+
+  canvas.SetActive(false);
+  return m;
+}
+
+}  // namespace bh::content

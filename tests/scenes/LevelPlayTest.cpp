@@ -1,0 +1,274 @@
+// The levels played in a headless engine: a bot drives each level's
+// intended route and must win in a fair share of the time, a player who only
+// holds forward and jumps must not, and the pieces the route relies on (the
+// locked door, pickups, the pause) do what they promise.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/BuildList.h"
+#include "content/behaviours/CampaignAudio.h"
+#include "content/behaviours/KillTarget.h"
+#include "content/behaviours/LevelMotor.h"
+#include "content/behaviours/LevelPause.h"
+#include "content/behaviours/LevelPieces.h"
+#include "content/scenes/LevelCourse.h"
+#include "flow/GameOverTimer.h"
+#include "level/FireBullet.h"
+#include "scenes/RouteBot.h"
+#include "support/TestSupport.h"
+
+namespace bh {
+namespace {
+
+using content::LevelCourse;
+using content::LevelMotor;
+using content::MovingPlatform;
+
+class LevelPlayTest : public ::testing::Test {
+ protected:
+  LevelPlayTest() { engine.SetBuildList(content::GameBuildList()); }
+
+  void Open(int level) {
+    engine.LoadSceneNow("LV" + std::to_string(level));
+    engine.Step(1.0f / 60);
+  }
+  GameObject* Player() const { return engine.FindWithTag("Player"); }
+  LevelMotor* Motor() const {
+    GameObject* p = Player();
+    return p ? p->GetComponent<LevelMotor>() : nullptr;
+  }
+  GameOverTimer* Timer() const { return engine.FindObjectOfType<GameOverTimer>(); }
+  bool PanelShown() const { return engine.Find("GameoverPanel") != nullptr; }
+  void Release() {
+    engine.input.SetAxis("Horizontal", 0);
+    engine.input.SetAxis("Vertical", 0);
+    engine.input.SetButton("Jump", false);
+    engine.input.SetKey(KeyCode::LeftShift, false);
+  }
+  void Press(KeyCode k) {
+    engine.input.SetKey(k, true);
+    engine.Step(1.0f / 60);
+    engine.input.SetKey(k, false);
+    engine.Step(1.0f / 60);
+  }
+
+  Engine engine;
+};
+
+// The route is the level's real way through: every jump, ride and dodge is
+// made by the same motor and physics a player has. At this good pace each
+// level takes between two fifths and four fifths of its timer.
+TEST_F(LevelPlayTest, ABotWinsEachLevelAlongItsRouteInAFairShareOfTheTime) {
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE("LV" + std::to_string(n));
+    const float limit = LevelCourse(n).timeLimit;
+    Open(n);
+    const double start = engine.time();
+    test::RouteBot bot(engine, n);
+    ASSERT_EQ(bot.Play(limit + 2), test::RouteBot::State::Won) << bot.trouble;
+    const double seconds = engine.time() - start;
+    const double share = seconds / limit;
+    std::printf("LV%d route: %.1f s of %.0f s (%.0f %%)\n", n, seconds, limit, share * 100);
+    EXPECT_GE(share, 0.4);
+    EXPECT_LE(share, 0.8);
+    EXPECT_EQ(engine.prefs().GetInt("isFinished" + std::to_string(n)), 1);
+  }
+}
+
+// Holding forward (running) and jumping whenever possible never reaches the
+// door: the crates lie off the way and the wide pits need the ferries.
+TEST_F(LevelPlayTest, HoldingForwardAndJumpingLosesEveryLevel) {
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE("LV" + std::to_string(n));
+    Open(n);
+    const float limit = LevelCourse(n).timeLimit;
+    engine.input.SetAxis("Vertical", 1);
+    engine.input.SetKey(KeyCode::LeftShift, true);
+    bool lost = false;
+    for (int frame = 0; frame < int((limit + 2) * 60) && !lost; ++frame) {
+      engine.input.SetButton("Jump", frame % 20 < 10);
+      engine.Step(1.0f / 60);
+      ASSERT_NE(engine.activeSceneName(), "Win");
+      lost = PanelShown() || engine.activeSceneName() == "GameOver";
+    }
+    Release();
+    EXPECT_TRUE(lost);
+  }
+}
+
+TEST_F(LevelPlayTest, TheDoorStaysShutUntilEveryCrateIsSmashedAndCountsThem) {
+  Open(1);
+  const content::Course& course = LevelCourse(1);
+  const std::string total = std::to_string(course.crates.size());
+  ASSERT_GE(course.crates.size(), 2u);
+  GameObject* count = engine.Find("CrateCount");
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->GetComponent<Text>()->text, "Crates 0 / " + total);
+  // Straight to the doorway: the gate is solid and the door does nothing.
+  Player()->transform().SetPosition(course.door + Vector3{0, 1.05f, -2.5f});
+  engine.input.SetAxis("Vertical", 1);
+  engine.RunFor(1.5);
+  Release();
+  EXPECT_EQ(engine.activeSceneName(), "LV1");
+  EXPECT_LT(Player()->transform().position().z, course.door.z);
+  // All but one smashed: still shut, and the count follows.
+  for (size_t i = 0; i + 1 < course.crates.size(); ++i) {
+    Player()->transform().SetPosition(course.crates[i] + Vector3{0, 0.55f, 0});
+    engine.RunFor(0.2);
+    EXPECT_EQ(count->GetComponent<Text>()->text, "Crates " + std::to_string(i + 1) + " / " + total);
+  }
+  EXPECT_NE(engine.Find("DoorGate"), nullptr);
+  Player()->transform().SetPosition(course.crates.back() + Vector3{0, 0.55f, 0});
+  engine.RunFor(0.2);
+  EXPECT_EQ(engine.Find("DoorGate"), nullptr);
+  EXPECT_EQ(count->GetComponent<Text>()->text, "Door open - go!");
+  Player()->transform().SetPosition(course.door + Vector3{0, 1.05f, -2.5f});
+  engine.input.SetAxis("Vertical", 1);
+  EXPECT_TRUE(test::RunUntil(
+      engine, [&] { return engine.activeSceneName() == "Win"; }, 2));
+  Release();
+}
+
+TEST_F(LevelPlayTest, APickupAddsItsGoldOnTouchOnceAndCratesDropPickups) {
+  Open(1);
+  engine.prefs().SetInt("MONEY", 100);
+  const Vector3 at = Player()->transform().position() + Vector3{0, 0, 3};
+  engine.BeginConstruction();
+  GameObject& coin = engine.CreateObject("Coin");
+  coin.transform().SetPosition(at);
+  auto& box = coin.AddComponent<BoxCollider>();
+  box.size = {0.6f, 0.6f, 0.6f};
+  box.isTrigger = true;
+  coin.AddComponent<content::Pickup>().gold = 7;
+  engine.EndConstruction();
+  engine.RunFor(0.1);
+  EXPECT_EQ(engine.prefs().GetInt("MONEY"), 100);  // not touched yet
+  engine.input.SetAxis("Vertical", 1);
+  engine.RunFor(1.0);
+  Release();
+  EXPECT_EQ(engine.prefs().GetInt("MONEY"), 107);
+  EXPECT_EQ(engine.Find("Coin"), nullptr);
+  engine.RunFor(0.5);
+  EXPECT_EQ(engine.prefs().GetInt("MONEY"), 107);
+
+  // A crate's remains are pickups: smash every crate of the level until one
+  // drops something, walk over the drop and the gold rises.
+  int before = engine.prefs().GetInt("MONEY");
+  bool dropped = false;
+  for (const Vector3& c : LevelCourse(1).crates) {
+    Player()->transform().SetPosition(c + Vector3{0, 0.55f, 0});
+    engine.RunFor(1.0);  // the drops settle under the player and are taken
+    if (engine.prefs().GetInt("MONEY") > before) dropped = true;
+  }
+  // Each crate drops nothing only about one time in five; three in a row
+  // happen, so allow it rather than fail at random.
+  if (!dropped) GTEST_SKIP() << "no crate dropped anything this run";
+  EXPECT_GT(engine.prefs().GetInt("MONEY"), before);
+}
+
+TEST_F(LevelPlayTest, PauseStopsTimeAndResumeGoesOnWhereItStopped) {
+  Open(2);
+  engine.input.SetAxis("Vertical", 1);
+  engine.RunFor(0.5);
+  Press(KeyCode::Escape);
+  auto* pause = engine.FindObjectOfType<content::LevelPause>();
+  ASSERT_TRUE(pause && pause->paused());
+  ASSERT_NE(engine.Find("PausePanel"), nullptr);
+  const float timeLeft = Timer()->timeLeft;
+  const Vector3 at = Player()->transform().position();
+  std::vector<std::pair<GameObject*, Vector3>> moving;
+  for (GameObject* o : engine.AllActiveObjects())
+    if (o->GetComponent<MovingPlatform>() || o->GetComponent<Rigidbody>())
+      moving.push_back({o, o->transform().position()});
+  ASSERT_FALSE(moving.empty());
+  engine.RunFor(3.0);  // the forward key is still held
+  EXPECT_EQ(Timer()->timeLeft, timeLeft);
+  EXPECT_EQ(Player()->transform().position(), at);
+  for (auto& [o, p] : moving) EXPECT_EQ(o->transform().position(), p) << o->name;
+  EXPECT_EQ(engine.FindObjectsOfType<FireBullet>(false).size(), LevelCourse(2).guns.size());
+
+  Press(KeyCode::Alpha1);  // Resume
+  EXPECT_FALSE(pause->paused());
+  EXPECT_EQ(engine.Find("PausePanel"), nullptr);
+  engine.RunFor(0.5);
+  EXPECT_NEAR(Timer()->timeLeft, timeLeft - 0.5f - 2.0f / 60, 0.05f);
+  EXPECT_GT(Player()->transform().position().z, at.z + 1.0f);
+  Release();
+
+  // P pauses too, and P again resumes.
+  Press(KeyCode::P);
+  EXPECT_TRUE(pause->paused());
+  Press(KeyCode::P);
+  EXPECT_FALSE(pause->paused());
+}
+
+TEST_F(LevelPlayTest, TheTryAgainPanelStopsTheTimerAndEscapeStillReachesTheAdManager) {
+  Open(3);
+  Player()->transform().SetPosition({0, -3.2f, 0});
+  ASSERT_TRUE(test::RunUntil(
+      engine, [&] { return PanelShown(); }, 1));
+  EXPECT_NE(engine.Find("Reason")->GetComponent<Text>()->text.find("lava"), std::string::npos);
+  const float timeLeft = Timer()->timeLeft;
+  engine.RunFor(2.0);
+  EXPECT_EQ(Timer()->timeLeft, timeLeft);
+  // No pause over the panel; the back key is the ad manager's as ever.
+  Press(KeyCode::Escape);
+  EXPECT_FALSE(engine.FindObjectOfType<content::LevelPause>()->paused());
+  EXPECT_EQ(engine.activeSceneName(), "LV3");
+}
+
+}  // namespace
+}  // namespace bh
+
+namespace bh {
+namespace {
+
+std::vector<std::string> EffectsPlayed() {
+  std::vector<std::string> out;
+  if (auto* audio = content::CampaignAudio::ins.get())
+    for (auto& c : audio->effects->TakeCommands())
+      if (c.clip) out.push_back(c.clip->name);
+  return out;
+}
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+TEST_F(LevelPlayTest, LevelsPlayTheirMusicAndSoundTheJumpLandingAndLastSeconds) {
+  Open(1);
+  auto* audio = content::CampaignAudio::ins.get();
+  ASSERT_NE(audio, nullptr);
+  ASSERT_TRUE(audio->musicPlayer->clip);
+  EXPECT_EQ(audio->musicPlayer->clip->name, "levelMusic");
+  EXPECT_TRUE(audio->musicPlayer->music);
+  EXPECT_TRUE(audio->musicPlayer->isPlaying());
+  engine.RunFor(0.5);  // standing on the pad
+  EffectsPlayed();
+  engine.input.SetButton("Jump", true);
+  engine.Step(1.0f / 60);
+  engine.input.SetButton("Jump", false);
+  engine.RunFor(1.5);
+  std::vector<std::string> played = EffectsPlayed();
+  EXPECT_TRUE(Has(played, "jump"));
+  EXPECT_TRUE(Has(played, "land"));
+  EXPECT_FALSE(Has(played, "tick"));
+  Timer()->timeLeft = 10.5f;
+  engine.RunFor(2.0);
+  played = EffectsPlayed();
+  EXPECT_EQ(std::count(played.begin(), played.end(), "tick"), 2);  // at 10 and at 9
+
+  // The menus have their own piece; with the music off none plays.
+  engine.LoadSceneNow("MyHome");
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(content::CampaignAudio::ins->musicPlayer->clip->name, "menuMusic");
+  content::CampaignAudio::musicLevel = 0;
+  engine.LoadSceneNow("MyHome");
+  engine.Step(1.0f / 60);
+  content::CampaignAudio::musicLevel = 1;
+  EXPECT_FALSE(content::CampaignAudio::ins->musicPlayer->isPlaying());
+}
+
+}  // namespace
+}  // namespace bh

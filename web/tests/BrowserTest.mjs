@@ -1,0 +1,315 @@
+// The browser build played in Debian's Chromium, headless, through
+// puppeteer-core: the page is served by web/serve.py from the build folder
+// (BH_WEB_BUILD, default build-web/) and driven with real key, pointer and
+// touch events or the game's own input scripts.
+//
+// Run: node --test web/tests/   (./dev test does, after ./dev web's build)
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const buildDir = path.resolve(process.env.BH_WEB_BUILD || path.join(root, 'build-web'));
+const chromium = process.env.BH_CHROMIUM || '/usr/bin/chromium';
+
+// Software WebGL 2: no GPU on the test machines.
+const kBrowserArgs = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-dev-shm-usage', '--mute-audio'];
+const kViewport = { width: 1280, height: 720 };
+// Game pixels on a 1280 x 720 canvas, origin bottom left (the pause menu's
+// Quit button of the sandbox, as the desktop playthrough uses it).
+const kPauseQuit = '640 310';
+// The one seed the scripted sandbox runs use: the aim fits its terrain.
+const kSandbox = '?scene=World&host=sim&seed=20261223&fixed=1';
+
+let server, baseUrl, browser;
+// The world the build with web workers made, for the one-thread build to match.
+let madeWithWorkers = null;
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn('python3', [path.join(root, 'web/serve.py'), buildDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(out);
+      if (m) resolve({ child, url: m[0] });
+    });
+    child.on('exit', (code) => reject(new Error('the page server ended with ' + code)));
+  });
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(buildDir, 'blockhaven.wasm')), 'no browser build in ' + buildDir + ' (./dev web)');
+  // The scripted runs read their input from the same site as the page.
+  fs.mkdirSync(path.join(buildDir, 'test-scripts'), { recursive: true });
+  ({ child: server, url: baseUrl } = await startServer());
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true, args: kBrowserArgs });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+function writeScript(name, text) {
+  fs.writeFileSync(path.join(buildDir, 'test-scripts', name), text);
+  return 'test-scripts/' + name;
+}
+
+// A fresh browser profile: its own IndexedDB, so tests never see each other's saves.
+async function openGame({ touch = false } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ ...kViewport, hasTouch: touch });
+  const game = { context, page, log: [], problems: [] };
+  page.on('console', (m) => {
+    game.log.push(m.text());
+    if (m.type() === 'error') game.problems.push('console error: ' + m.text());
+  });
+  page.on('pageerror', (e) => game.problems.push('page error: ' + e.message));
+  page.on('requestfailed', (r) => game.problems.push('request failed: ' + r.url()));
+  game.load = async (query = '') => {
+    game.log.length = 0;
+    await page.goto(baseUrl + query);
+  };
+  game.scene = () => page.evaluate(() => window.bhPage && window.bhPage.scene);
+  // A scene's first frames lay its interface out; a tap waits for them.
+  game.waitScene = async (name, timeout = 120000) => {
+    await page.waitForFunction((n) => window.bhPage && window.bhPage.scene === n, { timeout, polling: 100 }, name);
+    await new Promise((r) => setTimeout(r, 500));
+  };
+  game.waitLog = async (text, timeout = 120000) => {
+    const start = Date.now();
+    while (!game.log.some((l) => l.includes(text))) {
+      if (Date.now() - start > timeout) throw new Error('no log line "' + text + '" in:\n' + game.log.join('\n'));
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  };
+  game.buttons = () => page.evaluate(() => JSON.parse(Module.ccall('bh_web_buttons', 'string')));
+  game.tap = async (name) => {
+    const b = (await game.buttons()).find((x) => x.name === name);
+    assert.ok(b, 'no button ' + name + ' on ' + (await game.scene()));
+    await page.touchscreen.tap(b.x + b.w / 2, b.y + b.h / 2);
+  };
+  // Waits until what the game wrote is in IndexedDB.
+  game.flushed = () =>
+    page.waitForFunction(() => {
+      const s = Module.bhStorage;
+      return s && s.flushes > 0 && !s.syncing && !s.scheduled && !s.again;
+    }, { timeout: 30000, polling: 50 });
+  game.readFile = async (file) =>
+    Buffer.from(await page.evaluate((f) => {
+      const bytes = Module.FS.readFile(f);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    }, file), 'base64');
+  game.preferences = () => page.evaluate(() => JSON.parse(Module.ccall('bh_web_preferences', 'string')));
+  game.close = () => context.close();
+  return game;
+}
+
+describe('the browser build', () => {
+  test('the title draws, with no console errors, and the time to it is printed', async () => {
+    const game = await openGame();
+    try {
+      await game.load('?keep-frames=1');
+      await game.waitScene('Title', 60000);
+      const toTitle = await game.page.evaluate(() => window.bhPage.firstSceneAt);
+      // A few frames on, so the scene has drawn.
+      await new Promise((r) => setTimeout(r, 1000));
+      const picture = await game.page.evaluate(() => {
+        const gl = document.getElementById('canvas');
+        const probe = document.createElement('canvas');
+        probe.width = 64;
+        probe.height = 36;
+        const ctx = probe.getContext('2d');
+        ctx.drawImage(gl, 0, 0, probe.width, probe.height);
+        const px = ctx.getImageData(0, 0, probe.width, probe.height).data;
+        const colours = new Set();
+        for (let i = 0; i < px.length; i += 4) colours.add((px[i] >> 3) << 10 | (px[i + 1] >> 3) << 5 | (px[i + 2] >> 3));
+        return { colours: colours.size, width: gl.width, height: gl.height,
+                 loadingShown: !document.getElementById('loading').hidden };
+      });
+      console.log(`time to the title: ${Math.round(toTitle)} ms after the page began loading ` +
+                  `(headless Chromium, software WebGL 2)`);
+      assert.equal(picture.width, kViewport.width, 'the drawing buffer follows the window');
+      assert.equal(picture.height, kViewport.height);
+      assert.ok(picture.colours >= 16, 'the canvas shows a picture, not a blank fill (' + picture.colours + ' colours)');
+      assert.equal(picture.loadingShown, false, 'the progress screen is gone');
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('the drawing buffer follows the window and the device pixel ratio', async () => {
+    const game = await openGame();
+    try {
+      await game.page.setViewport({ width: 800, height: 500, deviceScaleFactor: 2 });
+      await game.load();
+      await game.waitScene('Title', 60000);
+      const size = () => game.page.evaluate(() => [document.getElementById('canvas').width,
+                                                   document.getElementById('canvas').height]);
+      assert.deepEqual(await size(), [1600, 1000]);
+      await game.page.setViewport({ width: 600, height: 420, deviceScaleFactor: 2 });
+      await game.page.waitForFunction(() => document.getElementById('canvas').width === 1200, { timeout: 10000 });
+      assert.deepEqual(await size(), [1200, 840]);
+      // Taps land on the buttons where they are drawn at the new size.
+      const play = (await game.buttons()).find((b) => b.name === 'Play');
+      assert.ok(play && play.x > 0 && play.x + play.w < 600 && play.y + play.h < 420, JSON.stringify(play));
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('without WebGL 2 the page says so instead of starting', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.evaluateOnNewDocument(() => {
+        const original = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function(kind, ...rest) {
+          return kind === 'webgl2' ? null : original.call(this, kind, ...rest);
+        };
+      });
+      await page.goto(baseUrl);
+      const state = await page.evaluate(() => ({
+        state: window.bhPage.state,
+        message: document.getElementById('nowebgl').hidden ? '' : document.getElementById('nowebgl').innerText,
+        loaded: !!window.Module && !!window.Module.calledRun,
+      }));
+      assert.equal(state.state, 'no-webgl2');
+      assert.match(state.message, /needs WebGL 2/);
+      assert.equal(state.loaded, false, 'the game code is not even downloaded');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the site button opens a new tab, and a second tab of the game waits instead of starting', async () => {
+    const game = await openGame();
+    try {
+      await game.load('?keep-frames=1');
+      await game.waitScene('Title', 60000);
+      const opened = browser.waitForTarget((t) => t.type() === 'page' && t.url().startsWith('https://'), { timeout: 20000 });
+      const site = (await game.buttons()).find((b) => b.name === 'VisitSite');
+      assert.ok(site, 'the title has its site button');
+      await game.page.mouse.click(site.x + site.w / 2, site.y + site.h / 2);
+      const tab = await opened;
+      assert.match(tab.url(), /^https:\/\//);
+      assert.equal(await game.scene(), 'Title', 'the game stays where it was');
+
+      // The same profile in a second tab: the first one holds the saves.
+      const second = await game.context.newPage();
+      await second.goto(baseUrl);
+      await second.waitForFunction(() => window.bhPage && window.bhPage.state !== 'loading', { timeout: 30000 });
+      assert.equal(await second.evaluate(() => window.bhPage.state), 'busy');
+      assert.match(await second.evaluate(() => document.getElementById('busy').innerText), /already open in another tab/);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('a sandbox world is made, dug into and saved, and loads from IndexedDB after a reload', async () => {
+    const game = await openGame();
+    const quit = `9 key Escape down\n9.05 key Escape up\n9.5 click ${kPauseQuit}\n`;
+    try {
+      // 1. A new world, saved on the way back to the title.
+      await game.load(kSandbox + '&script=' + writeScript('first.script', quit));
+      await game.waitLog('World start: Generating World');
+      // The page is cross-origin isolated, so the build with web workers runs.
+      assert.deepEqual(await game.page.evaluate(() => [window.crossOriginIsolated, window.bhPage.build]),
+                       [true, 'blockhaven-mt.js']);
+      await game.waitScene('Title', 240000);
+      await game.flushed();
+      const made = await game.readFile('/data/general.data');
+      assert.ok(made.length > 256 * 64 * 256, 'the whole block array is saved');
+      madeWithWorkers = made;
+
+      // 2. After a reload the world comes back; look down, dig, quit to the title.
+      const dig = '10 axis Mouse Y -1\n10.12 axis Mouse Y off\n10.6 mouse 0 down\n10.65 mouse 0 up\n' +
+                  `11 key Escape down\n11.05 key Escape up\n11.5 click ${kPauseQuit}\n`;
+      await game.load(kSandbox + '&script=' + writeScript('dig.script', dig));
+      await game.waitLog('World start: Loading World');
+      await game.waitScene('Title', 240000);
+      await game.flushed();
+      const dug = await game.readFile('/data/general.data');
+
+      // 3. One more reload: what loads is the dug world, read back from IndexedDB.
+      await game.load(kSandbox);
+      await game.waitLog('World start: Loading World');
+      assert.ok(!game.log.some((l) => l.includes('World start: Generating World')), 'the world is not made anew');
+      const loaded = await game.readFile('/data/general.data');
+      assert.ok(loaded.equals(dug), 'the saved world survives the reload byte for byte');
+
+      assert.equal(dug.length, made.length);
+      const changed = [];
+      for (let i = 0; i < made.length; ++i) if (made[i] !== dug[i]) changed.push(i);
+      assert.ok(changed.length >= 1 && changed.length <= 2, 'a block, and at most the plant on it: ' + changed.length);
+      for (const i of changed) assert.equal(dug[i], 0, 'the dug block is air in the save');
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('the one-thread build makes the same world from the same seed', async (t) => {
+    if (!madeWithWorkers) return t.skip('needs the world of the sandbox test');
+    const game = await openGame();
+    try {
+      const quit = `9 key Escape down\n9.05 key Escape up\n9.5 click ${kPauseQuit}\n`;
+      await game.load(kSandbox + '&threads=0&script=' + writeScript('single.script', quit));
+      await game.waitLog('World start: Generating World');
+      assert.equal(await game.page.evaluate(() => window.bhPage.build), 'blockhaven.js');
+      await game.waitScene('Title', 240000);
+      await game.flushed();
+      const made = await game.readFile('/data/general.data');
+      assert.ok(made.equals(madeWithWorkers), 'the same bytes with and without web workers');
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('the campaign by touch: title, home, the story, the level map; its progress survives a reload', async () => {
+    const game = await openGame({ touch: true });
+    try {
+      await game.load('?host=sim');
+      await game.waitScene('Title', 60000);
+      await game.tap('Play');
+      await game.waitScene('MyHome');
+      await game.tap('Levels');
+      // The first visit to the map shows the story first; its pages go on by taps.
+      for (let page = 0; page < 10 && (await game.scene()) !== 'SelectLevel'; ++page) {
+        await game.page.waitForFunction(() => {
+          const s = window.bhPage.scene;
+          return s === 'SelectLevel' || JSON.parse(Module.ccall('bh_web_buttons', 'string')).some((b) => b.name === 'Next');
+        }, { timeout: 60000, polling: 100 });
+        if ((await game.scene()) === 'SelectLevel') break;
+        await game.tap('Next');
+        await new Promise((r) => setTimeout(r, 700));
+      }
+      await game.waitScene('SelectLevel');
+      const before = await game.preferences();
+      assert.ok(before.Story >= 1, 'the story counts as seen: ' + JSON.stringify(before));
+      await game.flushed();
+
+      await game.load('?host=sim');
+      await game.waitScene('Title', 60000);
+      const after = await game.preferences();
+      assert.equal(after.Story, before.Story, 'the preference store keeps its values across a reload');
+      assert.deepEqual(after, before);
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+});
