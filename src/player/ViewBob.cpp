@@ -38,9 +38,8 @@ void ViewBob::LateUpdate() {
       PlayerIO* p = io.get();
       // The cell just below the feet (a block's cell reaches from z - 1 to z).
       const float feet = pos.y + body->center.y - body->height * 0.5f;
-      const int under = w ? w->GetBlock(int(std::floor(pos.x)), int(std::floor(feet - 0.1f)),
-                                        int(std::floor(pos.z)) + 1)
-                          : 0;
+      const int under =
+          w ? w->GetBlock(int(std::floor(pos.x)), int(std::floor(feet - 0.1f)), int(std::floor(pos.z)) + 1) : 0;
       if (p && under > 0 && under <= int(p->blockSounds.size())) {
         lastClip_ = p->blockSounds[size_t(under - 1)] + std::to_string(SharedRandom().Range(1, 5));
         SoundManager::PlayAudio(lastClip_, footstepVolume, SharedRandom().Range(0.85f, 1.0f));

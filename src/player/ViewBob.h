@@ -17,7 +17,7 @@ class ViewBob : public Behaviour {
  public:
   const char* KindName() const override { return "ViewBob"; }
   Ref<Transform> cam;
-  Ref<PlayerIO> io;  // its block sound stems name the footstep clips
+  Ref<PlayerIO> io;           // its block sound stems name the footstep clips
   float strideLength = 1.7f;  // blocks walked per footstep
   float bobHeight = 0.06f;
   float bobSide = 0.035f;
