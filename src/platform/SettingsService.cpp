@@ -97,6 +97,7 @@ const std::vector<SettingSpec>& SettingSpecs() {
         Number(setting::kFieldOfView, "70", 50, 110),
         Switch(setting::kVsync, "on"),
         Switch(setting::kShowFps, "on"),
+        Switch(setting::kViewBobbing, "on"),
         Whole(setting::kMasterVolume, "100", 0, 100),
         Whole(setting::kMusicVolume, "100", 0, 100),
         Whole(setting::kEffectsVolume, "100", 0, 100),

@@ -32,6 +32,7 @@ inline constexpr const char* kLookSensitivity = "input.lookSensitivity";
 inline constexpr const char* kFieldOfView = "video.fieldOfView";
 inline constexpr const char* kVsync = "video.vsync";
 inline constexpr const char* kShowFps = "video.showFps";
+inline constexpr const char* kViewBobbing = "video.viewBobbing";
 inline constexpr const char* kMasterVolume = "audio.masterVolume";
 inline constexpr const char* kMusicVolume = "audio.musicVolume";
 inline constexpr const char* kEffectsVolume = "audio.effectsVolume";

@@ -72,6 +72,7 @@ void PlayerIO::Update() {
       // Bedrock refuses the write: no sound then, but the meshes still refresh.
       if (w->GetBlock(g.x, g.y, g.z) == 0) PlayBlockSound(old > 0 ? old - 1 : 0);
       RefreshAround(g, hitObject);
+      if (onBlockAction) onBlockAction(false, g, old);
     }
 
     if (in.GetActionDown(InputAction::Place)) {
@@ -83,6 +84,7 @@ void PlayerIO::Update() {
         // Played even when the world ignored the block (above the top).
         PlayBlockSound(b > 0 ? b - 1 : 0);
         RefreshAround(dug ? g : d, hitObject);
+        if (onBlockAction) onBlockAction(true, a, b);
       }
     }
 

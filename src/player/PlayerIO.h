@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class PlayerIO : public Behaviour {
   std::vector<std::shared_ptr<Sprite>> spritesByBlockID;
   std::vector<Ref<Image>> hotbarBlockSprites = std::vector<Ref<Image>>(kHotbarSlots);
   Ref<GameObject> inventory;
+  // Told of every dig and place the player makes (the block the cell held or
+  // now holds), after the world has it: the held block swings, a place puffs.
+  std::function<void(bool placed, Vector3Int cell, int block)> onBlockAction;
 
   void Start() override;
   void Update() override;

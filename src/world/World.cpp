@@ -324,7 +324,7 @@ void World::SpawnNextChunk() {
     const Vector3Int q = chunkSpawnCues[size_t(counter)];
     const bool last = counter >= static_cast<int>(chunkSpawnCues.size()) - 1;
     if (ChunkIsWithinBounds(q.x, q.y, q.z)) {
-      if (!ChunkExistsAt(q.x, q.y, q.z)) CreateChunk(q);
+      if (!ChunkExistsAt(q.x, q.y, q.z)) CreateChunk(q, true);
       if (!last) {
         Invoke(&World::SpawnNextChunk, 0.05f, "SpawnNextChunk");
         ++counter;
@@ -378,7 +378,7 @@ void World::ForceLoadChunkAt(int cx, int cy, int cz) {
   CreateChunk({cx, cy, cz});
 }
 
-Chunk* World::CreateChunk(Vector3Int q) {
+Chunk* World::CreateChunk(Vector3Int q, bool fadeIn) {
   if (!chunks.Contains(q.x, q.y, q.z)) return nullptr;
   Engine& engine = gameObject().engine();
   const Template& recipe = chunk ? chunk : DefaultChunkTemplate();
@@ -389,7 +389,10 @@ Chunk* World::CreateChunk(Vector3Int q) {
   if (!c) c = &obj.AddComponent<Chunk>();
   if (auto* r = obj.GetComponent<MeshRenderer>()) {
     if (auto mat = ChunkMaterial()) r->material = mat;
-    if (chunkFadeSeconds > 0.0f) {
+    // The start set is made behind the loading screen, a mode switch remakes
+    // what is already in view and a dig's new chunk must show at once: only
+    // streaming fades.
+    if (fadeIn && chunkFadeSeconds > 0.0f) {
       r->fade = 0.0f;
       fading_.push_back({Ref<Chunk>(c), engine.time()});
     }

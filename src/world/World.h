@@ -97,8 +97,8 @@ class World : public Behaviour {
   // (-1: draw). Only for a world that has never been generated.
   int chosenSeed = -1;
 
-  // Seconds a newly made chunk takes to fade in (Renderer::fade 0 -> 1), so
-  // streamed chunks do not pop into view.
+  // Seconds a chunk made by the streaming pass takes to fade in
+  // (Renderer::fade 0 -> 1), so chunks do not pop into view at the edge.
   float chunkFadeSeconds = 0.25f;
 
   // Threads the generation passes may use (0: one per processor). The bytes
@@ -159,8 +159,9 @@ class World : public Behaviour {
   // ---- helpers shared by the paths above -------------------------------------
   // Recomputes playerChunkPos and playerPos from the player's position.
   void UpdatePlayerPositions();
-  // Creates the chunk object for chunk position q and stores it in its slot.
-  Chunk* CreateChunk(Vector3Int q);
+  // Creates the chunk object for chunk position q and stores it in its slot;
+  // fadeIn for one that streams into view (it fades in over chunkFadeSeconds).
+  Chunk* CreateChunk(Vector3Int q, bool fadeIn = false);
   // Sorts chunkSpawnCues nearest first to playerPos.
   void SortCues();
   void ShowStatus(const std::string& text);

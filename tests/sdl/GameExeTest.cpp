@@ -70,7 +70,7 @@ TEST(GameExecutableTest, BadOptionsAndScenesAreRefusedWithUsage) {
   RunResult scene = RunGame("--headless --scene Nowhere --data-dir '" + dir.path().string() + "'");
   EXPECT_EQ(scene.code, 2);
   EXPECT_NE(scene.output.find("no scene named 'Nowhere' (scenes: "), std::string::npos) << scene.output;
-  EXPECT_NE(scene.output.find("GameOver"), std::string::npos) << scene.output;
+  EXPECT_NE(scene.output.find("GameOver, Worlds)"), std::string::npos) << scene.output;
   // A setting the game does not know, or a value it does not take, is not
   // silently run with.
   for (const char* set : {"--set nosuch=1", "--set web.timeoutSeconds=abc", "--set video.fieldOfView=120"}) {

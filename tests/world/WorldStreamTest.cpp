@@ -2,7 +2,9 @@
 // putting the player on the ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -179,30 +181,34 @@ TEST_F(Streaming, ForceLoadRefusesExistingInvisibleAndOutside) {
   EXPECT_EQ(made->gameObject().GetComponent<MeshRenderer>()->material, rig->fancyMat);
 }
 
-// A chunk rises from invisible to whole over a quarter second of game time,
-// whatever the frame rate, and a chunk made later fades on its own clock.
-TEST_F(Streaming, NewChunksFadeInOverAQuarterSecond) {
+// A chunk the streaming pass makes rises from invisible to whole over a
+// quarter second of game time, each on its own clock; a chunk made for a
+// dig shows at once.
+TEST_F(Streaming, StreamedChunksFadeInOverAQuarterSecond) {
   Build(PlayerAt({8, 20, 8}, 3, 2), false);
-  w->viewDistance = 0.0f;  // only the chunks made here
-  w->TrySetBlock(4, 4, 4, 3);
-  w->TrySetBlock(20, 4, 4, 3);
-  auto fadeOf = [&](int cx) { return w->chunks(cx, 0, 0)->gameObject().GetComponent<MeshRenderer>()->fade; };
-  w->ForceLoadChunkAt(0, 0, 0);
-  EXPECT_EQ(fadeOf(0), 0.0f) << "not drawn before its first frame";
-  rig->engine.RunFor(0.125, 0.005f);
-  EXPECT_NEAR(fadeOf(0), 0.5f, 0.05f);
-  w->ForceLoadChunkAt(1, 0, 0);
-  rig->engine.RunFor(0.125, 0.025f);
-  Step();
-  EXPECT_EQ(fadeOf(0), 1.0f);
-  EXPECT_NEAR(fadeOf(1), 0.55f, 0.1f);
-  rig->engine.RunFor(0.2, 0.05f);
-  EXPECT_EQ(fadeOf(1), 1.0f);
-  // Off for a scene that wants chunks at once.
-  w->chunkFadeSeconds = 0.0f;
-  w->TrySetBlock(36, 4, 4, 3);
-  w->ForceLoadChunkAt(2, 0, 0);
-  EXPECT_EQ(fadeOf(2), 1.0f);
+  for (int cx = 0; cx < 3; ++cx) w->TrySetBlock(cx * 16 + 4, 4, 4, 3);
+  auto fadeOf = [](Chunk* c) { return c->gameObject().GetComponent<MeshRenderer>()->fade; };
+  std::map<Chunk*, double> born;
+  for (int i = 0; i < 60; ++i) {
+    rig->engine.Step(0.01f);
+    const double now = rig->engine.time();
+    for (int cx = 0; cx < 3; ++cx) {
+      Chunk* c = w->chunks(cx, 0, 0).get();
+      if (!c) continue;
+      if (!born.count(c)) {
+        born[c] = now;
+        EXPECT_LE(fadeOf(c), 0.05f) << "chunk " << cx << " shows at once";
+      }
+      const float expected = std::clamp(float(now - born[c]) / 0.25f, 0.0f, 1.0f);
+      ASSERT_NEAR(fadeOf(c), expected, 0.06f) << "chunk " << cx << " at " << now;
+    }
+  }
+  EXPECT_EQ(born.size(), 3u);
+  for (auto& [c, t] : born) EXPECT_EQ(fadeOf(c), 1.0f);
+  w->TrySetBlock(4, 20, 4, 3);
+  w->ForceLoadChunkAt(0, 1, 0);
+  ASSERT_TRUE(w->ChunkExistsAt(0, 1, 0));
+  EXPECT_EQ(fadeOf(w->chunks(0, 1, 0).get()), 1.0f);
 }
 
 TEST_F(Streaming, FloorPlayerWithGround) {

@@ -27,7 +27,7 @@ void SandboxSky::Apply() {
   World* w = world.get();
   rs.clouds = w && w->gMode != GraphicsMode::Fast;
   // Streaming makes chunks out to the view distance, in chunks of 16 blocks.
-  if (w) rs.fogDensity = FogDensityFor(w->viewDistance * float(w->chunkSize));
+  if (w) rs.fogDensity = FogDensityFor((w->viewDistance + 1.0f) * float(w->chunkSize), 0.1f);
 }
 
 void SandboxSky::OnDestroy() {

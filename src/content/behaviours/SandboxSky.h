@@ -1,9 +1,9 @@
 // The sandbox's sky and far fog. The sky is a gradient from the horizon (the
 // fog colour) to a deeper blue overhead; clouds drift in Fancy and Insane,
-// while Fast keeps the plain gradient. The fog's density is set so that it
-// is nearly opaque where streaming stops making chunks, which hides the edge
-// of the loaded world. The render settings are scene-wide, so they go back to
-// what they were when the sandbox ends.
+// while Fast keeps the plain gradient. The fog's density is set so that a
+// tenth of what stands a chunk beyond the streaming distance still shows,
+// which hides the edge of the loaded world and keeps the near ground clear. The render settings are scene-wide, so they
+// go back to what they were when the sandbox ends.
 #pragma once
 
 #include "platform/Components.h"

@@ -96,6 +96,7 @@ void WorldListMenu::Refresh() {
     }
   }
   Show(emptyNote, entries_.empty());
+  Show(pageButtons, pages > 1);
   if (pageLabel) pageLabel->text = pages > 1 ? std::to_string(page_ + 1) + " / " + std::to_string(pages) : "";
 }
 

@@ -26,7 +26,7 @@ class WorldListMenu : public Behaviour {
     Ref<Text> name, details;
   };
   std::vector<Row> rows;  // the visible rows, top first
-  Ref<GameObject> createPanel, renamePanel, deletePanel, emptyNote;
+  Ref<GameObject> createPanel, renamePanel, deletePanel, emptyNote, pageButtons;
   Ref<TextField> nameField, seedField, renameField;
   Ref<Text> deleteQuestion, pageLabel, status;
   std::string backScene = "MyHome";

@@ -17,11 +17,13 @@
 #include "player/AddReticule.h"
 #include "player/DestroyWithDelay.h"
 #include "player/FixBug.h"
+#include "player/HeldBlock.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
 #include "player/SoundManager.h"
 #include "player/UIScaleCorrection.h"
+#include "player/ViewBob.h"
 #include "player/WorldLink.h"
 #include "world/Chunk.h"
 #include "world/World.h"
@@ -282,6 +284,32 @@ void BuildSandboxScene(Engine& e) {
   io.hotbarBlockSprites = slotIcons;
   io.inventory = &inventory;
   Ref<PlayerIO> ioRef(&io);
+
+  // The selected block in hand, lower right, and the stride's bob and steps.
+  GameObject& heldObj = e.CreateObject("HeldBlock");
+  heldObj.transform().SetParent(&camObj.transform(), false);
+  heldObj.transform().localScale = {0.2f, 0.2f, 0.2f};
+  auto& heldFilter = heldObj.AddComponent<MeshFilter>();
+  auto& heldRenderer = heldObj.AddComponent<MeshRenderer>();
+  heldRenderer.castShadows = false;
+  heldRenderer.receiveShadows = false;
+  auto& held = heldObj.AddComponent<HeldBlock>();
+  held.io = &io;
+  held.filter = &heldFilter;
+  held.renderer = &heldRenderer;
+  auto& bob = player.AddComponent<ViewBob>();
+  bob.cam = &camObj.transform();
+  bob.io = &io;
+  io.onBlockAction = [h = Ref<HeldBlock>(&held)](bool placed, Vector3Int cell, int block) {
+    if (h) h->Swing();
+    // A puff where a block lands, in its own colours, on the side facing the
+    // player (inside the new block it would be hidden).
+    World* w = World::currentWorld.get();
+    if (!w || !placed || block <= 0 || w->GetBlock(cell.x, cell.y, cell.z) != block) return;
+    Vector3 at = PlayerIO::CellCentre(cell);
+    if (Camera* c = Camera::main()) at = at + (c->transform().position() - at).normalized() * 0.65f;
+    w->SpawnBurst(at, uint8_t(block));
+  };
 
   std::vector<BlockNames::Cell> inventoryCells;
   // One button per placeable block, in rows of ten.

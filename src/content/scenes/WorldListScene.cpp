@@ -80,19 +80,22 @@ void BuildWorldListScene(Engine& e) {
   menu.emptyNote = &empty;
 
   const Anchor bottom = Anchor::Bottom();
-  MakeButton(e, ui, "Create", "Create New World", bottom, {-150, 40}, {420, 72}, [m] {
+  MakeButton(e, ui, "Create", "Create New World", bottom, {-130, 40}, {420, 72}, [m] {
     if (m) m->ShowCreate();
   });
-  MakeButton(e, ui, "Back", "Back", bottom, {200, 40}, {220, 72}, [m] {
+  MakeButton(e, ui, "Back", "Back", bottom, {210, 40}, {220, 72}, [m] {
     if (m) m->Back();
   });
-  MakeButton(e, ui, "PrevPage", "<", bottom, {-480, 40}, {72, 72}, [m] {
+  // Page turning, shown only when the worlds fill more than one page.
+  GameObject& pages = MakeChild(e, ui, "Pages", bottom, {470, 40}, {240, 72});
+  MakeButton(e, pages, "PrevPage", "<", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {0, 0}, {72, 72}, [m] {
     if (m) m->NextPage(-1);
   });
-  menu.pageLabel = &MakeLabel(e, ui, "Page", "", bottom, {-480, 118}, {160, 36}, 24);
-  MakeButton(e, ui, "NextPage", ">", bottom, {-400, 40}, {72, 72}, [m] {
+  menu.pageLabel = &MakeLabel(e, pages, "Page", "", Anchor::Centre(), {0, 0}, {96, 40}, 24);
+  MakeButton(e, pages, "NextPage", ">", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {0, 0}, {72, 72}, [m] {
     if (m) m->NextPage(1);
   });
+  menu.pageButtons = &pages;
 
   // ---- create panel --------------------------------------------------------
   GameObject& create = MakePanel(e, ui, "CreatePanel", Anchor::Centre(), {0, 0}, {760, 470}, kPanelColour);
