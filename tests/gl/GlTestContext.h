@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/Components.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace bh::test {
@@ -26,6 +29,27 @@ inline sdl::SdlWindow* TestGlWindow(int width = 320, int height = 240) {
   }();
   return window.get();
 }
+
+// What every frame test sets up: the test window, an engine the size of its
+// drawable, a fresh renderer and default render settings (put back after).
+// A fixture that adds to SetUp returns early when this one skipped or failed.
+class GlFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = test::TestGlWindow();
+    if (!window) GTEST_SKIP() << "no OpenGL context on this machine (no display, no offscreen EGL)";
+    window->DrawableSize(engine.screen.width, engine.screen.height);
+    renderer = std::make_unique<gl::GlRenderer>(engine.log);
+    ASSERT_TRUE(renderer->ok());
+    GetRenderSettings() = RenderSettings{};
+  }
+  void TearDown() override { GetRenderSettings() = RenderSettings{}; }
+  bool NotReady() const { return !renderer || IsSkipped() || HasFatalFailure(); }
+
+  Engine engine;
+  sdl::SdlWindow* window = nullptr;
+  std::unique_ptr<gl::GlRenderer> renderer;
+};
 
 }  // namespace bh::test
 

@@ -13,15 +13,11 @@ namespace {
 
 float Lum(const Color32& c) { return (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) / 255.0f; }
 
-class PostEffectsTest : public ::testing::Test {
+class PostEffectsTest : public test::GlFrameTest {
  protected:
   void SetUp() override {
-    window = test::TestGlWindow();
-    if (!window) GTEST_SKIP() << "no OpenGL context on this machine (no display, no offscreen EGL)";
-    window->DrawableSize(engine.screen.width, engine.screen.height);
-    renderer = std::make_unique<gl::GlRenderer>(engine.log);
-    ASSERT_TRUE(renderer->ok());
-    GetRenderSettings() = RenderSettings{};
+    GlFrameTest::SetUp();
+    if (NotReady()) return;
     GetRenderSettings().sunDisc = false;  // tests that want the sun turn it on
     camObj = &engine.CreateObject("cam");
     cam = &camObj->AddComponent<Camera>();
@@ -35,7 +31,6 @@ class PostEffectsTest : public ::testing::Test {
     sunObj = &engine.CreateObject("Sun");
     sun = &sunObj->AddComponent<Light>();
   }
-  void TearDown() override { GetRenderSettings() = RenderSettings{}; }
 
   CameraEffect& Effect(const char* name) {
     for (CameraEffect* e : camObj->GetComponents<CameraEffect>())
@@ -83,9 +78,6 @@ class PostEffectsTest : public ::testing::Test {
   }
   Vector3 Screen(Vector3 p) const { return cam->WorldToScreenPoint(p); }
 
-  Engine engine;
-  sdl::SdlWindow* window = nullptr;
-  std::unique_ptr<gl::GlRenderer> renderer;
   GameObject* camObj = nullptr;
   Camera* cam = nullptr;
   GameObject* sunObj = nullptr;

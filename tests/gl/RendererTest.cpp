@@ -24,17 +24,8 @@ struct Rgb {
   float lum() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
 };
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public test::GlFrameTest {
  protected:
-  void SetUp() override {
-    window = test::TestGlWindow();
-    if (!window) GTEST_SKIP() << "no OpenGL context on this machine (no display, no offscreen EGL)";
-    window->DrawableSize(engine.screen.width, engine.screen.height);
-    renderer = std::make_unique<gl::GlRenderer>(engine.log);
-    ASSERT_TRUE(renderer->ok());
-    GetRenderSettings() = RenderSettings{};
-  }
-  void TearDown() override { GetRenderSettings() = RenderSettings{}; }
   void Frame() {
     engine.Step(1.0f / 60.0f);
     renderer->Render(engine);
@@ -75,9 +66,6 @@ class RenderTest : public ::testing::Test {
     return c;
   }
 
-  Engine engine;
-  sdl::SdlWindow* window = nullptr;
-  std::unique_ptr<gl::GlRenderer> renderer;
   std::vector<Color32> pixels;
   int w = 0, h = 0;
 };
@@ -341,7 +329,7 @@ class ChunkRenderTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    if (!renderer) return;
+    if (NotReady()) return;
     content::SandboxOptions().worldWidth = 4;
     content::SandboxOptions().worldHeight = 4;
     content::SandboxOptions().viewDistance = 3.0f;

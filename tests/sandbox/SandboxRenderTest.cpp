@@ -14,15 +14,11 @@
 namespace bh {
 namespace {
 
-class SandboxRenderTest : public ::testing::Test {
+class SandboxRenderTest : public test::GlFrameTest {
  protected:
   void SetUp() override {
-    window = test::TestGlWindow();
-    if (!window) GTEST_SKIP() << "no OpenGL context on this machine (no display, no offscreen EGL)";
-    window->DrawableSize(engine.screen.width, engine.screen.height);
-    renderer = std::make_unique<gl::GlRenderer>(engine.log);
-    ASSERT_TRUE(renderer->ok());
-    GetRenderSettings() = RenderSettings{};
+    GlFrameTest::SetUp();
+    if (NotReady()) return;
     content::SandboxOptions().worldWidth = 4;
     content::SandboxOptions().worldHeight = 4;
     content::SandboxOptions().viewDistance = 3.0f;
@@ -36,7 +32,7 @@ class SandboxRenderTest : public ::testing::Test {
     engine.RunFor(0.5);
   }
   void TearDown() override {
-    GetRenderSettings() = RenderSettings{};
+    GlFrameTest::TearDown();
     content::SandboxOptions() = content::SandboxSceneOptions{};
   }
   void Frame() {
@@ -69,10 +65,7 @@ class SandboxRenderTest : public ::testing::Test {
   Rect Project(Vector3 mn, Vector3 mx) const { return test::ProjectBox(mn, mx, w, h); }
 
   test::TempDir dir;
-  Engine engine;
   World* world = nullptr;
-  sdl::SdlWindow* window = nullptr;
-  std::unique_ptr<gl::GlRenderer> renderer;
   std::vector<Color32> pixels;
   int w = 0, h = 0;
 };
