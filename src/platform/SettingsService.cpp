@@ -36,14 +36,14 @@ std::string Plain(double v) {
   return s;
 }
 
-SettingSpec Text(const char* key, const char* def) { return {key, def, SettingSpec::Kind::Text, 0, 0, {}}; }
-SettingSpec Number(const char* key, const char* def, double min, double max) {
-  return {key, def, SettingSpec::Kind::Number, min, max, {}};
+SettingRule Text(const char* key, const char* def) { return {key, def, SettingRule::Kind::Text, 0, 0, {}}; }
+SettingRule Number(const char* key, const char* def, double min, double max) {
+  return {key, def, SettingRule::Kind::Number, min, max, {}};
 }
-SettingSpec Whole(const char* key, const char* def, double min, double max) {
-  return {key, def, SettingSpec::Kind::Whole, min, max, {}};
+SettingRule Whole(const char* key, const char* def, double min, double max) {
+  return {key, def, SettingRule::Kind::Whole, min, max, {}};
 }
-SettingSpec Switch(const char* key, const char* def) { return {key, def, SettingSpec::Kind::Switch, 0, 0, {}}; }
+SettingRule Switch(const char* key, const char* def) { return {key, def, SettingRule::Kind::Switch, 0, 0, {}}; }
 
 // What reads the settings when nothing registered any.
 const MemorySettings& TheDefaults() {
@@ -53,7 +53,7 @@ const MemorySettings& TheDefaults() {
 
 }  // namespace
 
-std::string SettingSpec::Accepts() const {
+std::string SettingRule::Accepts() const {
   switch (kind) {
     case Kind::Text:
       return "one line of text";
@@ -74,15 +74,15 @@ std::string SettingSpec::Accepts() const {
   return "";
 }
 
-const std::vector<SettingSpec>& SettingSpecs() {
-  static const std::vector<SettingSpec> specs = [] {
-    std::vector<SettingSpec> s = {
+const std::vector<SettingRule>& SettingRules() {
+  static const std::vector<SettingRule> rules = [] {
+    std::vector<SettingRule> s = {
         // The publisher's placement key of the interstitial slot.
         Text(setting::kAdPlacementKey, "e7d31f09a5c8b4"),
         // No switch service is configured out of the box; requests then fail
         // with a logged error and ads keep their local defaults.
         Text(setting::kSwitchHost, ""),
-        {setting::kHostBackend, "none", SettingSpec::Kind::Choice, 0, 0, {"none", "sim", "jni"}},
+        {setting::kHostBackend, "none", SettingRule::Kind::Choice, 0, 0, {"none", "sim", "jni"}},
         Text(setting::kHostJavaClass, "com/blockhaven/host/GameBridge"),
         Text(setting::kHostJavaClassPath, ""),
         Text(setting::kSimFailAds, ""),
@@ -103,42 +103,42 @@ const std::vector<SettingSpec>& SettingSpecs() {
         Whole(setting::kEffectsVolume, "100", 0, 100),
     };
     for (const auto& a : InputActions())
-      s.push_back({BindSettingKey(a.action), a.defaultControl, SettingSpec::Kind::Control, 0, 0, {}});
+      s.push_back({BindSettingKey(a.action), a.defaultControl, SettingRule::Kind::Control, 0, 0, {}});
     return s;
   }();
-  return specs;
+  return rules;
 }
 
-const SettingSpec* FindSettingSpec(const std::string& key) {
-  for (const auto& s : SettingSpecs())
+const SettingRule* FindSettingRule(const std::string& key) {
+  for (const auto& s : SettingRules())
     if (s.key == key) return &s;
   return nullptr;
 }
 
 std::string CheckSetting(const std::string& key, const std::string& value) {
-  const SettingSpec* spec = FindSettingSpec(key);
-  if (!spec) return "unknown setting '" + key + "' (blockhaven-tool settings lists every setting)";
-  auto refuse = [&] { return key + " accepts " + spec->Accepts() + ", not '" + value + "'"; };
-  switch (spec->kind) {
-    case SettingSpec::Kind::Text:
+  const SettingRule* rule = FindSettingRule(key);
+  if (!rule) return "unknown setting '" + key + "' (blockhaven-tool settings lists every setting)";
+  auto refuse = [&] { return key + " accepts " + rule->Accepts() + ", not '" + value + "'"; };
+  switch (rule->kind) {
+    case SettingRule::Kind::Text:
       // The file holds one "key = value" a line.
       for (char c : value)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return refuse();
       return "";
-    case SettingSpec::Kind::Number:
-    case SettingSpec::Kind::Whole: {
+    case SettingRule::Kind::Number:
+    case SettingRule::Kind::Whole: {
       double v = 0;
-      if (!ParseNumber(value, v) || v < spec->min || v > spec->max) return refuse();
-      if (spec->kind == SettingSpec::Kind::Whole && v != std::floor(v)) return refuse();
+      if (!ParseNumber(value, v) || v < rule->min || v > rule->max) return refuse();
+      if (rule->kind == SettingRule::Kind::Whole && v != std::floor(v)) return refuse();
       return "";
     }
-    case SettingSpec::Kind::Switch:
+    case SettingRule::Kind::Switch:
       return value == "on" || value == "off" ? "" : refuse();
-    case SettingSpec::Kind::Choice:
-      for (const auto& c : spec->choices)
+    case SettingRule::Kind::Choice:
+      for (const auto& c : rule->choices)
         if (value == c) return "";
       return refuse();
-    case SettingSpec::Kind::Control:
+    case SettingRule::Kind::Control:
       return ControlFromName(value) ? "" : refuse();
   }
   return refuse();
@@ -160,7 +160,7 @@ InputBindings SettingsService::Bindings() const {
 const std::map<std::string, std::string>& SettingsService::Defaults() {
   static const std::map<std::string, std::string> defaults = [] {
     std::map<std::string, std::string> d;
-    for (const auto& s : SettingSpecs()) d[s.key] = s.defaultValue;
+    for (const auto& s : SettingRules()) d[s.key] = s.defaultValue;
     return d;
   }();
   return defaults;
@@ -184,7 +184,7 @@ SettingsService& SettingsService::Writable(Engine& engine) {
 }
 
 MemorySettings::MemorySettings() {
-  for (const auto& s : SettingSpecs()) values_[s.key] = s.defaultValue;
+  for (const auto& s : SettingRules()) values_[s.key] = s.defaultValue;
 }
 
 std::string MemorySettings::Get(const std::string& key, const std::string& fallback) const {

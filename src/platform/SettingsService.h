@@ -16,7 +16,7 @@ namespace bh {
 
 class Engine;
 
-// Keys every area shares. A new key also gets its line in SettingSpecs().
+// Keys every area shares. A new key also gets its line in SettingRules().
 namespace setting {
 inline constexpr const char* kAdPlacementKey = "ads.placementKey";
 inline constexpr const char* kSwitchHost = "ads.switchHost";
@@ -40,7 +40,7 @@ inline constexpr const char* kEffectsVolume = "audio.effectsVolume";
 inline constexpr const char* kBindPrefix = "input.bind.";
 }  // namespace setting
 
-struct SettingSpec {
+struct SettingRule {
   enum class Kind { Text, Number, Whole, Switch, Choice, Control };
   std::string key;
   std::string defaultValue;
@@ -52,8 +52,8 @@ struct SettingSpec {
 };
 
 // Every key the game knows, in the order the tool lists them.
-const std::vector<SettingSpec>& SettingSpecs();
-const SettingSpec* FindSettingSpec(const std::string& key);
+const std::vector<SettingRule>& SettingRules();
+const SettingRule* FindSettingRule(const std::string& key);
 // Empty when `value` is fine for `key`; otherwise why not, naming the key and
 // what it accepts.
 std::string CheckSetting(const std::string& key, const std::string& value);

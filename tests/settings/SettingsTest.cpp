@@ -37,7 +37,7 @@ TEST(Settings, DefaultsHoldThePublisherValuesAndThePlayersOptions) {
   EXPECT_EQ(s.Bindings(), InputBindings());
   EXPECT_EQ(s.Get("title.visitSite", "fallback"), "fallback");
   // Every key the tool lists has a default that its own check accepts.
-  for (const SettingSpec& spec : SettingSpecs()) EXPECT_EQ(CheckSetting(spec.key, spec.defaultValue), "") << spec.key;
+  for (const SettingRule& rule : SettingRules()) EXPECT_EQ(CheckSetting(rule.key, rule.defaultValue), "") << rule.key;
 }
 
 // Each checked kind at and past its edges, as the file, --set and the options

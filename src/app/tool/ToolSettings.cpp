@@ -27,14 +27,14 @@ int ShowSettings(bh::tool::Context& ctx) {
   if (settings->commandLineErrors() > 0) return 2;
   if (json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    for (const bh::SettingSpec& spec : bh::SettingSpecs()) {
-      out[spec.key] = {{"value", settings->Get(spec.key)}, {"default", spec.defaultValue}, {"accepts", spec.Accepts()}};
+    for (const bh::SettingRule& rule : bh::SettingRules()) {
+      out[rule.key] = {{"value", settings->Get(rule.key)}, {"default", rule.defaultValue}, {"accepts", rule.Accepts()}};
     }
     std::printf("%s\n", out.dump(2).c_str());
     return 0;
   }
-  for (const bh::SettingSpec& spec : bh::SettingSpecs())
-    std::printf("%s = %s\n", spec.key.c_str(), settings->Get(spec.key).c_str());
+  for (const bh::SettingRule& rule : bh::SettingRules())
+    std::printf("%s = %s\n", rule.key.c_str(), settings->Get(rule.key).c_str());
   return 0;
 }
 

@@ -198,19 +198,19 @@ void TouchControls::Build() {
     stickBase_ = &base.gameObject();
     stickKnob_ = &knob.gameObject();
   }
-  for (const TouchButtonSpec& spec : buttons) {
-    image(root, spec.name + "Halo", "halo", at(spec.corner), spec.offset, spec.size * 1.25f, kHalo);
-    Image& back = image(root, spec.name, "disc", at(spec.corner), spec.offset, spec.size, kBack);
+  for (const TouchButtonLayout& button : buttons) {
+    image(root, button.name + "Halo", "halo", at(button.corner), button.offset, button.size * 1.25f, kHalo);
+    Image& back = image(root, button.name, "disc", at(button.corner), button.offset, button.size, kBack);
     GameObject& b = back.gameObject();
-    image(b, "Rim", "ring", Anchor::Fill(), {0, 0}, 0, {spec.accent.r, spec.accent.g, spec.accent.b, 0.6f});
-    bool labelled = !spec.label.empty();
-    Color ink{spec.accent.r, spec.accent.g, spec.accent.b, 0.95f};
-    image(b, "Icon", IconName(spec.icon), Anchor::Centre(), {0, labelled ? spec.size * 0.08f : 0.0f},
-          spec.size * (labelled ? 0.44f : 0.5f), ink);
+    image(b, "Rim", "ring", Anchor::Fill(), {0, 0}, 0, {button.accent.r, button.accent.g, button.accent.b, 0.6f});
+    bool labelled = !button.label.empty();
+    Color ink{button.accent.r, button.accent.g, button.accent.b, 0.95f};
+    image(b, "Icon", IconName(button.icon), Anchor::Centre(), {0, labelled ? button.size * 0.08f : 0.0f},
+          button.size * (labelled ? 0.44f : 0.5f), ink);
     if (labelled)
-      MakeLabel(e, b, "Label", spec.label, Anchor::Centre(), {0, -spec.size * 0.27f}, {spec.size, spec.size * 0.2f},
-                std::max(12, int(spec.size * 0.12f)), {1, 1, 1, 0.85f});
-    widgets_.push_back({&b, &back, kBack, Pressed(spec.accent)});
+      MakeLabel(e, b, "Label", button.label, Anchor::Centre(), {0, -button.size * 0.27f},
+                {button.size, button.size * 0.2f}, std::max(12, int(button.size * 0.12f)), {1, 1, 1, 0.85f});
+    widgets_.push_back({&b, &back, kBack, Pressed(button.accent)});
   }
   root.SetActive(false);
 }
@@ -251,7 +251,7 @@ void TouchControls::LateUpdate() {
   for (size_t i = 0; i < widgets_.size() && i < buttons.size(); ++i) {
     const Widget& wd = widgets_[i];
     auto* rt = wd.object ? wd.object->GetComponent<RectTransform>() : nullptr;
-    const TouchButtonSpec& spec = buttons[i];
+    const TouchButtonLayout& button = buttons[i];
     if (!rt) {
       layout.buttons.push_back({{0, 0, 0, 0}, "", KeyCode::None, -1});
       continue;
@@ -259,8 +259,10 @@ void TouchControls::LateUpdate() {
     // A little larger than drawn: thumbs land around a button, not on it.
     Rect r = rt->ScreenRect();
     const float grow = r.width * 0.1f;
-    layout.buttons.push_back(
-        {{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow}, spec.button, spec.key, spec.mouseButton});
+    layout.buttons.push_back({{r.x - grow, r.y - grow, r.width + 2 * grow, r.height + 2 * grow},
+                              button.button,
+                              button.key,
+                              button.mouseButton});
   }
   static const KeyCode digits[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5,
                                    KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8, KeyCode::Alpha9};

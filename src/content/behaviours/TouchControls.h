@@ -18,7 +18,7 @@ namespace bh::content {
 
 enum class TouchIcon { Jump, Dig, Place, Pause, Inventory };
 
-struct TouchButtonSpec {
+struct TouchButtonLayout {
   std::string name{};
   TouchIcon icon = TouchIcon::Jump;
   std::string label{};
@@ -47,7 +47,7 @@ class TouchControls : public Behaviour {
   // about half a turn).
   bool look = false;
   float lookPerShortSide = 25;
-  std::vector<TouchButtonSpec> buttons;
+  std::vector<TouchButtonLayout> buttons;
   // Tapping slot i holds the digit key i + 1, as the keyboard selects it.
   std::vector<Ref<RectTransform>> hotbarSlots;
   // While one of these is shown the controls are hidden and let go of every finger.

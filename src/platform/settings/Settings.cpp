@@ -112,8 +112,8 @@ bool Settings::LoadFile(const std::filesystem::path& file, Log& log) {
     }
     std::string value = Trim(t.substr(t.find('=') + 1));
     if (std::string why = CheckSetting(key, value); !why.empty()) {
-      const SettingSpec* spec = FindSettingSpec(key);
-      bad(where + ": " + why + (spec ? "; using the default '" + spec->defaultValue + "'" : ""));
+      const SettingRule* rule = FindSettingRule(key);
+      bad(where + ": " + why + (rule ? "; using the default '" + rule->defaultValue + "'" : ""));
       continue;
     }
     Set(key, value);

@@ -1,6 +1,6 @@
 // Settings of the build and of the machine, kept in settings.cfg in the data
 // folder: "key = value" lines over the defaults, the command line over the
-// file. Every key and value is checked against SettingSpecs(); the options
+// file. Every key and value is checked against SettingRules(); the options
 // screen's changes are written back atomically, keeping the player's own
 // lines and comments. Registered with the engine as its SettingsService.
 #pragma once
