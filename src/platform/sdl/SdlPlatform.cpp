@@ -2,26 +2,11 @@
 
 #include <SDL2/SDL.h>
 
-#include <cctype>
+#include "platform/WebAddress.h"
 
 namespace bh::sdl {
 
 namespace {
-
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i)
-    if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return s.size() > i;
-}
-
-// The address as a log line may show it: control characters would break the line.
-std::string Printable(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return out;
-}
 
 bool OpenWithSdl(const std::string& url, std::string& error) {
   if (SDL_OpenURL(url.c_str()) == 0) return true;
@@ -33,16 +18,10 @@ bool OpenWithSdl(const std::string& url, std::string& error) {
 
 SdlPlatform::SdlPlatform(Log& log, bool headless) : launch(&OpenWithSdl), log_(log), headless_(headless) {}
 
-bool SdlPlatform::IsWebAddress(const std::string& url) {
-  if (!StartsWithNoCase(url, "https://") && !StartsWithNoCase(url, "http://")) return false;
-  for (char c : url)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
-  return true;
-}
-
 void SdlPlatform::OpenURL(const std::string& url) {
   if (!IsWebAddress(url)) {
-    log_.Error("Platform: not opening '" + Printable(url) + "': only http and https addresses open in the browser");
+    log_.Error("Platform: not opening '" + PrintableAddress(url) +
+               "': only http and https addresses open in the browser");
     return;
   }
   if (headless_) {

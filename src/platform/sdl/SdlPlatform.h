@@ -24,10 +24,6 @@ class SdlPlatform : public Platform {
   void QuitApplication() override { quit_ = true; }
   bool QuitRequested() const override { return quit_; }
 
-  // An http or https address with something after the scheme, and no space or
-  // control character: what is opened is handed to the system as it is.
-  static bool IsWebAddress(const std::string& url);
-
   // SDL_OpenURL; tests put a recorder here.
   Launcher launch;
 

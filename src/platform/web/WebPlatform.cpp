@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include <cctype>
+#include "platform/WebAddress.h"
 
 namespace bh::web {
 
@@ -15,32 +15,12 @@ EM_JS(void, BhOpenTab, (const char* url), {
 });
 // clang-format on
 
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i)
-    if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return s.size() > i;
-}
-
-std::string Printable(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return out;
-}
-
 }  // namespace
-
-bool WebPlatform::IsWebAddress(const std::string& url) {
-  if (!StartsWithNoCase(url, "https://") && !StartsWithNoCase(url, "http://")) return false;
-  for (char c : url)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
-  return true;
-}
 
 void WebPlatform::OpenURL(const std::string& url) {
   if (!IsWebAddress(url)) {
-    log_.Error("Platform: not opening '" + Printable(url) + "': only http and https addresses open in the browser");
+    log_.Error("Platform: not opening '" + PrintableAddress(url) +
+               "': only http and https addresses open in the browser");
     return;
   }
   BhOpenTab(url.c_str());

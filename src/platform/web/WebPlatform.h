@@ -18,10 +18,6 @@ class WebPlatform : public Platform {
   void QuitApplication() override { quit_ = true; }
   bool QuitRequested() const override { return quit_; }
 
-  // Only http and https addresses without spaces or control characters open:
-  // the address may come from a settings file or a host's reply.
-  static bool IsWebAddress(const std::string& url);
-
  private:
   Log& log_;
   bool quit_ = false;
