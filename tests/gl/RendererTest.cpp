@@ -9,6 +9,7 @@
 #include "content/scenes/SandboxScene.h"
 #include "gl/GlTestContext.h"
 #include "gl/PixelProbe.h"
+#include "gl/SmallSandbox.h"
 #include "platform/gl/GlRenderer.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
@@ -330,16 +331,8 @@ class ChunkRenderTest : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     if (NotReady()) return;
-    content::SandboxOptions().worldWidth = 4;
-    content::SandboxOptions().worldHeight = 4;
-    content::SandboxOptions().viewDistance = 3.0f;
-    engine.SetDataPath(dir.path());
-    engine.SetBuildList({{"Title", [](Engine&) {}}, {"World", content::BuildSandboxScene}});
-    engine.LoadSceneNow("World");
-    world = World::currentWorld.get();
-    ASSERT_NE(world, nullptr);
-    ASSERT_TRUE(test::RunUntil(
-        engine, [&] { return world->worldInitialized; }, 15.0));
+    world = test::StartSmallSandbox(engine, dir.path());
+    ASSERT_NE(world, nullptr) << "the sandbox never started";
     GameObject* player = engine.FindWithTag("Player");
     player->GetComponent<PlayerController>()->SetEnabled(false);
     player->transform().SetPosition({28, 48.9f, 8});
