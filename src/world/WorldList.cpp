@@ -33,24 +33,46 @@ bool ReadInt64(const std::string& text, int64_t& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+// Far more than the three short lines the game writes: anything larger is
+// not ours and is not read into memory.
+constexpr std::uintmax_t kMaxInfoBytes = 64 * 1024;
+
 // Reads name, seed and last-played time from the info file; what is missing
-// or unreadable keeps its default.
+// or unreadable keeps its default and is said in infoProblem.
 void ReadInfo(WorldEntry& w) {
-  std::ifstream in(w.folder / kInfoFileName);
+  const fs::path path = w.folder / kInfoFileName;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return;  // no info file: the defaults stand
+  if (size > kMaxInfoBytes) {
+    w.infoProblem = path.string() + " is " + std::to_string(size) + " bytes, larger than any the game writes; not read";
+    return;
+  }
+  std::ifstream in(path);
+  if (!in) {
+    w.infoProblem = path.string() + " cannot be read";
+    return;
+  }
   std::string line;
+  int unused = 0;
   while (std::getline(in, line)) {
+    if (line.empty()) continue;
     const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    const std::string key = eq == std::string::npos ? line : line.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
     int64_t n = 0;
-    if (key == "name") {
+    if (key == "name" && eq != std::string::npos) {
       w.name = CleanName(value);
     } else if (key == "seed" && ReadInt64(value, n) && n >= 0 && n < 100000) {
       w.seed = int(n);
     } else if (key == "lastPlayed" && ReadInt64(value, n) && n >= 0) {
       w.lastPlayed = n;
+    } else {
+      ++unused;
     }
   }
+  if (unused > 0)
+    w.infoProblem = path.string() + ": " + std::to_string(unused) + " line(s) not understood; their defaults stand";
 }
 
 bool WriteInfo(const WorldEntry& w, std::string& error) {

@@ -26,6 +26,9 @@ struct WorldEntry {
   int seed = -1;                 // the seed it was made from; -1 when unknown
   int64_t lastPlayed = 0;        // seconds since 1970; 0 when never
   bool saved = false;            // its save file exists
+  // What could not be used of its info file ("" when all of it could); the
+  // defaults stand for that part, and the file is only replaced by a save.
+  std::string infoProblem;
 
   std::filesystem::path saveFile() const;
   // The folder relative to the data folder ("" for the first world).

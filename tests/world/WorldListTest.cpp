@@ -58,6 +58,29 @@ TEST(WorldList, FirstWorldStaysInTheDataFolderAndOthersGetNumberedFolders) {
   EXPECT_TRUE(worlds::Find(dir.path(), "world-3"));
 }
 
+// A damaged or foreign info file costs only what cannot be used of it, and
+// says so; an oversized one is not read at all.
+TEST(WorldList, AnInfoFileThatCannotBeUsedKeepsTheDefaultsAndSaysWhy) {
+  TempDir dir;
+  Touch(dir.path() / "general.data");
+  const fs::path info = dir.path() / worlds::kInfoFileName;
+  std::ofstream(info) << "name=Kept\nseed=banana\nnonsense\nlastPlayed=42\n";
+  auto list = worlds::List(dir.path());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, "Kept");
+  EXPECT_EQ(list[0].seed, -1);
+  EXPECT_EQ(list[0].lastPlayed, 42);
+  EXPECT_NE(list[0].infoProblem.find("2 line(s) not understood"), std::string::npos) << list[0].infoProblem;
+
+  std::ofstream(info) << "name=Huge\n" << std::string(100 * 1024, 'x') << "\n";
+  list = worlds::List(dir.path());
+  EXPECT_EQ(list[0].name, "My World");
+  EXPECT_NE(list[0].infoProblem.find("not read"), std::string::npos) << list[0].infoProblem;
+
+  std::ofstream(info) << "name=Fine\nseed=7\n";
+  EXPECT_EQ(worlds::List(dir.path())[0].infoProblem, "");
+}
+
 TEST(WorldList, FreshFolderMakesTheFirstWorldWhereTheGameAlwaysLooked) {
   TempDir dir;
   std::string error;

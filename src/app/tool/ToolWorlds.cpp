@@ -23,6 +23,10 @@ int Worlds(bh::tool::Context& ctx) {
     j["saved"] = w.saved;
     j["seed"] = w.seed >= 0 ? nlohmann::ordered_json(w.seed) : nlohmann::ordered_json(nullptr);
     j["lastPlayed"] = w.lastPlayed > 0 ? nlohmann::ordered_json(w.lastPlayed) : nlohmann::ordered_json(nullptr);
+    if (!w.infoProblem.empty()) {
+      j["problem"] = w.infoProblem;
+      std::fprintf(stderr, "worlds: %s\n", w.infoProblem.c_str());
+    }
     list.push_back(std::move(j));
   }
   // Names are the player's text: dump replaces broken UTF-8 rather than throwing.

@@ -74,6 +74,9 @@ void WorldListMenu::Update() {
 
 void WorldListMenu::Refresh() {
   entries_ = worlds::List(gameObject().engine().dataPath());
+  for (const worlds::WorldEntry& w : entries_)
+    if (!w.infoProblem.empty() && logged_.insert(w.infoProblem).second)
+      gameObject().engine().log.Error("Worlds: " + w.infoProblem);
   // The most recently played first; never-played worlds by their number.
   std::stable_sort(entries_.begin(), entries_.end(), [](const worlds::WorldEntry& a, const worlds::WorldEntry& b) {
     return a.lastPlayed > b.lastPlayed;

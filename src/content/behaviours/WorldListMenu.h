@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ class WorldListMenu : public Behaviour {
  private:
   worlds::WorldEntry* EntryOf(int row);
   std::vector<worlds::WorldEntry> entries_;
+  std::set<std::string> logged_;  // each info-file problem said once, not at every refresh
   int page_ = 0;
   int selected_ = -1;  // index into entries_ of the rename or delete panel
 };
