@@ -264,6 +264,7 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     glUniform1f(composite.Uniform("uShutter"), std::max(m.shutter, 0.0f));
     glUniform1f(composite.Uniform("uMaxBlur"), std::max(m.maxBlur, 0.0f));
     glUniform2f(composite.Uniform("uPixel"), 1.0f / float(w_), 1.0f / float(h_));
+    glUniform2i(composite.Uniform("uSize"), w_, h_);
   }
   Bind(0, scene_->tex);
   Bind(1, occlusion ? aoBlur_.tex : 0);

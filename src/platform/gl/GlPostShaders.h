@@ -291,12 +291,17 @@ uniform mat4 uReproject;
 uniform float uShutter;
 uniform float uMaxBlur;
 uniform vec2 uPixel;
+uniform ivec2 uSize;
 out vec4 oColor;
 void main() {
-  vec4 s = texture(uScene, vUv);
+  // The scene and depth are read texel for texel: the pass runs at their
+  // size, and an unfiltered fetch costs a software rasteriser a quarter of a
+  // filtered one.
+  ivec2 px = ivec2(gl_FragCoord.xy);
+  vec4 s = texelFetch(uScene, px, 0);
   vec3 c = s.rgb;
 #ifdef USE_BLUR
-  float d = texture(uDepth, vUv).r * 2.0 - 1.0;
+  float d = texelFetch(uDepth, px, 0).r * 2.0 - 1.0;
   vec4 prev = uReproject * vec4(vUv * 2.0 - 1.0, d, 1.0);
   vec2 prevUv = prev.xy / max(prev.w, 1e-5) * 0.5 + 0.5;
   vec2 v = (vUv - prevUv) * uShutter;
@@ -304,9 +309,13 @@ void main() {
   if (len > uMaxBlur) v *= uMaxBlur / len;
   if (length(v / uPixel) > 0.5) {
     // A fixed number of taps (BLUR_TAPS, from the effect's samples) lets the
-    // compiler unroll the loop; the centre tap is the one read above.
+    // compiler unroll the loop; the centre tap is the one read above. Taps
+    // land on whole texels, clamped to the picture's edge.
     for (int i = 0; i < BLUR_TAPS; ++i) {
-      if (i != BLUR_TAPS / 2) c += texture(uScene, vUv + v * (float(i) / float(BLUR_TAPS - 1) - 0.5)).rgb;
+      if (i != BLUR_TAPS / 2) {
+        vec2 uv = vUv + v * (float(i) / float(BLUR_TAPS - 1) - 0.5);
+        c += texelFetch(uScene, clamp(ivec2(uv * vec2(uSize)), ivec2(0), uSize - 1), 0).rgb;
+      }
     }
     c /= float(BLUR_TAPS);
   }
