@@ -30,12 +30,15 @@ Mat4 Reprojection(const Mat4& prev, const Mat4& cur) {
 
 GlPostChain::GlPostChain(Log& log) : log_(log) {
   using namespace shaders;
-  const std::string viewPos = kViewPosLib;
+  const std::string viewPos = kViewPosLib, tent = kTentLib;
   ok_ = occlusion_.Build("occlusion", kFullscreenVS, (viewPos + kOcclusionFS).c_str(), log) &&
         occlusionBlur_.Build("occlusion blur", kFullscreenVS, (viewPos + kOcclusionBlurFS).c_str(), log) &&
         bright_.Build("bloom threshold", kFullscreenVS, kBrightFS, log) &&
-        down_.Build("bloom down", kFullscreenVS, kDownFS, log) && up_.Build("bloom up", kFullscreenVS, kUpFS, log) &&
-        flare_.Build("flare", kFullscreenVS, kFlareFS, log) && Composite(0);
+        down_.Build("bloom down", kFullscreenVS, kDownFS, log) &&
+        up_.Build("bloom up", kFullscreenVS, (tent + kUpFS).c_str(), log) &&
+        glow_.Build("glow", kFullscreenVS, (tent + kGlowFS).c_str(), log) &&
+        glowFlare_.Build("glow with flares", kFullscreenVS, ("#define USE_FLARE\n" + tent + kGlowFS).c_str(), log) &&
+        Composite(0);
   if (!ok_) log_.Error("renderer: camera effects are off (a shader did not build)");
   glGenVertexArrays(1, &vao_);
 }
@@ -53,7 +56,6 @@ GlProgram* GlPostChain::Composite(int variant, int blurTaps) {
     if (variant & 1) body += "#define USE_BLUR\n#define BLUR_TAPS " + std::to_string(blurTaps) + "\n";
     if (variant & 2) body += "#define USE_OCCLUSION\n";
     if (variant & 4) body += "#define USE_BLOOM\n";
-    if (variant & 8) body += "#define USE_FLARE\n";
     body += shaders::kCompositeFS;
     auto p = std::make_unique<GlProgram>();
     if (!p->Build("composite", shaders::kFullscreenVS, body.c_str(), log_)) return nullptr;
@@ -98,7 +100,7 @@ void GlPostChain::FreeTarget(Target& t) {
 }
 
 void GlPostChain::FreeAll() {
-  for (Target* t : {&sceneHdr_, &sceneLdr_, &ao_, &aoBlur_, &flareT_}) FreeTarget(*t);
+  for (Target* t : {&sceneHdr_, &sceneLdr_, &ao_, &aoBlur_, &glowT_}) FreeTarget(*t);
   for (Target& t : bloom_) FreeTarget(t);
   if (depthTex_) glDeleteTextures(1, &depthTex_);
   depthTex_ = 0;
@@ -137,7 +139,7 @@ bool GlPostChain::Begin(int w, int h, const PostRequest& request) {
     haveBloom_ = haveHdr_;
     for (int i = 0; i < kBloomLevels && haveBloom_; ++i)
       haveBloom_ = MakeTarget(bloom_[i], (w / 4) >> i, (h / 4) >> i, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
-    haveBloom_ = haveBloom_ && MakeTarget(flareT_, w / 4, h / 4, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
+    haveBloom_ = haveBloom_ && MakeTarget(glowT_, w / 4, h / 4, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
   }
   active_ = request;
   if (!haveHdr_ && !haveLdr_) {
@@ -204,7 +206,6 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     ran_.occlusion = true;
   }
 
-  bool flare = false;
   if (active_.bloom) {
     const BloomSettings& b = active_.bloomSettings;
     bright_.Use();
@@ -222,41 +223,50 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     }
     up_.Use();
     glUniform1i(up_.Uniform("uSource"), 0);
-    glUniform1f(up_.Uniform("uRadius"), std::clamp(b.radius, 0.1f, 4.0f));
+    const float radius = std::clamp(b.radius, 0.1f, 4.0f);
+    glUniform1f(up_.Uniform("uRadius"), radius);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    for (int i = kBloomLevels - 1; i >= 1; --i) {
+    for (int i = kBloomLevels - 1; i >= 2; --i) {
       glUniform2f(up_.Uniform("uTexel"), 1.0f / float(bloom_[i].w), 1.0f / float(bloom_[i].h));
       Bind(0, bloom_[i].tex);
       Draw(&bloom_[i - 1]);
     }
     glDisable(GL_BLEND);
-    ran_.bloom = true;
-    if (b.flareIntensity > 0) {
-      flare_.Use();
-      glUniform1i(flare_.Uniform("uSource"), 0);
-      glUniform1f(flare_.Uniform("uDispersal"), std::max(b.flareDispersal, 0.01f));
-      glUniform1f(flare_.Uniform("uHalo"), b.haloWidth);
-      glUniform1f(flare_.Uniform("uAspect"), float(w_) / float(std::max(h_, 1)));
-      Bind(0, bloom_[1].tex);
-      Draw(&flareT_);
-      flare = ran_.flare = true;
+    // The last step up and the flares share one pass and make the one glow
+    // the composite reads.
+    const bool flare = b.flareIntensity > 0;
+    GlProgram& glow = flare ? glowFlare_ : glow_;
+    glow.Use();
+    glUniform1i(glow.Uniform("uLevel"), 0);
+    glUniform1i(glow.Uniform("uSource"), 1);
+    glUniform2f(glow.Uniform("uTexel"), 1.0f / float(bloom_[1].w), 1.0f / float(bloom_[1].h));
+    glUniform1f(glow.Uniform("uRadius"), radius);
+    glUniform1f(glow.Uniform("uBloomIntensity"), std::max(b.intensity, 0.0f) * 0.25f);
+    if (flare) {
+      glUniform1f(glow.Uniform("uFlareIntensity"), b.flareIntensity);
+      glUniform1f(glow.Uniform("uDispersal"), std::max(b.flareDispersal, 0.01f));
+      glUniform1f(glow.Uniform("uHalo"), b.haloWidth);
+      glUniform1f(glow.Uniform("uAspect"), float(w_) / float(std::max(h_, 1)));
     }
+    Bind(0, bloom_[0].tex);
+    Bind(1, bloom_[1].tex);
+    Draw(&glowT_);
+    Bind(1, 0);
+    ran_.bloom = true;
+    ran_.flare = flare;
   }
 
   const bool blur = active_.motionBlur;
   const MotionBlurSettings& m = active_.motionBlurSettings;
-  GlProgram* chosen = Composite((blur ? 1 : 0) | (occlusion ? 2 : 0) | (active_.bloom ? 4 : 0) | (flare ? 8 : 0),
-                                std::clamp(m.samples, 2, 16));
+  GlProgram* chosen =
+      Composite((blur ? 1 : 0) | (occlusion ? 2 : 0) | (active_.bloom ? 4 : 0), std::clamp(m.samples, 2, 16));
   GlProgram& composite = chosen ? *chosen : *Composite(0);
   composite.Use();
   glUniform1i(composite.Uniform("uScene"), 0);
   glUniform1i(composite.Uniform("uOcclusion"), 1);
-  glUniform1i(composite.Uniform("uBloom"), 2);
-  glUniform1i(composite.Uniform("uFlare"), 3);
-  glUniform1i(composite.Uniform("uDepth"), 4);
-  glUniform1f(composite.Uniform("uBloomIntensity"), active_.bloomSettings.intensity * 0.25f);
-  glUniform1f(composite.Uniform("uFlareIntensity"), active_.bloomSettings.flareIntensity);
+  glUniform1i(composite.Uniform("uGlow"), 2);
+  glUniform1i(composite.Uniform("uDepth"), 3);
   glUniform1f(composite.Uniform("uExposure"), active_.exposure);
   if (blur) {
     Mat4 reproject = prevValid ? Reprojection(prevViewProj, viewProj) : Mat4{};
@@ -268,13 +278,12 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
   }
   Bind(0, scene_->tex);
   Bind(1, occlusion ? aoBlur_.tex : 0);
-  Bind(2, active_.bloom ? bloom_[0].tex : 0);
-  Bind(3, flare ? flareT_.tex : 0);
-  Bind(4, blur ? depthTex_ : 0);
+  Bind(2, active_.bloom ? glowT_.tex : 0);
+  Bind(3, blur ? depthTex_ : 0);
   Draw(nullptr);
   ran_.motionBlur = blur;
 
-  for (int unit = 4; unit >= 0; --unit) Bind(unit, 0);
+  for (int unit = 3; unit >= 0; --unit) Bind(unit, 0);
   glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, w_, h_);

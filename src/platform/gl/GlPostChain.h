@@ -1,7 +1,8 @@
 // The camera effects, run after the scene of the main camera: the scene goes
 // into a colour target with a depth texture (half floats when bloom is on);
-// ambient occlusion (quarter size) takes light off the ambient part only; bloom (a chain from half
-// size down) and lens flares (quarter size) are added; camera motion blur
+// ambient occlusion (quarter size) takes light off the ambient part only; bloom (a chain from a
+// quarter of the size down) and lens flares, made together into one glow at
+// a quarter of the size, are added; camera motion blur
 // smears along the camera's own motion between frames; then the picture is
 // tone mapped to the screen. The interface is drawn afterwards, so it is never
 // blurred. A target the driver cannot make costs that effect only, with one
@@ -75,7 +76,7 @@ class GlPostChain {
 
   Log& log_;
   bool ok_ = false;
-  GlProgram occlusion_, occlusionBlur_, bright_, down_, up_, flare_;
+  GlProgram occlusion_, occlusionBlur_, bright_, down_, up_, glow_, glowFlare_;
   // The composite pass for each set of effects, built when first asked for.
   // Keyed by effect bits and blur taps.
   std::map<int, std::unique_ptr<GlProgram>> composite_;
@@ -83,7 +84,8 @@ class GlPostChain {
   GLuint vao_ = 0;
   int w_ = 0, h_ = 0;
   GLuint depthTex_ = 0;
-  Target sceneHdr_, sceneLdr_, ao_, aoBlur_, flareT_;
+  Target sceneHdr_, sceneLdr_, ao_, aoBlur_;
+  Target glowT_;             // bloom and flares, ready to add
   Target* scene_ = nullptr;  // the one this frame draws into
   static constexpr int kBloomLevels = 5;
   Target bloom_[kBloomLevels];

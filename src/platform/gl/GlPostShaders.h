@@ -207,8 +207,20 @@ void main() {
 }
 )";
 
-// One step up: a 3 x 3 tent of the smaller level, added onto the larger one
-// by blending, so the glow keeps both the tight and the wide halo.
+// A 3 x 3 tent of a bloom level around uv, d apart; shared by the steps up.
+inline const char* kTentLib = R"(
+vec3 Tent(sampler2D src, vec2 uv, vec2 d) {
+  vec3 c = texture(src, uv).rgb * 4.0;
+  c += (texture(src, uv + vec2(-d.x, 0.0)).rgb + texture(src, uv + vec2(d.x, 0.0)).rgb +
+        texture(src, uv + vec2(0.0, -d.y)).rgb + texture(src, uv + vec2(0.0, d.y)).rgb) * 2.0;
+  c += texture(src, uv + vec2(-d.x, -d.y)).rgb + texture(src, uv + vec2(d.x, -d.y)).rgb +
+       texture(src, uv + vec2(-d.x, d.y)).rgb + texture(src, uv + vec2(d.x, d.y)).rgb;
+  return c / 16.0;
+}
+)";
+
+// One step up: the tent of the smaller level, added onto the larger one by
+// blending, so the glow keeps both the tight and the wide halo.
 inline const char* kUpFS = R"(
 in vec2 vUv;
 uniform sampler2D uSource;
@@ -216,23 +228,25 @@ uniform vec2 uTexel;
 uniform float uRadius;
 out vec4 oColor;
 void main() {
-  vec2 d = uTexel * uRadius;
-  vec3 c = texture(uSource, vUv).rgb * 4.0;
-  c += (texture(uSource, vUv + vec2(-d.x, 0.0)).rgb + texture(uSource, vUv + vec2(d.x, 0.0)).rgb +
-        texture(uSource, vUv + vec2(0.0, -d.y)).rgb + texture(uSource, vUv + vec2(0.0, d.y)).rgb) * 2.0;
-  c += texture(uSource, vUv + vec2(-d.x, -d.y)).rgb + texture(uSource, vUv + vec2(d.x, -d.y)).rgb +
-       texture(uSource, vUv + vec2(-d.x, d.y)).rgb + texture(uSource, vUv + vec2(d.x, d.y)).rgb;
-  oColor = vec4(c / 16.0, 1.0);
+  oColor = vec4(Tent(uSource, vUv, uTexel * uRadius), 1.0);
 }
 )";
 
-// Lens flares from the bright parts: ghosts are copies of the bright image
-// mirrored and scaled through the screen centre, each tinted as a lens
-// coating would; the halo is a ring around the centre lit on the side facing
-// the source. Whatever is not bright casts nothing, so no source, no flare.
-inline const char* kFlareFS = R"(
+// The last step up the bloom chain, with the lens flares, into the one glow
+// texture the composite adds: the largest level plus a 3 x 3 tent of the one
+// below (kTentLib), scaled by the bloom's intensity. With USE_FLARE the flares come from
+// that level below too: ghosts are copies of the bright image mirrored and
+// scaled through the screen centre, each tinted as a lens coating would; the
+// halo is a ring around the centre lit on the side facing the source.
+// Whatever is not bright casts nothing, so no source, no flare.
+inline const char* kGlowFS = R"(
 in vec2 vUv;
+uniform sampler2D uLevel;
 uniform sampler2D uSource;
+uniform vec2 uTexel;
+uniform float uRadius;
+uniform float uBloomIntensity;
+uniform float uFlareIntensity;
 uniform float uDispersal;
 uniform float uHalo;
 uniform float uAspect;
@@ -244,6 +258,8 @@ vec3 Bright(vec2 uv) {
   return texture(uSource, uv).rgb * e.x * e.y;
 }
 void main() {
+  vec3 glow = (texelFetch(uLevel, ivec2(gl_FragCoord.xy), 0).rgb + Tent(uSource, vUv, uTexel * uRadius)) * uBloomIntensity;
+#ifdef USE_FLARE
   vec2 c = vUv - 0.5;
   vec3 acc = vec3(0.0);
   // Scale of each ghost against its source, seen through the centre (negative
@@ -264,28 +280,28 @@ void main() {
     float ring = 1.0 - smoothstep(0.0, 0.06, abs(len - uHalo));
     acc += Bright(0.5 - src) * vec3(1.0, 0.9, 0.8) * ring * 0.12;
   }
-  oColor = vec4(acc, 1.0);
+  glow += acc * uFlareIntensity;
+#endif
+  oColor = vec4(glow, 1.0);
 }
 )";
 
 // Puts the chain together in one full-screen pass, built once for each set
-// of effects that is on (USE_BLUR with BLUR_TAPS, USE_OCCLUSION, USE_BLOOM,
-// USE_FLARE), so a software rasteriser never walks code that is switched off. Camera motion blur: the
+// of effects that is on (USE_BLUR with BLUR_TAPS, USE_OCCLUSION, USE_BLOOM),
+// so a software rasteriser never walks code that is switched off. Camera motion blur: the
 // pixel's point is found again in the previous frame (depth and the two
 // frames' view-projections, folded into one reprojection on the CPU) and the
 // scene is averaged along that path, more samples the longer it is; a still
 // camera gives a path shorter than half a pixel and one sample. Then ambient
 // occlusion takes its share off the ambient part (the scene pass left that
-// share in alpha), bloom and flares are added, and the result is tone mapped.
+// share in alpha), the glow (bloom and flares) is added, and the result is
+// tone mapped.
 inline const char* kCompositeFS = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform sampler2D uOcclusion;
-uniform sampler2D uBloom;
-uniform sampler2D uFlare;
+uniform sampler2D uGlow;
 uniform sampler2D uDepth;
-uniform float uBloomIntensity;
-uniform float uFlareIntensity;
 uniform float uExposure;
 uniform mat4 uReproject;
 uniform float uShutter;
@@ -324,10 +340,7 @@ void main() {
   c *= 1.0 - s.a * (1.0 - texture(uOcclusion, vUv).r);
 #endif
 #ifdef USE_BLOOM
-  c += texture(uBloom, vUv).rgb * uBloomIntensity;
-#endif
-#ifdef USE_FLARE
-  c += texture(uFlare, vUv).rgb * uFlareIntensity;
+  c += texture(uGlow, vUv).rgb;
 #endif
   // The tone map leaves everything up to 0.8 as it is, so the picture
   // matches the modes without effects, and rolls brighter values off
