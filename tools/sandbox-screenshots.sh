@@ -18,7 +18,8 @@ trap 'rm -rf "$DATA" "$SCRIPT"' EXIT
 # Resume 640 461, Options 640 410; in the options panel Graphics 640 461, Back 640 346.
 # Insane is shot facing the sun (turned left and up, then back), so its
 # picture shows the bloom and flares on the sun's disc as well as the
-# ambient occlusion in the block corners; the other modes face the hills.
+# ambient occlusion in the corners of the terraces below it; the other
+# modes face the hills.
 cat > "$SCRIPT" <<'SCRIPT_END'
 7.6 axis Mouse Y -0.25
 7.7 axis Mouse Y off
@@ -30,11 +31,11 @@ cat > "$SCRIPT" <<'SCRIPT_END'
 10.4 click 640 461
 10.8 axis Mouse X -0.1
 10.8 axis Mouse Y 0.125
-11.8 axis Mouse X off
+11.4 axis Mouse X off
 11.46 axis Mouse Y off
 12.8 axis Mouse X 0.1
 12.8 axis Mouse Y -0.125
-13.8 axis Mouse X off
+13.4 axis Mouse X off
 13.46 axis Mouse Y off
 14.2 key Escape down
 14.25 key Escape up

@@ -163,10 +163,12 @@ struct MotionBlurSettings {
   float maxBlur = 0.06f;  // longest smear, in screen widths
   int samples = 4;        // taps along the smear
 };
+// Strong enough that the inner corners of blocks read at a glance, even on
+// faces in sunlight, where only the ambient share is taken.
 struct OcclusionSettings {
-  float radius = 0.7f;     // metres around a point searched for occluders
-  float intensity = 1.0f;  // how dark a fully closed corner gets (1: no ambient left)
-  float bias = 0.04f;      // metres; keeps flat faces from occluding themselves
+  float radius = 1.2f;     // metres around a point searched for occluders
+  float intensity = 2.0f;  // strength: 1 leaves no ambient in a fully closed point, 2 already in a half-closed corner
+  float bias = 0.05f;      // metres; keeps flat faces from occluding themselves
   int samples = 8;
 };
 
