@@ -176,6 +176,28 @@ TEST_F(PostEffectsTest, OcclusionDarkensTheInnerCornerAndLeavesAnOpenFaceAlone) 
   EXPECT_NEAR(Mean(on, wh), Mean(off, wh), 0.03f) << "open wall, high above the floor";
 }
 
+TEST_F(PostEffectsTest, BrightLightAndTheAmbientShareShareTheSceneTargetWithAllEffectsOn) {
+  // The occlusion scene, with a glowing box in front of the wall: the scene
+  // target carries both the box's brightness and the floor's ambient share.
+  sunObj->transform().SetLocalEulerAngles({-90, 0, 0});
+  GetRenderSettings().ambientLight = {0.8f, 0.8f, 0.8f, 1};
+  camObj->transform().localPosition = {0, 3, -6};
+  camObj->transform().SetLocalEulerAngles({25, 0, 0});
+  Box({-6, -1, -8}, {6, 0, 6}, {1, 1, 1, 1});
+  Box({-6, 0, 2}, {6, 4, 3}, {0.4f, 0.4f, 0.4f, 1});
+  Box({2.2f, 1.5f, 1.6f}, {2.8f, 2.1f, 1.9f}, {6, 5, 4, 1}, MaterialKind::Unlit);
+  Effect("bloom").bloom.flareIntensity = 0;
+  std::vector<Color32> off = Frame();
+  for (CameraEffect* e : camObj->GetComponents<CameraEffect>()) e->enabled = true;
+  Frame();
+  std::vector<Color32> on = Frame();  // a still camera: no smear
+  Vector3 corner = Screen({-2, 0.05f, 1.9f}), box = Screen({2.5f, 1.8f, 1.6f});
+  Rect cr{corner.x - 4, corner.y, 8, 3}, beside{box.x - 24, box.y - 3, 6, 6};
+  EXPECT_LT(Mean(on, cr), 0.85f * Mean(off, cr)) << "the corner is still darkened";
+  EXPECT_GT(Mean(on, beside), Mean(off, beside) + 0.08f) << "the box still glows";
+  EXPECT_GT(Lum(on[size_t(int(box.y) * w + int(box.x))]), 0.95f);
+}
+
 TEST_F(PostEffectsTest, OcclusionTakesNothingFromSunlight) {
   sunObj->transform().SetLocalEulerAngles({90, 0, 0});  // straight down: the floor in full sun
   GetRenderSettings().ambientLight = {0.0f, 0.0f, 0.0f, 1};

@@ -30,10 +30,10 @@ Mat4 Reprojection(const Mat4& prev, const Mat4& cur) {
 
 GlPostChain::GlPostChain(Log& log) : log_(log) {
   using namespace shaders;
-  const std::string viewPos = kViewPosLib, tent = kTentLib;
+  const std::string viewPos = kViewPosLib, tent = kTentLib, code = kSceneCodeLib;
   ok_ = occlusion_.Build("occlusion", kFullscreenVS, (viewPos + kOcclusionFS).c_str(), log) &&
         occlusionBlur_.Build("occlusion blur", kFullscreenVS, (viewPos + kOcclusionBlurFS).c_str(), log) &&
-        bright_.Build("bloom threshold", kFullscreenVS, kBrightFS, log) &&
+        bright_.Build("bloom threshold", kFullscreenVS, (code + kBrightFS).c_str(), log) &&
         down_.Build("bloom down", kFullscreenVS, kDownFS, log) &&
         up_.Build("bloom up", kFullscreenVS, (tent + kUpFS).c_str(), log) &&
         glow_.Build("glow", kFullscreenVS, (tent + kGlowFS).c_str(), log) &&
@@ -56,6 +56,7 @@ GlProgram* GlPostChain::Composite(int variant, int blurTaps) {
     if (variant & 1) body += "#define USE_BLUR\n#define BLUR_TAPS " + std::to_string(blurTaps) + "\n";
     if (variant & 2) body += "#define USE_OCCLUSION\n";
     if (variant & 4) body += "#define USE_BLOOM\n";
+    body += shaders::kSceneCodeLib;
     body += shaders::kCompositeFS;
     auto p = std::make_unique<GlProgram>();
     if (!p->Build("composite", shaders::kFullscreenVS, body.c_str(), log_)) return nullptr;
@@ -100,7 +101,7 @@ void GlPostChain::FreeTarget(Target& t) {
 }
 
 void GlPostChain::FreeAll() {
-  for (Target* t : {&sceneHdr_, &sceneLdr_, &ao_, &aoBlur_, &glowT_}) FreeTarget(*t);
+  for (Target* t : {&scene_, &ao_, &aoBlur_, &glowT_}) FreeTarget(*t);
   for (Target& t : bloom_) FreeTarget(t);
   if (depthTex_) glDeleteTextures(1, &depthTex_);
   depthTex_ = 0;
@@ -126,23 +127,22 @@ bool GlPostChain::Begin(int w, int h, const PostRequest& request) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Half floats where bloom needs light brighter than white; 8 bits are
-    // enough for the rest and much cheaper on software rasterisers.
-    haveHdr_ = MakeTarget(sceneHdr_, w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, depthTex_);
-    haveLdr_ = MakeTarget(sceneLdr_, w, h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, depthTex_);
+    haveScene_ = MakeTarget(scene_, w, h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, depthTex_);
     // Occlusion is soft and slow to change across the screen: a quarter of
     // the size on big screens, half on small ones, where a quarter would
     // leave too few texels for a block's corner.
     const int aoDiv = w >= 1024 ? 4 : 2;
     haveOcclusion_ = MakeTarget(ao_, w / aoDiv, h / aoDiv, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0) &&
                      MakeTarget(aoBlur_, w / aoDiv, h / aoDiv, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0);
-    haveBloom_ = haveHdr_;
+    // The glow goes far above white around the sun and fades smoothly: half
+    // floats, on small targets only.
+    haveBloom_ = true;
     for (int i = 0; i < kBloomLevels && haveBloom_; ++i)
       haveBloom_ = MakeTarget(bloom_[i], (w / 4) >> i, (h / 4) >> i, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
     haveBloom_ = haveBloom_ && MakeTarget(glowT_, w / 4, h / 4, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 0);
   }
   active_ = request;
-  if (!haveHdr_ && !haveLdr_) {
+  if (!haveScene_) {
     Warn("no colour target for the camera effects on this driver; they are off");
     return false;
   }
@@ -154,9 +154,8 @@ bool GlPostChain::Begin(int w, int h, const PostRequest& request) {
     Warn("no 8-bit red target on this driver; ambient occlusion is off");
     active_.occlusion = false;
   }
-  scene_ = active_.bloom || !haveLdr_ ? &sceneHdr_ : &sceneLdr_;
-  if (!active_.any() || !scene_->fbo) return false;
-  glBindFramebuffer(GL_FRAMEBUFFER, scene_->fbo);
+  if (!active_.any()) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
   glViewport(0, 0, w_, h_);
   ran_.scene = true;
   return true;
@@ -212,7 +211,7 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     glUniform1i(bright_.Uniform("uSource"), 0);
     glUniform2f(bright_.Uniform("uTexel"), 1.0f / float(w_), 1.0f / float(h_));
     glUniform1f(bright_.Uniform("uThreshold"), std::max(b.threshold, 0.0f));
-    Bind(0, scene_->tex);
+    Bind(0, scene_.tex);
     Draw(&bloom_[0]);
     down_.Use();
     glUniform1i(down_.Uniform("uSource"), 0);
@@ -276,7 +275,7 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     glUniform2f(composite.Uniform("uPixel"), 1.0f / float(w_), 1.0f / float(h_));
     glUniform2i(composite.Uniform("uSize"), w_, h_);
   }
-  Bind(0, scene_->tex);
+  Bind(0, scene_.tex);
   Bind(1, occlusion ? aoBlur_.tex : 0);
   Bind(2, active_.bloom ? glowT_.tex : 0);
   Bind(3, blur ? depthTex_ : 0);

@@ -1,5 +1,6 @@
 // The camera effects, run after the scene of the main camera: the scene goes
-// into a colour target with a depth texture (half floats when bloom is on);
+// into an 8-bit colour target with a depth texture, light brighter than white
+// and the ambient share coded into it (kSceneCodeLib);
 // ambient occlusion (quarter size) takes light off the ambient part only; bloom (a chain from a
 // quarter of the size down) and lens flares, made together into one glow at
 // a quarter of the size, are added; camera motion blur
@@ -49,10 +50,8 @@ class GlPostChain {
   // Makes the targets for a w x h screen and binds the scene target. False
   // when the scene target cannot be had: draw to the screen instead.
   bool Begin(int w, int h, const PostRequest& request);
-  // While the scene pass runs: whether lit materials must leave their ambient
-  // share in alpha (occlusion reads it).
-  bool wantsAmbientShare() const { return active_.occlusion; }
-  GLuint sceneFramebuffer() const { return scene_ ? scene_->fbo : 0; }
+  // While the scene pass runs, solid colours go into it coded.
+  GLuint sceneFramebuffer() const { return scene_.fbo; }
   // proj: the camera's projection; viewProj and prevViewProj: this frame's
   // and the last frame's, with prevValid false on the first frame of a view.
   // Draws into framebuffer 0.
@@ -84,13 +83,12 @@ class GlPostChain {
   GLuint vao_ = 0;
   int w_ = 0, h_ = 0;
   GLuint depthTex_ = 0;
-  Target sceneHdr_, sceneLdr_, ao_, aoBlur_;
-  Target glowT_;             // bloom and flares, ready to add
-  Target* scene_ = nullptr;  // the one this frame draws into
+  Target scene_, ao_, aoBlur_;
+  Target glowT_;  // bloom and flares, ready to add
   static constexpr int kBloomLevels = 5;
   Target bloom_[kBloomLevels];
   // What the driver gave us at this size; a refused target stays refused.
-  bool haveHdr_ = false, haveLdr_ = false, haveOcclusion_ = false, haveBloom_ = false;
+  bool haveScene_ = false, haveOcclusion_ = false, haveBloom_ = false;
   bool madeFor_ = false;
   std::set<std::string> warned_;
   PostRequest active_;

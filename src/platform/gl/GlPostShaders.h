@@ -6,6 +6,29 @@
 
 namespace bh::gl::shaders {
 
+// The scene target of the camera effects is 8 bits a channel: far cheaper
+// than half floats for a software rasteriser to write and read, and still
+// able to carry light brighter than white (the sun, glowing things) and the
+// ambient share occlusion takes from. Alpha from 128/255 up is a plain colour
+// whose ambient share runs from 0 there to 1 at 255; below it the colour was
+// divided by its brightest channel m and alpha holds 0.5 / m (so up to about
+// 127 times white). Only solid colours are written this way; blended colours
+// mix into the stored rgb and leave alpha as it was, which is exact over a
+// plain colour. Filtering mixes codes, so only fetch whole texels where the
+// brightness must be exact.
+inline const char* kSceneCodeLib = R"(
+vec4 EncodeScene(vec3 c, float share) {
+  float m = max(c.r, max(c.g, c.b));
+  if (m <= 1.0) return vec4(c, (128.0 + 127.0 * clamp(share, 0.0, 1.0)) / 255.0);
+  return vec4(c / m, clamp(0.5 / m, 1.0 / 255.0, 127.0 / 255.0));
+}
+// rgb: the colour; a: its ambient share.
+vec4 DecodeScene(vec4 e) {
+  if (e.a > 127.5 / 255.0) return vec4(e.rgb, (e.a * 255.0 - 128.0) / 127.0);
+  return vec4(e.rgb * (0.5 / max(e.a, 1.0 / 255.0)), 0.0);
+}
+)";
+
 // One triangle that covers the screen; vUv runs 0..1 over the viewport.
 inline const char* kFullscreenVS = R"(
 out vec2 vUv;
@@ -21,7 +44,8 @@ void main() {
 // clip-space point into a world direction (the camera's rotation only, so big
 // world coordinates cost no precision). The disc is brighter than white, so
 // bloom and flares have something to work on; drawn straight to the screen it
-// just clips to white.
+// just clips to white. uSceneCode: drawn into the effects' target
+// (kSceneCodeLib).
 inline const char* kSkyFS = R"(
 in vec2 vUv;
 uniform mat4 uInvViewRot;
@@ -33,6 +57,7 @@ uniform float uTime;
 uniform int uSun;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform int uSceneCode;
 out vec4 oColor;
 float Hash(vec2 p) {
   p = fract(p * vec2(123.34, 456.21));
@@ -75,7 +100,7 @@ void main() {
     float glow = pow(max(c, 0.0), 600.0) * 0.35 + pow(max(c, 0.0), 120.0) * 0.05;
     sky += uSunColor * (disc * 7.0 + glow);
   }
-  oColor = vec4(sky, 0.0);
+  oColor = uSceneCode == 1 ? EncodeScene(sky, 0.0) : vec4(sky, 0.0);
 }
 )";
 
@@ -182,8 +207,12 @@ uniform vec2 uTexel;
 uniform float uThreshold;
 out vec4 oColor;
 void main() {
-  vec3 c = texture(uSource, vUv + uTexel * vec2(-1.0, -1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, -1.0)).rgb +
-           texture(uSource, vUv + uTexel * vec2(-1.0, 1.0)).rgb + texture(uSource, vUv + uTexel * vec2(1.0, 1.0)).rgb;
+  // Filtered taps of the coded scene: exact inside a bright area, a little
+  // short of it on its rim, which a glow does not show.
+  vec3 c = DecodeScene(texture(uSource, vUv + uTexel * vec2(-1.0, -1.0))).rgb +
+           DecodeScene(texture(uSource, vUv + uTexel * vec2(1.0, -1.0))).rgb +
+           DecodeScene(texture(uSource, vUv + uTexel * vec2(-1.0, 1.0))).rgb +
+           DecodeScene(texture(uSource, vUv + uTexel * vec2(1.0, 1.0))).rgb;
   c *= 0.25;
   float br = max(c.r, max(c.g, c.b));
   float knee = uThreshold * 0.25;
@@ -294,7 +323,7 @@ void main() {
 // scene is averaged along that path, more samples the longer it is; a still
 // camera gives a path shorter than half a pixel and one sample. Then ambient
 // occlusion takes its share off the ambient part (the scene pass left that
-// share in alpha), the glow (bloom and flares) is added, and the result is
+// share in its code), the glow (bloom and flares) is added, and the result is
 // tone mapped.
 inline const char* kCompositeFS = R"(
 in vec2 vUv;
@@ -314,7 +343,7 @@ void main() {
   // size, and an unfiltered fetch costs a software rasteriser a quarter of a
   // filtered one.
   ivec2 px = ivec2(gl_FragCoord.xy);
-  vec4 s = texelFetch(uScene, px, 0);
+  vec4 s = DecodeScene(texelFetch(uScene, px, 0));
   vec3 c = s.rgb;
 #ifdef USE_BLUR
   float d = texelFetch(uDepth, px, 0).r * 2.0 - 1.0;
@@ -330,7 +359,7 @@ void main() {
     for (int i = 0; i < BLUR_TAPS; ++i) {
       if (i != BLUR_TAPS / 2) {
         vec2 uv = vUv + v * (float(i) / float(BLUR_TAPS - 1) - 0.5);
-        c += texelFetch(uScene, clamp(ivec2(uv * vec2(uSize)), ivec2(0), uSize - 1), 0).rgb;
+        c += DecodeScene(texelFetch(uScene, clamp(ivec2(uv * vec2(uSize)), ivec2(0), uSize - 1), 0)).rgb;
       }
     }
     c /= float(BLUR_TAPS);

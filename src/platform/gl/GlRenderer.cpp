@@ -22,10 +22,11 @@ void SetMat(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m
 }  // namespace
 
 GlRenderer::GlRenderer(Log& log) : log_(log), post_(log) {
-  ok_ = world_.Build("world", shaders::kWorldVS, shaders::kWorldFS, log) &&
+  const std::string sceneCode = shaders::kSceneCodeLib;
+  ok_ = world_.Build("world", shaders::kWorldVS, (sceneCode + shaders::kWorldFS).c_str(), log) &&
         shadow_.Build("shadow", shaders::kShadowVS, shaders::kShadowFS, log) &&
         ui_.Build("ui", shaders::kUiVS, shaders::kUiFS, log) &&
-        sky_.Build("sky", shaders::kFullscreenVS, shaders::kSkyFS, log);
+        sky_.Build("sky", shaders::kFullscreenVS, (sceneCode + shaders::kSkyFS).c_str(), log);
   textures_ = std::make_unique<GlTextureCache>();
   font_ = std::make_unique<GlFont>(log);
   glGenVertexArrays(1, &dynVao_);
@@ -309,13 +310,13 @@ void GlRenderer::SetMaterial(const Material& m, bool lambert, const LightInfo& l
   const RenderSettings& rs = GetRenderSettings();
   glUniform1i(world_.Uniform("uFog"), rs.fog && m.fog ? 1 : 0);
   // Blended colours need their alpha to blend; what lies behind them keeps
-  // its ambient share.
-  glUniform1i(world_.Uniform("uAoShare"), ambientShare_ && m.kind != MaterialKind::Transparent ? 1 : 0);
+  // its code.
+  glUniform1i(world_.Uniform("uSceneCode"), sceneCode_ && m.kind != MaterialKind::Transparent ? 1 : 0);
 }
 
 void GlRenderer::BlendOn() const {
   glEnable(GL_BLEND);
-  if (ambientShare_)
+  if (sceneCode_)
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   else
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -478,6 +479,7 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   glUniform1i(sky_.Uniform("uClouds"), rs.clouds ? 1 : 0);
   glUniform1f(sky_.Uniform("uTime"), std::fmod(time, 100000.0f));
   glUniform1i(sky_.Uniform("uSun"), sun ? 1 : 0);
+  glUniform1i(sky_.Uniform("uSceneCode"), sceneCode_ ? 1 : 0);
   glUniform3f(sky_.Uniform("uSunDir"), light.toLight.x, light.toLight.y, light.toLight.z);
   Vector3 sc = light.color;
   glUniform3f(sky_.Uniform("uSunColor"), std::max(sc.x, 0.0f), std::max(sc.y, 0.0f), std::max(sc.z, 0.0f));
@@ -530,7 +532,7 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   glUniform1i(world_.Uniform("uShadow"), 0);
   glUniform1i(world_.Uniform("uFog"), 0);
   glUniform1i(world_.Uniform("uOpaque"), 0);
-  glUniform1i(world_.Uniform("uAoShare"), 0);
+  glUniform1i(world_.Uniform("uSceneCode"), 0);
   glUniform1f(world_.Uniform("uFade"), 1.0f);
   glDisable(GL_CULL_FACE);
   auto quad = [&](Vector3 c, Vector3 ax, Vector3 ay, float u0, float v0, float u1, float v1, Color col) {
@@ -691,7 +693,7 @@ void GlRenderer::Render(Engine& engine) {
     // drawn over it (depth only cleared) and the interface stay sharp.
     const bool post = i == 0 && post_.Begin(width_, height_, EffectsOf(*cams[0]));
     sceneFbo_ = post ? post_.sceneFramebuffer() : 0;
-    ambientShare_ = post && post_.wantsAmbientShare();
+    sceneCode_ = post;
     DrawCamera(engine, *cams[i], i == 0, light);
     if (post)
       post_.Finish(proj_, cams[0]->orthographic, viewProj_, prevViewProj_, prevValid_ && prevCamera_ == cams[0]);
@@ -701,7 +703,7 @@ void GlRenderer::Render(Engine& engine) {
       prevValid_ = true;
     }
     sceneFbo_ = 0;
-    ambientShare_ = false;
+    sceneCode_ = false;
   }
   if (cams.empty()) prevValid_ = false;
   DrawUi(engine);

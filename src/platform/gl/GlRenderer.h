@@ -134,8 +134,8 @@ class GlRenderer : public FrameListener {
     bool valid = false;
   } shadowKey_;
   float shadowNormalOffset_ = 0, shadowDepthBias_ = 0;
-  GLuint sceneFbo_ = 0;        // where the scene of the camera being drawn goes
-  bool ambientShare_ = false;  // lit solid colours carry their ambient share in alpha
+  GLuint sceneFbo_ = 0;     // where the scene of the camera being drawn goes
+  bool sceneCode_ = false;  // drawing into the effects' target: solid colours go coded
   Mat4 proj_;
   // The main camera's last view-projection, for motion blur.
   const Camera* prevCamera_ = nullptr;

@@ -38,8 +38,9 @@ void main() {
 
 // uLit: 0 unlit, 1 lit. uLambert: faces take light by angle (meshes without
 // their own shading). uShadow: 0 none, 1 hard, 2 soft (four filtered taps).
-// uAoShare: while the ambient occlusion effect runs, alpha carries the share
-// of the colour that is ambient light, so the effect darkens that part only.
+// uSceneCode: while the camera effects run, solid colours go into their
+// target coded (kSceneCodeLib): brighter than white kept, and the share of
+// the colour that is ambient light, so occlusion darkens that part only.
 // uFade below 1 dithers the object away, so a chunk fading in needs no sorting.
 inline const char* kWorldFS = R"(
 in vec2 vUv;
@@ -64,7 +65,7 @@ uniform float uFogDensity;
 uniform vec2 uShadowTexel;
 uniform float uShadowBias;
 uniform float uShadowSoftness;
-uniform int uAoShare;
+uniform int uSceneCode;
 uniform float uFade;
 out vec4 oColor;
 const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
@@ -117,9 +118,10 @@ void main() {
     f = clamp(exp(-pow(uFogDensity * vDist, 2.0)), 0.0, 1.0);
     rgb = mix(uFogColor, rgb, f);
   }
-  float a = c.a;
-  if (uAoShare == 1) a = clamp(f * Luma(ambientPart) / max(Luma(rgb), 1e-4), 0.0, 1.0);
-  oColor = vec4(rgb, a);
+  if (uSceneCode == 1)
+    oColor = EncodeScene(rgb, f * Luma(ambientPart) / max(Luma(rgb), 1e-4));
+  else
+    oColor = vec4(rgb, c.a);
 }
 )";
 
