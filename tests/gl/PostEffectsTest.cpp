@@ -188,14 +188,24 @@ TEST_F(PostEffectsTest, BrightLightAndTheAmbientShareShareTheSceneTargetWithAllE
   Box({2.2f, 1.5f, 1.6f}, {2.8f, 2.1f, 1.9f}, {6, 5, 4, 1}, MaterialKind::Unlit);
   Effect("bloom").bloom.flareIntensity = 0;
   std::vector<Color32> off = Frame();
-  for (CameraEffect* e : camObj->GetComponents<CameraEffect>()) e->enabled = true;
-  Frame();
-  std::vector<Color32> on = Frame();  // a still camera: no smear
   Vector3 corner = Screen({-2, 0.05f, 1.9f}), box = Screen({2.5f, 1.8f, 1.6f});
   Rect cr{corner.x - 4, corner.y, 8, 3}, beside{box.x - 24, box.y - 3, 6, 6};
-  EXPECT_LT(Mean(on, cr), 0.85f * Mean(off, cr)) << "the corner is still darkened";
-  EXPECT_GT(Mean(on, beside), Mean(off, beside) + 0.08f) << "the box still glows";
-  EXPECT_GT(Lum(on[size_t(int(box.y) * w + int(box.x))]), 0.95f);
+  // At a quarter of the size, as on wide screens, the glow pass smooths the
+  // occlusion too; at half, a pass of its own does.
+  for (int divisor : {2, 4}) {
+    auto fresh = std::make_unique<gl::GlRenderer>(engine.log);
+    fresh->postChain().occlusionDivisor = divisor;
+    for (CameraEffect* e : camObj->GetComponents<CameraEffect>()) e->enabled = true;
+    for (int i = 0; i < 2; ++i) {  // the second frame has a still camera to compare with: no smear
+      engine.Step(1.0f / 60.0f);
+      fresh->Render(engine);
+    }
+    std::vector<Color32> on = fresh->ReadPixels(w, h);
+    EXPECT_LT(Mean(on, cr), 0.85f * Mean(off, cr)) << "the corner is still darkened, size 1/" << divisor;
+    EXPECT_GT(Mean(on, beside), Mean(off, beside) + 0.08f) << "the box still glows, size 1/" << divisor;
+    EXPECT_GT(Lum(on[size_t(int(box.y) * w + int(box.x))]), 0.95f) << divisor;
+    for (CameraEffect* e : camObj->GetComponents<CameraEffect>()) e->enabled = false;
+  }
 }
 
 TEST_F(PostEffectsTest, OcclusionTakesNothingFromSunlight) {

@@ -30,15 +30,13 @@ Mat4 Reprojection(const Mat4& prev, const Mat4& cur) {
 
 GlPostChain::GlPostChain(Log& log) : log_(log) {
   using namespace shaders;
-  const std::string viewPos = kViewPosLib, tent = kTentLib, code = kSceneCodeLib;
+  const std::string viewPos = kViewPosLib, code = kSceneCodeLib;
   ok_ = occlusion_.Build("occlusion", kFullscreenVS, (viewPos + kOcclusionFS).c_str(), log) &&
-        occlusionBlur_.Build("occlusion blur", kFullscreenVS, (viewPos + kOcclusionBlurFS).c_str(), log) &&
+        occlusionBlur_.Build("occlusion blur", kFullscreenVS, (viewPos + kOcclusionBlurLib + kOcclusionBlurFS).c_str(),
+                             log) &&
         bright_.Build("bloom threshold", kFullscreenVS, (code + kBrightFS).c_str(), log) &&
         down_.Build("bloom down", kFullscreenVS, kDownFS, log) &&
-        up_.Build("bloom up", kFullscreenVS, (tent + kUpFS).c_str(), log) &&
-        glow_.Build("glow", kFullscreenVS, (tent + kGlowFS).c_str(), log) &&
-        glowFlare_.Build("glow with flares", kFullscreenVS, ("#define USE_FLARE\n" + tent + kGlowFS).c_str(), log) &&
-        Composite(0);
+        up_.Build("bloom up", kFullscreenVS, (std::string(kTentLib) + kUpFS).c_str(), log) && Composite(0);
   if (!ok_) log_.Error("renderer: camera effects are off (a shader did not build)");
   glGenVertexArrays(1, &vao_);
 }
@@ -55,11 +53,27 @@ GlProgram* GlPostChain::Composite(int variant, int blurTaps) {
     std::string body;
     if (variant & 1) body += "#define USE_BLUR\n#define BLUR_TAPS " + std::to_string(blurTaps) + "\n";
     if (variant & 2) body += "#define USE_OCCLUSION\n";
+    if (variant & 8) body += "#define OCCLUSION_IN_GLOW\n";
     if (variant & 4) body += "#define USE_BLOOM\n";
     body += shaders::kSceneCodeLib;
     body += shaders::kCompositeFS;
     auto p = std::make_unique<GlProgram>();
     if (!p->Build("composite", shaders::kFullscreenVS, body.c_str(), log_)) return nullptr;
+    slot = std::move(p);
+  }
+  return slot.get();
+}
+
+GlProgram* GlPostChain::Glow(int variant) {
+  auto& slot = glow_[variant];
+  if (!slot) {
+    std::string body;
+    if (variant & 1) body += "#define USE_FLARE\n";
+    if (variant & 2) body += std::string("#define USE_OCCLUSION\n") + shaders::kViewPosLib + shaders::kOcclusionBlurLib;
+    body += shaders::kTentLib;
+    body += shaders::kGlowFS;
+    auto p = std::make_unique<GlProgram>();
+    if (!p->Build("glow", shaders::kFullscreenVS, body.c_str(), log_)) return nullptr;
     slot = std::move(p);
   }
   return slot.get();
@@ -131,7 +145,7 @@ bool GlPostChain::Begin(int w, int h, const PostRequest& request) {
     // Occlusion is soft and slow to change across the screen: a quarter of
     // the size on big screens, half on small ones, where a quarter would
     // leave too few texels for a block's corner.
-    const int aoDiv = w >= 1024 ? 4 : 2;
+    const int aoDiv = occlusionDivisor > 0 ? occlusionDivisor : w >= 1024 ? 4 : 2;
     haveOcclusion_ = MakeTarget(ao_, w / aoDiv, h / aoDiv, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0) &&
                      MakeTarget(aoBlur_, w / aoDiv, h / aoDiv, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 0);
     // The glow goes far above white around the sun and fades smoothly: half
@@ -183,6 +197,19 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
 
   // Occlusion needs the perspective depth it reconstructs positions from.
   const bool occlusion = active_.occlusion && !orthographic;
+  // The last step up of the bloom and the flares share one pass, which makes
+  // the one glow the composite reads; with the occlusion the same size, that
+  // pass smooths it into alpha as well.
+  const bool flare = active_.bloom && active_.bloomSettings.flareIntensity > 0;
+  GlProgram* glow = nullptr;
+  bool occlusionInGlow = false;
+  if (active_.bloom) {
+    if (occlusion && ao_.w == glowT_.w && ao_.h == glowT_.h) glow = Glow((flare ? 1 : 0) | 2);
+    occlusionInGlow = glow != nullptr;
+    if (!glow) glow = Glow(flare ? 1 : 0);
+  }
+  const bool bloom = glow != nullptr;
+
   if (occlusion) {
     const OcclusionSettings& o = active_.occlusionSettings;
     occlusion_.Use();
@@ -195,17 +222,19 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     glUniform1i(occlusion_.Uniform("uSamples"), std::clamp(o.samples, 1, 16));
     Bind(0, depthTex_);
     Draw(&ao_);
-    occlusionBlur_.Use();
-    glUniform1i(occlusionBlur_.Uniform("uDepth"), 0);
-    glUniform1i(occlusionBlur_.Uniform("uSource"), 1);
-    glUniform4fv(occlusionBlur_.Uniform("uProj"), 1, projParams);
-    glUniform2f(occlusionBlur_.Uniform("uTexel"), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
-    Bind(1, ao_.tex);
-    Draw(&aoBlur_);
+    if (!occlusionInGlow) {
+      occlusionBlur_.Use();
+      glUniform1i(occlusionBlur_.Uniform("uDepth"), 0);
+      glUniform1i(occlusionBlur_.Uniform("uOcclusionRaw"), 1);
+      glUniform4fv(occlusionBlur_.Uniform("uProj"), 1, projParams);
+      glUniform2f(occlusionBlur_.Uniform("uOcclusionTexel"), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
+      Bind(1, ao_.tex);
+      Draw(&aoBlur_);
+    }
     ran_.occlusion = true;
   }
 
-  if (active_.bloom) {
+  if (bloom) {
     const BloomSettings& b = active_.bloomSettings;
     bright_.Use();
     glUniform1i(bright_.Uniform("uSource"), 0);
@@ -232,34 +261,38 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
       Draw(&bloom_[i - 1]);
     }
     glDisable(GL_BLEND);
-    // The last step up and the flares share one pass and make the one glow
-    // the composite reads.
-    const bool flare = b.flareIntensity > 0;
-    GlProgram& glow = flare ? glowFlare_ : glow_;
-    glow.Use();
-    glUniform1i(glow.Uniform("uLevel"), 0);
-    glUniform1i(glow.Uniform("uSource"), 1);
-    glUniform2f(glow.Uniform("uTexel"), 1.0f / float(bloom_[1].w), 1.0f / float(bloom_[1].h));
-    glUniform1f(glow.Uniform("uRadius"), radius);
-    glUniform1f(glow.Uniform("uBloomIntensity"), std::max(b.intensity, 0.0f) * 0.25f);
+    glow->Use();
+    glUniform1i(glow->Uniform("uLevel"), 0);
+    glUniform1i(glow->Uniform("uSource"), 1);
+    glUniform2f(glow->Uniform("uTexel"), 1.0f / float(bloom_[1].w), 1.0f / float(bloom_[1].h));
+    glUniform1f(glow->Uniform("uRadius"), radius);
+    glUniform1f(glow->Uniform("uBloomIntensity"), std::max(b.intensity, 0.0f) * 0.25f);
     if (flare) {
-      glUniform1f(glow.Uniform("uFlareIntensity"), b.flareIntensity);
-      glUniform1f(glow.Uniform("uDispersal"), std::max(b.flareDispersal, 0.01f));
-      glUniform1f(glow.Uniform("uHalo"), b.haloWidth);
-      glUniform1f(glow.Uniform("uAspect"), float(w_) / float(std::max(h_, 1)));
+      glUniform1f(glow->Uniform("uFlareIntensity"), b.flareIntensity);
+      glUniform1f(glow->Uniform("uDispersal"), std::max(b.flareDispersal, 0.01f));
+      glUniform1f(glow->Uniform("uHalo"), b.haloWidth);
+      glUniform1f(glow->Uniform("uAspect"), float(w_) / float(std::max(h_, 1)));
+    }
+    if (occlusionInGlow) {
+      glUniform1i(glow->Uniform("uDepth"), 2);
+      glUniform1i(glow->Uniform("uOcclusionRaw"), 3);
+      glUniform4fv(glow->Uniform("uProj"), 1, projParams);
+      glUniform2f(glow->Uniform("uOcclusionTexel"), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
+      Bind(2, depthTex_);
+      Bind(3, ao_.tex);
     }
     Bind(0, bloom_[0].tex);
     Bind(1, bloom_[1].tex);
     Draw(&glowT_);
-    Bind(1, 0);
+    for (int unit = 3; unit >= 1; --unit) Bind(unit, 0);
     ran_.bloom = true;
     ran_.flare = flare;
   }
 
   const bool blur = active_.motionBlur;
   const MotionBlurSettings& m = active_.motionBlurSettings;
-  GlProgram* chosen =
-      Composite((blur ? 1 : 0) | (occlusion ? 2 : 0) | (active_.bloom ? 4 : 0), std::clamp(m.samples, 2, 16));
+  GlProgram* chosen = Composite((blur ? 1 : 0) | (occlusion ? 2 : 0) | (bloom ? 4 : 0) | (occlusionInGlow ? 8 : 0),
+                                std::clamp(m.samples, 2, 16));
   GlProgram& composite = chosen ? *chosen : *Composite(0);
   composite.Use();
   glUniform1i(composite.Uniform("uScene"), 0);
@@ -276,8 +309,8 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     glUniform2i(composite.Uniform("uSize"), w_, h_);
   }
   Bind(0, scene_.tex);
-  Bind(1, occlusion ? aoBlur_.tex : 0);
-  Bind(2, active_.bloom ? glowT_.tex : 0);
+  Bind(1, occlusion && !occlusionInGlow ? aoBlur_.tex : 0);
+  Bind(2, bloom ? glowT_.tex : 0);
   Bind(3, blur ? depthTex_ : 0);
   Draw(nullptr);
   ran_.motionBlur = blur;

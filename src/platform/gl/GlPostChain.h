@@ -58,8 +58,10 @@ class GlPostChain {
   void Finish(const Mat4& proj, bool orthographic, const Mat4& viewProj, const Mat4& prevViewProj, bool prevValid);
   const PostRan& ran() const { return ran_; }
 
-  // Tests: formats this driver is to be treated as lacking.
+  // Tests: formats this driver is to be treated as lacking, and a fixed
+  // occlusion size (a divisor of the screen; 0 picks by the screen's width).
   std::set<GLenum> refuseFormats;
+  int occlusionDivisor = 0;
 
  private:
   struct Target {
@@ -75,7 +77,11 @@ class GlPostChain {
 
   Log& log_;
   bool ok_ = false;
-  GlProgram occlusion_, occlusionBlur_, bright_, down_, up_, glow_, glowFlare_;
+  GlProgram occlusion_, occlusionBlur_, bright_, down_, up_;
+  // The last step up for each set of flares (1) and occlusion smoothed into
+  // alpha (2), built when first asked for.
+  std::map<int, std::unique_ptr<GlProgram>> glow_;
+  GlProgram* Glow(int variant);
   // The composite pass for each set of effects, built when first asked for.
   // Keyed by effect bits and blur taps.
   std::map<int, std::unique_ptr<GlProgram>> composite_;

@@ -176,23 +176,30 @@ void main() {
 
 // Smooths the occlusion's per-pixel noise over 4 x 4 texels with four
 // bilinear taps, each weighted by how near its depth is to the pixel's, so
-// it does not bleed across edges.
-inline const char* kOcclusionBlurFS = R"(
-in vec2 vUv;
-uniform sampler2D uSource;
-uniform vec2 uTexel;
-out vec4 oColor;
-void main() {
-  float z0 = ViewPos(vUv).z;
+// it does not bleed across edges. Needs kViewPosLib; run as a pass of its own
+// (kOcclusionBlurFS) or inside the glow pass, when both are the same size.
+inline const char* kOcclusionBlurLib = R"(
+uniform sampler2D uOcclusionRaw;
+uniform vec2 uOcclusionTexel;
+float BlurredOcclusion(vec2 uv0) {
+  float z0 = ViewPos(uv0).z;
   float s = 0.0, wsum = 0.0;
   for (int i = 0; i < 4; ++i) {
     vec2 o = vec2(i == 0 || i == 2 ? -1.0 : 1.0, i < 2 ? -1.0 : 1.0);
-    vec2 uv = vUv + o * uTexel;
+    vec2 uv = uv0 + o * uOcclusionTexel;
     float w = 1.0 / (1.0 + abs(ViewPos(uv).z - z0) * 4.0);
-    s += texture(uSource, uv).r * w;
+    s += texture(uOcclusionRaw, uv).r * w;
     wsum += w;
   }
-  float ao = s / max(wsum, 1e-4);
+  return s / max(wsum, 1e-4);
+}
+)";
+
+inline const char* kOcclusionBlurFS = R"(
+in vec2 vUv;
+out vec4 oColor;
+void main() {
+  float ao = BlurredOcclusion(vUv);
   oColor = vec4(ao, ao, ao, 1.0);
 }
 )";
@@ -267,7 +274,9 @@ void main() {
 // that level below too: ghosts are copies of the bright image mirrored and
 // scaled through the screen centre, each tinted as a lens coating would; the
 // halo is a ring around the centre lit on the side facing the source.
-// Whatever is not bright casts nothing, so no source, no flare.
+// Whatever is not bright casts nothing, so no source, no flare. With
+// USE_OCCLUSION the pass also smooths the occlusion (kOcclusionBlurLib) into
+// alpha, which saves the composite a fetch and the chain a pass.
 inline const char* kGlowFS = R"(
 in vec2 vUv;
 uniform sampler2D uLevel;
@@ -311,20 +320,22 @@ void main() {
   }
   glow += acc * uFlareIntensity;
 #endif
+#ifdef USE_OCCLUSION
+  oColor = vec4(glow, BlurredOcclusion(vUv));
+#else
   oColor = vec4(glow, 1.0);
+#endif
 }
 )";
 
 // Puts the chain together in one full-screen pass, built once for each set
-// of effects that is on (USE_BLUR with BLUR_TAPS, USE_OCCLUSION, USE_BLOOM),
-// so a software rasteriser never walks code that is switched off. Camera motion blur: the
-// pixel's point is found again in the previous frame (depth and the two
-// frames' view-projections, folded into one reprojection on the CPU) and the
-// scene is averaged along that path, more samples the longer it is; a still
-// camera gives a path shorter than half a pixel and one sample. Then ambient
-// occlusion takes its share off the ambient part (the scene pass left that
-// share in its code), the glow (bloom and flares) is added, and the result is
-// tone mapped.
+// of effects that is on (USE_BLUR with BLUR_TAPS, USE_OCCLUSION with
+// OCCLUSION_IN_GLOW when the glow pass smoothed it, USE_BLOOM), so a software rasteriser never walks code that is
+// switched off. Camera motion blur: the pixel's point is found again in the previous frame (depth and the two frames'
+// view-projections, folded into one reprojection on the CPU) and the scene is averaged along that path, more samples
+// the longer it is; a still camera gives a path shorter than half a pixel and one sample. Then ambient occlusion takes
+// its share off the ambient part (the scene pass left that share in its code), the glow (bloom and flares) is added,
+// and the result is tone mapped.
 inline const char* kCompositeFS = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
@@ -365,11 +376,19 @@ void main() {
     c /= float(BLUR_TAPS);
   }
 #endif
+#ifdef USE_BLOOM
+  vec4 glow = texture(uGlow, vUv);
+#endif
 #ifdef USE_OCCLUSION
-  c *= 1.0 - s.a * (1.0 - texture(uOcclusion, vUv).r);
+#ifdef OCCLUSION_IN_GLOW
+  float ao = glow.a;
+#else
+  float ao = texture(uOcclusion, vUv).r;
+#endif
+  c *= 1.0 - s.a * (1.0 - ao);
 #endif
 #ifdef USE_BLOOM
-  c += texture(uGlow, vUv).rgb;
+  c += glow.rgb;
 #endif
   // The tone map leaves everything up to 0.8 as it is, so the picture
   // matches the modes without effects, and rolls brighter values off
