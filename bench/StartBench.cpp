@@ -1,6 +1,8 @@
 // Start and memory of the real game, each run as its own process beside its
 // yardstick: the title's first frame against a bare window with a GL context
-// and one clear, and the resident size of 30 s of the sandbox headless.
+// and one draw (a trivial program, one triangle; the older yardstick, one
+// clear, is kept beside it), and the resident size of 30 s of the sandbox
+// headless.
 #include <benchmark/benchmark.h>
 
 #if defined(BH_GAME_PATH) && defined(BH_BARE_WINDOW_PATH)
@@ -90,6 +92,15 @@ void BM_BareWindowOneDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareWindowOneDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BareWindowOneClear(benchmark::State& state) {
+  for (auto _ : state) {
+    bool ok = false;
+    state.SetIterationTime(RunSeconds({BH_BARE_WINDOW_PATH, "--headless", "--clear-only"}, ok));
+    if (!ok) state.SkipWithError("no headless GL window");
+  }
+}
+BENCHMARK(BM_BareWindowOneClear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 30 s of the sandbox headless, sampled every quarter second: the peak, and
 // the resident size at a third, two thirds and the end of the run, which
