@@ -119,6 +119,10 @@ int main(int argc, char** argv) {
     }
     if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
   }
+  // The first scene's slow content is made on other threads while the
+  // services, the window and the renderer start here.
+  content::ScenePreparation preparation =
+      content::PrepareScene(opts.scene.empty() ? content::GameBuildList().front().name : opts.scene);
   engine.SetDataPath(dataDir);
   // "Visit our site" opens the user's browser; a headless run only logs it.
   engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));
