@@ -1,5 +1,6 @@
 #include "content/BuildList.h"
 
+#include <system_error>
 #include <thread>
 
 #include "content/assets/CampaignSounds.h"
@@ -24,7 +25,13 @@ void ScenePreparation::Wait() {
 ScenePreparation PrepareScene(const std::string& scene) {
   ScenePreparation p;
   if (std::thread::hardware_concurrency() <= 1) return p;
-  auto start = [&p](void (*work)()) { p.work_.push_back(std::async(std::launch::async, work)); };
+  auto start = [&p](void (*work)()) {
+    try {
+      p.work_.push_back(std::async(std::launch::async, work));
+    } catch (const std::system_error&) {
+      // No thread to be had: the scene makes this itself.
+    }
+  };
   const SceneNeeds needs = NeedsOf(scene);
   if (needs == SceneNeeds::Menu || needs == SceneNeeds::Level) {
     // The music loop is the longest single piece; the models and pictures

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <system_error>
 
 namespace bh::openal {
 
@@ -36,7 +37,12 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::WithDevice(void* device, Log& log) {
 
 DeviceOpening DeviceOpening::Start() {
   DeviceOpening o;
-  o.device_ = std::async(std::launch::async, [] { return static_cast<void*>(alcOpenDevice(nullptr)); });
+  o.wanted_ = true;
+  try {
+    o.device_ = std::async(std::launch::async, [] { return static_cast<void*>(alcOpenDevice(nullptr)); });
+  } catch (const std::system_error&) {
+    // No thread to be had: Take opens the device in place.
+  }
   return o;
 }
 
@@ -46,8 +52,9 @@ DeviceOpening::~DeviceOpening() {
 }
 
 std::unique_ptr<OpenAlAudio> DeviceOpening::Take(Log& log) {
-  if (!device_.valid()) return nullptr;
-  return OpenAlAudio::WithDevice(device_.get(), log);
+  if (!wanted_) return nullptr;
+  wanted_ = false;
+  return OpenAlAudio::WithDevice(device_.valid() ? device_.get() : alcOpenDevice(nullptr), log);
 }
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(Log& log, int rate) {

@@ -85,6 +85,7 @@ class DeviceOpening {
   std::unique_ptr<OpenAlAudio> Take(Log& log);
 
  private:
+  bool wanted_ = false;
   std::future<void*> device_;
 };
 
