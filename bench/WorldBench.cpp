@@ -96,6 +96,35 @@ void BM_NoiseSimplex3Scattered(benchmark::State& state) {
 }
 BENCHMARK(BM_NoiseSimplex3Scattered)->Arg(0)->Arg(1);
 
+// Rows along z at the steps the passes use: ores divide by 10 to 32, the
+// caves by 40, the terrain by its stretch (30 to 60). Rows with short steps
+// cross lattice cells more often. range(0): the divisor, range(1): 0 scalar,
+// 1 AVX2.
+void BM_NoiseSimplex3Rows(benchmark::State& state) {
+  const bool vector = state.range(1) == 1;
+  if (vector && !noise::Simplex3HasAvx2()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  const float div = float(state.range(0));
+  Samples s(4096);
+  for (size_t i = 0; i < s.x.size(); ++i) {
+    s.x[i] = (1000.0f + float(i / 1024)) / div;
+    s.y[i] = (1000.0f + float((i / 256) % 4)) / div;
+    s.z[i] = (1000.0f + float(i % 256)) / div;
+  }
+  for (auto _ : state) {
+    if (vector)
+      noise::Simplex3BatchAvx2(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
+    else
+      noise::Simplex3BatchScalar(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
+    benchmark::DoNotOptimize(s.out.data());
+  }
+  state.counters["s_per_sample"] =
+      benchmark::Counter(double(state.iterations()) * 4096, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NoiseSimplex3Rows)->ArgsProduct({{10, 20, 32, 45}, {0, 1}});
+
 constexpr int kW = 256, kH = 64;
 constexpr double kCells = double(kW) * kH * kW;
 
