@@ -49,9 +49,16 @@ struct ColumnTables {
         flat(size_t(wb)) {}
 
   void Fill(int s, int x, int wb) {
+    // The stretch is one value per 75-wide square: worked out once per
+    // square met along the column, not once per cell.
+    int square = -1;
+    float st = 0.0f;
     for (int z = 0; z < wb; ++z) {
-      // The flatness divides reals; the stretch is one value per square.
-      float st = Stretch(s, x, z);
+      if ((s + z) / 75 != square) {
+        square = (s + z) / 75;
+        st = Stretch(s, x, z);
+      }
+      // The flatness divides reals.
       float flatness =
           noise::Perlin2(static_cast<float>(s + x - 512) / 100.0f, static_cast<float>(s + z - 512) / 100.0f) * 50.0f;
       stretch[size_t(z)] = st;
@@ -70,6 +77,33 @@ struct ColumnTables {
     for (int z = 0; z < wb; ++z) out[z] = n3[size_t(z)] + rise / divisor[size_t(z)];
   }
 };
+
+// The row loops below take unaliased pointers and a plain count: a byte
+// store may alias anything, and without that promise the compiler reloads
+// every pointer and bound per cell instead of running the row in vector
+// lanes.
+
+// A terrain row's ids from its densities. Flat columns: 3 above 0.8, 6
+// above 0.1; others: 3 above 0.4, 1 above 0.1; else air.
+void TerrainIds(const float* __restrict d, const uint8_t* __restrict flat, uint8_t* __restrict row, int n) {
+  for (int z = 0; z < n; ++z) {
+    const int a = d[z] > 0.1f, b = d[z] > 0.4f, c = d[z] > 0.8f;
+    row[z] = static_cast<uint8_t>(flat[z] ? 6 * a - 3 * c : a + 2 * b);
+  }
+}
+
+void DenseFlags(const float* __restrict d, uint8_t* __restrict flags, int n) {
+  for (int z = 0; z < n; ++z) flags[z] = d[z] > 0.4f;
+}
+
+void OreHits(const float* __restrict noise, float threshold, uint8_t id, uint8_t* __restrict cells, size_t n) {
+  for (size_t i = 0; i < n; ++i) cells[i] = noise[i] >= threshold ? id : cells[i];
+}
+
+// Bedrock is never carved.
+void CaveCuts(const float* __restrict noise, uint8_t* __restrict row, int n) {
+  for (int z = 0; z < n; ++z) row[z] = noise[z] >= 0.8f && row[z] != 4 ? 0 : row[z];
+}
 
 }  // namespace
 
@@ -94,7 +128,9 @@ float TerrainDensity(int s, int wb, int hb, int x, int y, int z) {
 
 float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense) {
   const int wb = w.dimX(), hb = w.dimY();
-  if (dense) dense->assign(w.size(), 0);
+  // Every flag is written below, so a kept vector of the right size is not
+  // cleared first.
+  if (dense) dense->resize(w.size());
   uint8_t* blocks = w.data();
   uint8_t* flags = dense ? dense->data() : nullptr;
   float last = 0.0f;
@@ -108,26 +144,23 @@ float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense
         uint8_t* row = blocks + w.Index(x, y, 0);
         uint8_t* frow = flags ? flags + w.Index(x, y, 0) : nullptr;
         const bool wallX = x == 0 || x == wb - 1;
-        for (int z = 0; z < wb; ++z) {
-          float d = density[size_t(z)];
-          uint8_t id = 0;
-          if (col.flat[size_t(z)]) {
-            if (d > 0.1f) id = 6;
-            if (d > 0.8f) id = 3;
-          } else {
-            if (d > 0.1f) id = 1;
-            if (d > 0.4f) id = 3;
-          }
-          if (y == 0) id = 4;
-          if ((wallX || z == 0 || z == wb - 1) && d > 0.4f) id = 4;
-          row[z] = id;
-          if (frow) frow[z] = d > 0.4f;
+        const float* d = density.data();
+        TerrainIds(d, col.flat.data(), row, wb);
+        if (wallX) {
+          for (int z = 0; z < wb; ++z)
+            if (d[z] > 0.4f) row[z] = 4;
+        } else {
+          if (d[0] > 0.4f) row[0] = 4;
+          if (d[wb - 1] > 0.4f) row[wb - 1] = 4;
         }
+        if (y == 0) std::fill(row, row + wb, uint8_t(4));
+        if (frow) DenseFlags(d, frow, wb);
         if (x == wb - 1 && y == hb - 1) last = density[size_t(wb - 1)];
       }
+      // While the slab is still in the cache.
+      w.RecomputeHeights(x, x + 1);
     }
   });
-  ParallelFor(wb, threads, [&](int x0, int x1) { w.RecomputeHeights(x0, x1); });
   return last;
 }
 
@@ -165,7 +198,8 @@ void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dens
     std::vector<float> density(static_cast<size_t>(wb));
     std::vector<int> zs(static_cast<size_t>(wb));
     const size_t n = static_cast<size_t>(wb);
-    std::vector<float> ax(n), ay(n), az(n), out(n);
+    std::vector<float> az(n), out(n);
+    std::vector<uint8_t> ids(n);
     for (int x = x0; x < x1; ++x) {
       if (!dense) col.Fill(s, x, wb);
       for (int y = 0; y < hb; ++y) {
@@ -182,32 +216,31 @@ void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dens
             if (density[size_t(z)] > 0.4f) zs[m++] = z;
         }
         if (m == 0) continue;
+        // A row that is dense all along (most rows below the surface) is
+        // worked on in place and samples the z tables as they stand; the
+        // others gather their dense cells first and put them back after.
+        const bool whole = m == n;
+        uint8_t* cells = whole ? row : ids.data();
+        if (!whole)
+          for (size_t i = 0; i < m; ++i) ids[i] = row[zs[i]];
         for (size_t k = 0; k < 7; ++k) {
           const OreRule& r = kOres[k];
           if (r.maxY >= 0 && y > r.maxY) continue;
           float cx = static_cast<float>(s + r.offset + x) / r.divX;
           float cy = static_cast<float>(s + r.offset + y) / r.divY;
           const float* zt = zTable[k].data();
-          // A row that is dense all along (most rows below the surface)
-          // samples the z table as it stands.
-          const bool whole = m == n;
-          std::fill(ax.begin(), ax.begin() + std::ptrdiff_t(m), cx);
-          std::fill(ay.begin(), ay.begin() + std::ptrdiff_t(m), cy);
           if (!whole)
             for (size_t i = 0; i < m; ++i) az[i] = zt[zs[i]];
-          noise::Simplex3Batch(ax.data(), ay.data(), whole ? zt : az.data(), out.data(), m);
-          if (whole) {
-            for (size_t i = 0; i < m; ++i)
-              if (out[i] >= r.threshold) row[i] = r.id;
-          } else {
-            for (size_t i = 0; i < m; ++i)
-              if (out[i] >= r.threshold) row[zs[i]] = r.id;
-          }
+          noise::Simplex3Row(cx, cy, whole ? zt : az.data(), out.data(), m);
+          // Later rules overwrite earlier ones, as in rule order.
+          OreHits(out.data(), r.threshold, r.id, cells, m);
         }
+        if (!whole)
+          for (size_t i = 0; i < m; ++i) row[zs[i]] = ids[i];
       }
+      w.RecomputeHeights(x, x + 1);
     }
   });
-  ParallelFor(wb, threads, [&](int x0, int x1) { w.RecomputeHeights(x0, x1); });
 }
 
 void CavePass(BlockArray& w, int s, int threads) {
@@ -215,22 +248,19 @@ void CavePass(BlockArray& w, int s, int threads) {
   uint8_t* blocks = w.data();
   ParallelFor(wb, threads, [&](int x0, int x1) {
     const size_t n = static_cast<size_t>(wb);
-    std::vector<float> ax(n), ay(n), az(n), out(n);
+    std::vector<float> az(n), out(n);
     for (int z = 0; z < wb; ++z) az[size_t(z)] = static_cast<float>(s + z) / 40.0f;
     for (int x = x0; x < x1; ++x) {
       float cx = static_cast<float>(s + x) / 40.0f;
       for (int y = 0; y < hb; ++y) {
         uint8_t* row = blocks + w.Index(x, y, 0);
         float cy = static_cast<float>(s + y) / 40.0f;
-        std::fill(ax.begin(), ax.end(), cx);
-        std::fill(ay.begin(), ay.end(), cy);
-        noise::Simplex3Batch(ax.data(), ay.data(), az.data(), out.data(), size_t(wb));
-        for (int z = 0; z < wb; ++z)
-          if (out[size_t(z)] >= 0.8f && row[z] != 4) row[z] = 0;
+        noise::Simplex3Row(cx, cy, az.data(), out.data(), n);
+        CaveCuts(out.data(), row, wb);
       }
+      w.RecomputeHeights(x, x + 1);
     }
   });
-  ParallelFor(wb, threads, [&](int x0, int x1) { w.RecomputeHeights(x0, x1); });
 }
 
 namespace {
