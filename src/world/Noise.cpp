@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -728,19 +729,20 @@ BlockCodes MakeBlockCodes(int id) {
   return r;
 }
 
-// Blocks met before on this thread, by a hash of the first cell; the next
-// row (one step up in y) lands mostly in the same ones, and the seven ore
-// rules each keep a few hundred in use. A pure function of the cell, so
-// remembering it is exact.
+// Blocks met before on this thread, by a hash of the first cell. A block is
+// met again by the next rows up in y and the next slabs in x; the seven ore
+// rules keep about a thousand in use at once, and a table much smaller than
+// this one throws them out before their reuse. A pure function of the cell,
+// so remembering it is exact.
 struct BlockCodeTable {
-  static constexpr int kSlots = 512;
+  static constexpr int kSlots = 8192;
   int id[kSlots];
   BlockCodes codes[kSlots];
   BlockCodeTable() {
     for (int& i : id) i = -1;
   }
   const BlockCodes& Get(int cell) {
-    const unsigned slot = (unsigned(cell) * 2654435761u) >> 23;
+    const unsigned slot = (unsigned(cell) * 2654435761u) >> 19;
     if (id[slot] != cell) {
       id[slot] = cell;
       codes[slot] = MakeBlockCodes(cell);
@@ -904,7 +906,10 @@ template <class Coords>
 void RunAvx2(const Coords& at, float* out, size_t n) {
   VectorBlock blk;
   static thread_local CellCodeTable cells;
-  static thread_local BlockCodeTable blocks;
+  // On the heap: a thread that never samples does not carry it.
+  static thread_local std::unique_ptr<BlockCodeTable> blockTable;
+  if (!blockTable) blockTable = std::make_unique<BlockCodeTable>();
+  BlockCodeTable& blocks = *blockTable;
   CubeCache cache(cells);
   size_t base = 0;
   while (base + 8 <= n) {
