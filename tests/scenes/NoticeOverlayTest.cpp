@@ -56,5 +56,27 @@ TEST(NoticeOverlay, ShowsEachNoticeInTurnAndReportsTheChoice) {
   EXPECT_EQ(overlay.shownId(), 0u);
 }
 
+// The 1 that answers a notice over the title must not also press the
+// title's own "1  Play"; without a notice the same press does start the game.
+TEST(NoticeOverlay, KeysThatAnswerANoticeDoNotReachTheScreenBelow) {
+  for (const bool withNotice : {true, false}) {
+    SCOPED_TRACE(withNotice ? "a notice shown" : "no notice");
+    Engine engine;
+    engine.SetBuildList(GameBuildList());
+    InstallNoticeOverlay(engine);
+    engine.LoadSceneNow("Title");
+    engine.Step(0.02f);
+    int answered = 0;
+    if (withNotice) Notices(engine).Post({"Saved world kept aside", "text", {}, [&](int) { ++answered; }, false});
+    engine.Step(0.02f);
+    engine.input.SetKey(KeyCode::Alpha1, true);
+    engine.Step(0.02f);
+    engine.input.SetKey(KeyCode::Alpha1, false);
+    engine.RunFor(1.0);
+    EXPECT_EQ(answered, withNotice ? 1 : 0);
+    EXPECT_EQ(engine.activeSceneName() == "Title", withNotice);
+  }
+}
+
 }  // namespace
 }  // namespace bh::content

@@ -1,5 +1,7 @@
 #include "content/behaviours/MenuKeys.h"
 
+#include "content/behaviours/NoticeOverlay.h"
+
 namespace bh::content {
 
 Button* MenuKeys::Usable(int index) const {
@@ -44,6 +46,7 @@ void MenuKeys::Update() {
     Highlight(-1);
     focus = -1;
   }
+  if (!aboveNotices && NoticeHoldsKeys(gameObject().engine())) return;
   const bool navigate = !navigateOnlyWhile || navigateOnlyWhile->activeInHierarchy();
   const int row = columns > 0 ? columns : 1;
   if (navigate) {

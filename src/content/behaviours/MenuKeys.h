@@ -25,6 +25,9 @@ class MenuKeys : public Behaviour {
   int columns = 0;
   Color focusColor{0.85f, 0.55f, 0.2f, 0.95f};
   int focus = -1;
+  // The notice overlay's own keys; every other screen's keys wait while a
+  // notice covers it.
+  bool aboveNotices = false;
 
   void Update() override;
   // A shown, pressable button at that place of the list, or null.

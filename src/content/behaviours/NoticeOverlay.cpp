@@ -58,6 +58,7 @@ void NoticeOverlay::Show(const Notice& notice) {
   std::vector<std::string> labels = notice.choices;
   if (labels.empty()) labels = {"OK"};
   auto& keys = box.AddComponent<MenuKeys>();
+  keys.aboveNotices = true;
   const float width = labels.size() > 1 ? 420.0f : 300.0f;
   const float step = width + 40.0f;
   const float first = -step * float(labels.size() - 1) / 2.0f;
@@ -66,10 +67,12 @@ void NoticeOverlay::Show(const Notice& notice) {
     NoticeBoard* board = &Notices(e);
     const int index = int(i);
     Button& b = MakeButton(e, box, "Choice" + std::to_string(i), std::to_string(i + 1) + "  " + labels[i],
-                           Anchor::Bottom(), {first + step * float(i), 40}, {width, 80}, [board, id, index] {
+                           Anchor::Bottom(), {first + step * float(i), 40}, {width, 80}, [this, board, id, index] {
                              // A click that lands after the notice was answered
                              // (two in one frame) answers nothing.
-                             if (board->Current() && board->Current()->id == id) board->Choose(index);
+                             if (!board->Current() || board->Current()->id != id) return;
+                             answeredFrame_ = gameObject().engine().frameCount();
+                             board->Choose(index);
                            });
     keys.buttons.push_back(&b);
   }
@@ -81,6 +84,12 @@ std::vector<Button*> NoticeOverlay::Buttons() const {
   if (GameObject* box = box_.get())
     for (Button* b : box->GetComponentsInChildren<Button>()) out.push_back(b);
   return out;
+}
+
+bool NoticeHoldsKeys(Engine& engine) {
+  if (!Notices(engine).empty()) return true;
+  const NoticeOverlay* overlay = engine.FindObjectOfType<NoticeOverlay>();
+  return overlay && overlay->answeredFrame() == engine.frameCount();
 }
 
 NoticeOverlay& InstallNoticeOverlay(Engine& engine) {

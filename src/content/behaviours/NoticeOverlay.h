@@ -24,13 +24,21 @@ class NoticeOverlay : public Behaviour {
   // and its buttons in order.
   uint64_t shownId() const { return shownId_; }
   std::vector<Button*> Buttons() const;
+  // The frame whose key press answered a notice, -1 before any.
+  long answeredFrame() const { return answeredFrame_; }
 
  private:
   void Show(const Notice& notice);
   void Hide();
   uint64_t shownId_ = 0;
+  long answeredFrame_ = -1;
   Ref<GameObject> box_;
 };
+
+// True while a notice waits for an answer, and for the rest of the frame
+// that answered it: the press that said OK must not also press the button
+// of the screen below that has the same key.
+bool NoticeHoldsKeys(Engine& engine);
 
 // Makes the overlay's object (a canvas drawn above the scenes' own) once.
 NoticeOverlay& InstallNoticeOverlay(Engine& engine);
