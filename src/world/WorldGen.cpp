@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "platform/WorkerPool.h"
@@ -37,31 +38,32 @@ namespace {
 
 // Per-x tables of the terrain density: everything that depends on the column.
 struct ColumnTables {
-  std::vector<float> stretch, divisor, xc, zc, ys, n3;
+  std::vector<float> divisor, xc, zc, ys, n3;
   std::vector<uint8_t> flat;
+  // Where each square along the column starts, and its stretch.
+  struct Run {
+    int start;
+    float stretch;
+  };
+  std::vector<Run> runs;
   explicit ColumnTables(int wb)
-      : stretch(size_t(wb)),
-        divisor(size_t(wb)),
-        xc(size_t(wb)),
-        zc(size_t(wb)),
-        ys(size_t(wb)),
-        n3(size_t(wb)),
-        flat(size_t(wb)) {}
+      : divisor(size_t(wb)), xc(size_t(wb)), zc(size_t(wb)), ys(size_t(wb)), n3(size_t(wb)), flat(size_t(wb)) {}
 
   void Fill(int s, int x, int wb) {
     // The stretch is one value per 75-wide square: worked out once per
     // square met along the column, not once per cell.
     int square = -1;
     float st = 0.0f;
+    runs.clear();
     for (int z = 0; z < wb; ++z) {
       if ((s + z) / 75 != square) {
         square = (s + z) / 75;
         st = Stretch(s, x, z);
+        runs.push_back({z, st});
       }
       // The flatness divides reals.
       float flatness =
           noise::Perlin2(static_cast<float>(s + x - 512) / 100.0f, static_cast<float>(s + z - 512) / 100.0f) * 50.0f;
-      stretch[size_t(z)] = st;
       divisor[size_t(z)] = (flatness - 20.0f) / -3.0f + 10.0f;
       flat[size_t(z)] = flatness > 30.0f;
       xc[size_t(z)] = static_cast<float>(s + x) / st;
@@ -71,7 +73,11 @@ struct ColumnTables {
 
   // Densities of row (x, y) for every z, into out.
   void Row(int y, int hb, int wb, float* out) {
-    for (int z = 0; z < wb; ++z) ys[size_t(z)] = static_cast<float>(y) / stretch[size_t(z)];
+    // One division per square, not per cell: the same quotient.
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const int end = r + 1 < runs.size() ? runs[r + 1].start : wb;
+      std::fill(ys.begin() + runs[r].start, ys.begin() + end, static_cast<float>(y) / runs[r].stretch);
+    }
     noise::Simplex3Batch(xc.data(), ys.data(), zc.data(), n3.data(), size_t(wb));
     float rise = static_cast<float>(hb - 25 - y);
     for (int z = 0; z < wb; ++z) out[z] = n3[size_t(z)] + rise / divisor[size_t(z)];
@@ -207,9 +213,15 @@ void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dens
         // Only dense cells can take an ore, so only they are sampled.
         size_t m = 0;
         if (dense) {
+          // Most rows are dense all along or not at all; only the others
+          // are listed cell by cell.
           const uint8_t* frow = dense->data() + w.Index(x, y, 0);
-          for (int z = 0; z < wb; ++z)
-            if (frow[z]) zs[m++] = z;
+          if (!std::memchr(frow, 0, n)) {
+            m = n;
+          } else if (std::memchr(frow, 1, n)) {
+            for (int z = 0; z < wb; ++z)
+              if (frow[z]) zs[m++] = z;
+          }
         } else {
           col.Row(y, hb, wb, density.data());
           for (int z = 0; z < wb; ++z)
