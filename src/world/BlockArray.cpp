@@ -28,15 +28,16 @@ void BlockArray::RecomputeHeights() { RecomputeHeights(0, dimX_); }
 
 namespace {
 
-// The first non-air row from the top, for a whole slab's columns at once:
-// row by row along z rather than column by column down y, so that the
-// loop runs in vector lanes over contiguous bytes. Unaliased pointers, or a
-// byte load could alias the heights and every bound.
+// The highest non-air row, for a whole slab's columns at once: row by row
+// upwards along z (the last non-air row met wins) rather than column by
+// column down y, so that the loop runs in vector lanes over contiguous
+// bytes. Unaliased pointers, or a byte load could alias the heights and
+// every bound.
 void SlabTops(const uint8_t* __restrict slab, int32_t* __restrict tops, int dimY, int dimZ) {
   for (int z = 0; z < dimZ; ++z) tops[z] = -1;
-  for (int y = dimY - 1; y >= 0; --y) {
+  for (int y = 0; y < dimY; ++y) {
     const uint8_t* row = slab + size_t(y) * size_t(dimZ);
-    for (int z = 0; z < dimZ; ++z) tops[z] = tops[z] < 0 && row[z] != 0 ? y : tops[z];
+    for (int z = 0; z < dimZ; ++z) tops[z] = row[z] != 0 ? y : tops[z];
   }
 }
 

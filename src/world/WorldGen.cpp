@@ -92,9 +92,13 @@ struct ColumnTables {
 // A terrain row's ids from its densities. Flat columns: 3 above 0.8, 6
 // above 0.1; others: 3 above 0.4, 1 above 0.1; else air.
 void TerrainIds(const float* __restrict d, const uint8_t* __restrict flat, uint8_t* __restrict row, int n) {
+  // Bytes and masks throughout: a select between int results keeps the
+  // compiler from packing the comparisons into vector lanes.
   for (int z = 0; z < n; ++z) {
-    const int a = d[z] > 0.1f, b = d[z] > 0.4f, c = d[z] > 0.8f;
-    row[z] = static_cast<uint8_t>(flat[z] ? 6 * a - 3 * c : a + 2 * b);
+    const uint8_t a = d[z] > 0.1f, b = d[z] > 0.4f, c = d[z] > 0.8f;
+    const uint8_t hill = static_cast<uint8_t>(a + 2 * b), flatId = static_cast<uint8_t>(6 * a - 3 * c);
+    const uint8_t pick = static_cast<uint8_t>(-flat[z]);
+    row[z] = static_cast<uint8_t>((flatId & pick) | (hill & ~pick));
   }
 }
 
