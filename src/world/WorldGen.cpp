@@ -174,24 +174,6 @@ float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense
   return last;
 }
 
-namespace {
-
-struct OreRule {
-  int offset;
-  float divX, divY, divZ;
-  float threshold;
-  int maxY;  // -1: no limit
-  uint8_t id;
-};
-constexpr OreRule kOres[7] = {
-    {512, 10.0f, 10.0f, 10.0f, 0.875f, -1, 8},   {256, 14.0f, 18.0f, 14.0f, 0.92f, 63, 9},
-    {1028, 17.0f, 17.0f, 17.0f, 0.94f, 31, 10},  {2048, 20.0f, 20.0f, 20.0f, 0.94f, 51, 11},
-    {4096, 20.0f, 20.0f, 20.0f, 0.955f, 44, 12}, {1000, 30.0f, 30.0f, 30.0f, 0.9f, -1, 1},
-    {2000, 32.0f, 32.0f, 32.0f, 0.9f, -1, 7},
-};
-
-}  // namespace
-
 void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dense) {
   const int wb = w.dimX(), hb = w.dimY();
   uint8_t* blocks = w.data();
@@ -201,7 +183,8 @@ void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dens
   std::vector<float> zTable[7];
   for (size_t r = 0; r < 7; ++r) {
     zTable[r].resize(size_t(wb));
-    for (int z = 0; z < wb; ++z) zTable[r][size_t(z)] = static_cast<float>(s + kOres[r].offset + z) / kOres[r].divZ;
+    for (int z = 0; z < wb; ++z)
+      zTable[r][size_t(z)] = static_cast<float>(s + kOreRules[r].offset + z) / kOreRules[r].divZ;
   }
   ParallelFor(wb, threads, [&](int x0, int x1) {
     ColumnTables col(wb);
@@ -240,7 +223,7 @@ void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dens
         if (!whole)
           for (size_t i = 0; i < m; ++i) ids[i] = row[zs[i]];
         for (size_t k = 0; k < 7; ++k) {
-          const OreRule& r = kOres[k];
+          const OreRule& r = kOreRules[k];
           if (r.maxY >= 0 && y > r.maxY) continue;
           float cx = static_cast<float>(s + r.offset + x) / r.divX;
           float cy = static_cast<float>(s + r.offset + y) / r.divY;
