@@ -189,53 +189,55 @@ void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dens
   ParallelFor(wb, threads, [&](int x0, int x1) {
     ColumnTables col(wb);
     std::vector<float> density(static_cast<size_t>(wb));
-    std::vector<int> zs(static_cast<size_t>(wb));
     const size_t n = static_cast<size_t>(wb);
-    std::vector<float> az(n), out(n);
-    std::vector<uint8_t> ids(n);
+    std::vector<float> out(n);
+    // The row's runs of dense cells, [start, end) pairs.
+    std::vector<int> runs;
+    runs.reserve(n + 1);
+    auto listRuns = [&](auto isDense) {
+      for (int z = 0; z < wb;) {
+        while (z < wb && !isDense(z)) ++z;
+        if (z == wb) break;
+        runs.push_back(z);
+        while (z < wb && isDense(z)) ++z;
+        runs.push_back(z);
+      }
+    };
     for (int x = x0; x < x1; ++x) {
       if (!dense) col.Fill(s, x, wb);
       for (int y = 0; y < hb; ++y) {
         uint8_t* row = blocks + w.Index(x, y, 0);
-        // Only dense cells can take an ore, so only they are sampled.
-        size_t m = 0;
+        // Only dense cells can take an ore, so only they are sampled: in
+        // runs along the row, each straight from the z tables and worked on
+        // in place. Most rows are dense all along or not at all.
+        runs.clear();
         if (dense) {
-          // Most rows are dense all along or not at all; only the others
-          // are listed cell by cell.
           const uint8_t* frow = dense->data() + w.Index(x, y, 0);
           if (!std::memchr(frow, 0, n)) {
-            m = n;
+            runs = {0, wb};
           } else if (std::memchr(frow, 1, n)) {
-            for (int z = 0; z < wb; ++z)
-              if (frow[z]) zs[m++] = z;
+            listRuns([frow](int z) { return frow[z] != 0; });
           }
         } else {
           col.Row(y, hb, wb, density.data());
-          for (int z = 0; z < wb; ++z)
-            if (density[size_t(z)] > 0.4f) zs[m++] = z;
+          const float* d = density.data();
+          listRuns([d](int z) { return d[z] > 0.4f; });
         }
-        if (m == 0) continue;
-        // A row that is dense all along (most rows below the surface) is
-        // worked on in place and samples the z tables as they stand; the
-        // others gather their dense cells first and put them back after.
-        const bool whole = m == n;
-        uint8_t* cells = whole ? row : ids.data();
-        if (!whole)
-          for (size_t i = 0; i < m; ++i) ids[i] = row[zs[i]];
+        if (runs.empty()) continue;
         for (size_t k = 0; k < 7; ++k) {
           const OreRule& r = kOreRules[k];
           if (r.maxY >= 0 && y > r.maxY) continue;
           float cx = static_cast<float>(s + r.offset + x) / r.divX;
           float cy = static_cast<float>(s + r.offset + y) / r.divY;
           const float* zt = zTable[k].data();
-          if (!whole)
-            for (size_t i = 0; i < m; ++i) az[i] = zt[zs[i]];
-          noise::Simplex3Row(cx, cy, whole ? zt : az.data(), out.data(), m);
-          // Later rules overwrite earlier ones, as in rule order.
-          OreHits(out.data(), r.threshold, r.id, cells, m);
+          for (size_t i = 0; i < runs.size(); i += 2) {
+            const int a = runs[i];
+            const size_t len = size_t(runs[i + 1] - a);
+            noise::Simplex3Row(cx, cy, zt + a, out.data() + a, len);
+            // Later rules overwrite earlier ones, as in rule order.
+            OreHits(out.data() + a, r.threshold, r.id, row + a, len);
+          }
         }
-        if (!whole)
-          for (size_t i = 0; i < m; ++i) row[zs[i]] = ids[i];
       }
       w.RecomputeHeights(x, x + 1);
     }
