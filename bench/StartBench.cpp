@@ -1,6 +1,8 @@
 // Start and memory of the real game, each run as its own process beside its
 // yardstick: the title's first frame against a bare window with a GL context
-// and one clear, and the resident size of 30 s of the sandbox headless.
+// and one draw (a trivial program, one triangle; the older yardstick, one
+// clear, is kept beside it), and the resident size of 30 s of the sandbox
+// headless.
 #include <benchmark/benchmark.h>
 
 #if defined(BH_GAME_PATH) && defined(BH_BARE_WINDOW_PATH)
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,17 +73,32 @@ double RunSeconds(const std::vector<std::string>& args, bool& ok) {
 }
 
 // The game quits after its first frame of the title.
-void BM_TitleFirstFrame(benchmark::State& state) {
+void TitleFirstFrame(benchmark::State& state, const std::string& game) {
   const fs::path dir = Scratch("title");
   for (auto _ : state) {
     bool ok = false;
-    state.SetIterationTime(RunSeconds(
-        {BH_GAME_PATH, "--headless", "--scene", "Title", "--quit-after", "0", "--data-dir", dir.string()}, ok));
+    state.SetIterationTime(
+        RunSeconds({game, "--headless", "--scene", "Title", "--quit-after", "0", "--data-dir", dir.string()}, ok));
     if (!ok) state.SkipWithError("the game did not start headless");
   }
   fs::remove_all(dir);
 }
+
+void BM_TitleFirstFrame(benchmark::State& state) { TitleFirstFrame(state, BH_GAME_PATH); }
 BENCHMARK(BM_TitleFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// BH_BENCH_OTHER_GAME=path times another build of the game (an older one,
+// say) in the same process, beside this one and the yardsticks.
+const bool kOtherGame = [] {
+  const char* other = std::getenv("BH_BENCH_OTHER_GAME");
+  if (other && *other)
+    benchmark::RegisterBenchmark("BM_TitleFirstFrameOtherGame",
+                                 [path = std::string(other)](benchmark::State& s) { TitleFirstFrame(s, path); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+  return true;
+}();
 
 void BM_BareWindowOneDraw(benchmark::State& state) {
   for (auto _ : state) {
@@ -90,6 +108,15 @@ void BM_BareWindowOneDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareWindowOneDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BareWindowOneClear(benchmark::State& state) {
+  for (auto _ : state) {
+    bool ok = false;
+    state.SetIterationTime(RunSeconds({BH_BARE_WINDOW_PATH, "--headless", "--clear-only"}, ok));
+    if (!ok) state.SkipWithError("no headless GL window");
+  }
+}
+BENCHMARK(BM_BareWindowOneClear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 30 s of the sandbox headless, sampled every quarter second: the peak, and
 // the resident size at a third, two thirds and the end of the run, which

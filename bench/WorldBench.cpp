@@ -96,6 +96,35 @@ void BM_NoiseSimplex3Scattered(benchmark::State& state) {
 }
 BENCHMARK(BM_NoiseSimplex3Scattered)->Arg(0)->Arg(1);
 
+// Rows along z at the steps the passes use: ores divide by 10 to 32, the
+// caves by 40, the terrain by its stretch (30 to 60). Rows with short steps
+// cross lattice cells more often. range(0): the divisor, range(1): 0 scalar,
+// 1 AVX2.
+void BM_NoiseSimplex3Rows(benchmark::State& state) {
+  const bool vector = state.range(1) == 1;
+  if (vector && !noise::Simplex3HasAvx2()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  const float div = float(state.range(0));
+  Samples s(4096);
+  for (size_t i = 0; i < s.x.size(); ++i) {
+    s.x[i] = (1000.0f + float(i / 1024)) / div;
+    s.y[i] = (1000.0f + float((i / 256) % 4)) / div;
+    s.z[i] = (1000.0f + float(i % 256)) / div;
+  }
+  for (auto _ : state) {
+    if (vector)
+      noise::Simplex3BatchAvx2(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
+    else
+      noise::Simplex3BatchScalar(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
+    benchmark::DoNotOptimize(s.out.data());
+  }
+  state.counters["s_per_sample"] =
+      benchmark::Counter(double(state.iterations()) * 4096, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NoiseSimplex3Rows)->ArgsProduct({{10, 20, 32, 45}, {0, 1}});
+
 constexpr int kW = 256, kH = 64;
 constexpr double kCells = double(kW) * kH * kW;
 
@@ -160,26 +189,103 @@ void BM_ThreePassesFirstGenerator(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreePassesFirstGenerator)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// The noise floor of the three passes: as many samples as they take on this
-// world (one per cell for terrain and caves, one per rule that applies for
-// each dense cell in the ore pass), at the best batch rate, on generation
-// rows. One thread; the pool's floor is this divided by the cores.
-void BM_GenerationNoiseFloor(benchmark::State& state) {
+// The three passes' samples on the world BM_ThreePasses builds: one per
+// cell for terrain and caves, one per rule that applies for each dense cell
+// in the ore pass.
+size_t GenerationSamples() {
   static const size_t samples = [] {
     BlockArray w(kW, kH, kW);
     std::vector<uint8_t> dense;
     gen::TerrainPass(w, 777, 0, &dense);
-    const int limits[7] = {-1, 63, 31, 51, 44, -1, -1};
     size_t n = 2 * size_t(kCells);
     for (int x = 0; x < kW; ++x)
       for (int y = 0; y < kH; ++y) {
         size_t denseInRow = 0;
         for (int z = 0; z < kW; ++z) denseInRow += dense[w.Index(x, y, z)];
-        for (int limit : limits)
-          if (limit < 0 || y <= limit) n += denseInRow;
+        for (const gen::OreRule& r : gen::kOreRules)
+          if (r.maxY < 0 || y <= r.maxY) n += denseInRow;
       }
     return n;
   }();
+  return samples;
+}
+
+// The noise floor of the three passes: the very coordinates they sample, in
+// their order (terrain by rows of the stretched lattice, each ore rule over
+// its dense cells, caves), slab by slab through the fastest batch entry
+// point, with only the noise calls timed. Rows with short steps cross more
+// lattice cells than evenly stepped ones, so this is the rate the noise
+// reaches on these samples. range(0): 0, one batch call per slab and pass;
+// 1, the ore and cave rows one call each through the row entry point (the
+// terrain's x and y change along a row). The floor is the faster of the
+// two. One thread; the pool's floor is this divided by the cores.
+void BM_GenerationNoiseFloor(benchmark::State& state) {
+  const int s = 777;
+  const bool rows = state.range(0) == 1;
+  BlockArray w(kW, kH, kW);
+  std::vector<uint8_t> dense;
+  gen::TerrainPass(w, s, 0, &dense);
+  std::vector<float> xs, ys, zs, out(size_t(kH) * kW), st(kW);
+  std::vector<size_t> starts;
+  xs.reserve(out.size()), ys.reserve(out.size()), zs.reserve(out.size());
+  auto add = [&](float x, float y, float z) { xs.push_back(x), ys.push_back(y), zs.push_back(z); };
+  size_t samples = 0;
+  for (auto _ : state) {
+    std::chrono::duration<double> noise{0};
+    samples = 0;
+    for (int x = 0; x < kW; ++x) {
+      for (int z = 0; z < kW; ++z) st[size_t(z)] = gen::Stretch(s, x, z);
+      for (int pass = 0; pass < 9; ++pass) {
+        xs.clear(), ys.clear(), zs.clear();
+        if (pass == 0) {
+          for (int y = 0; y < kH; ++y)
+            for (int z = 0; z < kW; ++z) {
+              const float t = st[size_t(z)];
+              add(float(s + x) / t, float(y) / t, float(s + z) / t);
+            }
+        } else if (pass <= 7) {
+          const gen::OreRule& r = gen::kOreRules[pass - 1];
+          for (int y = 0; y < kH; ++y) {
+            if (r.maxY >= 0 && y > r.maxY) continue;
+            for (int z = 0; z < kW; ++z)
+              if (dense[w.Index(x, y, z)])
+                add(float(s + r.offset + x) / r.divX, float(s + r.offset + y) / r.divY,
+                    float(s + r.offset + z) / r.divZ);
+          }
+        } else {
+          for (int y = 0; y < kH; ++y)
+            for (int z = 0; z < kW; ++z) add(float(s + x) / 40.0f, float(s + y) / 40.0f, float(s + z) / 40.0f);
+        }
+        // Where each row of the slab starts: x and y hold along it.
+        starts.clear();
+        for (size_t i = 0; i < xs.size(); ++i)
+          if (i == 0 || xs[i] != xs[i - 1] || ys[i] != ys[i - 1]) starts.push_back(i);
+        starts.push_back(xs.size());
+        const auto t0 = std::chrono::steady_clock::now();
+        if (rows && pass > 0) {
+          for (size_t r = 0; r + 1 < starts.size(); ++r) {
+            const size_t i = starts[r];
+            noise::Simplex3Row(xs[i], ys[i], zs.data() + i, out.data() + i, starts[r + 1] - i);
+          }
+        } else {
+          noise::Simplex3Batch(xs.data(), ys.data(), zs.data(), out.data(), xs.size());
+        }
+        benchmark::DoNotOptimize(out.data());
+        noise += std::chrono::steady_clock::now() - t0;
+        samples += xs.size();
+      }
+    }
+    state.SetIterationTime(noise.count());
+  }
+  if (samples != GenerationSamples()) state.SkipWithError("the floor's samples are not the passes' samples");
+  state.counters["samples"] = double(samples);
+}
+BENCHMARK(BM_GenerationNoiseFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same count of samples on rows evenly stepped by 1/45 in 4096-sample
+// calls: the floor as first measured, kept to compare with earlier figures.
+void BM_GenerationNoiseFloorEvenRows(benchmark::State& state) {
+  const size_t samples = GenerationSamples();
   Samples s(4096);
   for (auto _ : state) {
     for (size_t done = 0; done < samples; done += 4096) {
@@ -189,7 +295,7 @@ void BM_GenerationNoiseFloor(benchmark::State& state) {
   }
   state.counters["samples"] = double(samples);
 }
-BENCHMARK(BM_GenerationNoiseFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GenerationNoiseFloorEvenRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A sandbox in a headless engine, as the play tool builds it.
 struct Sandbox {

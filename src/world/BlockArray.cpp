@@ -26,14 +26,26 @@ void BlockArray::Set(int x, int y, int z, uint8_t id) {
 
 void BlockArray::RecomputeHeights() { RecomputeHeights(0, dimX_); }
 
-void BlockArray::RecomputeHeights(int x0, int x1) {
-  for (int x = x0; x < x1; ++x) {
-    for (int z = 0; z < dimZ_; ++z) {
-      int t = dimY_ - 1;
-      while (t >= 0 && bytes_[Index(x, t, z)] == 0) --t;
-      tops_[size_t(x) * dimZ_ + z] = t;
-    }
+namespace {
+
+// The highest non-air row, for a whole slab's columns at once: row by row
+// upwards along z (the last non-air row met wins) rather than column by
+// column down y, so that the loop runs in vector lanes over contiguous
+// bytes. Unaliased pointers, or a byte load could alias the heights and
+// every bound.
+void SlabTops(const uint8_t* __restrict slab, int32_t* __restrict tops, int dimY, int dimZ) {
+  for (int z = 0; z < dimZ; ++z) tops[z] = -1;
+  for (int y = 0; y < dimY; ++y) {
+    const uint8_t* row = slab + size_t(y) * size_t(dimZ);
+    for (int z = 0; z < dimZ; ++z) tops[z] = row[z] != 0 ? y : tops[z];
   }
+}
+
+}  // namespace
+
+void BlockArray::RecomputeHeights(int x0, int x1) {
+  for (int x = x0; x < x1; ++x)
+    SlabTops(bytes_.data() + Index(x, 0, 0), tops_.data() + size_t(x) * dimZ_, dimY_, dimZ_);
 }
 
 bool BlockArray::Assign(int dimX, int dimY, int dimZ, std::vector<uint8_t> bytes) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -569,7 +570,10 @@ struct alignas(32) VectorOffsets {
   // Which of the cell cube's eight vertices (i step + 2 k step + 4 j step)
   // each corner is.
   uint32_t vertexSteps[8];
-  constexpr VectorOffsets() : f1(), f2(), steps(), pairSteps(), vertexSteps() {
+  // Which of the 3 x 3 x 3 vertices from a lane's cell (i step + 3 j step +
+  // 9 k step) each corner is.
+  uint32_t blockSteps[8];
+  constexpr VectorOffsets() : f1(), f2(), steps(), pairSteps(), vertexSteps(), blockSteps() {
     for (int idx = 0; idx < 8; ++idx) {
       const Offsets& o = kOffsets.v[idx];
       for (int a = 0; a < 3; ++a) {
@@ -582,6 +586,9 @@ struct alignas(32) VectorOffsets {
       pairSteps[idx] = c1 << 8 | c2 << 16 | 3u << 24;
       const uint32_t v1 = uint32_t(o.f1[0] != 0.0f) + 2 * c1, v2 = uint32_t(o.f2[0] != 0.0f) + 2 * c2;
       vertexSteps[idx] = v1 << 8 | v2 << 16 | 7u << 24;
+      const uint32_t b1 = uint32_t(o.f1[0] != 0.0f) + 3 * uint32_t(o.f1[1] != 0.0f) + 9 * uint32_t(o.f1[2] != 0.0f);
+      const uint32_t b2 = uint32_t(o.f2[0] != 0.0f) + 3 * uint32_t(o.f2[1] != 0.0f) + 9 * uint32_t(o.f2[2] != 0.0f);
+      blockSteps[idx] = b1 << 8 | b2 << 16 | 13u << 24;
     }
   }
 };
@@ -699,9 +706,86 @@ struct CubeCache {
   }
 };
 
+// The gradient codes of the 3 x 3 x 3 lattice vertices from cell (i, j, k) =
+// the bytes of id, vertex (a, b, c) steps along (i, j, k) in byte
+// a + 3b + 9c. Eight samples whose cells all lie in the 2 x 2 x 2 block of
+// cells from there find every corner's code among these 27 bytes. Along the
+// generation rows that is nearly every group of eight, even where a short
+// step crosses two or three cells in one group.
+struct alignas(32) BlockCodes {
+  uint8_t v[32];
+};
+
+BlockCodes MakeBlockCodes(int id) {
+  const unsigned ii = unsigned(id) & 255, jj = unsigned(id) >> 8 & 255, kk = unsigned(id) >> 16 & 255;
+  BlockCodes r{};
+  for (unsigned c = 0; c < 3; ++c)
+    for (unsigned b = 0; b < 3; ++b) {
+      // perm repeats every 256 entries, so stepping the masked sums and
+      // masking again reads what the textbook form reads.
+      const unsigned p = kPairs.v[((jj + b) & 255) * 257 + ((kk + c) & 255)];
+      for (unsigned a = 0; a < 3; ++a) r.v[a + 3 * b + 9 * c] = kGradCodes.v[(ii + a + p) & 255];
+    }
+  return r;
+}
+
+// Blocks met before on this thread, by a hash of the first cell. A block is
+// met again by the next rows up in y and the next slabs in x; the seven ore
+// rules keep about a thousand in use at once, and a table much smaller than
+// this one throws them out before their reuse. A pure function of the cell,
+// so remembering it is exact.
+struct BlockCodeTable {
+  static constexpr int kSlots = 8192;
+  int id[kSlots];
+  BlockCodes codes[kSlots];
+  BlockCodeTable() {
+    for (int& i : id) i = -1;
+  }
+  const BlockCodes& Get(int cell) {
+    const unsigned slot = (unsigned(cell) * 2654435761u) >> 19;
+    if (id[slot] != cell) {
+      id[slot] = cell;
+      codes[slot] = MakeBlockCodes(cell);
+    }
+    return codes[slot];
+  }
+};
+
+// Where stage one reads its coordinates: three arrays, or a row along z
+// with x and y the same for every sample.
+struct ArrayCoords {
+  const float *xs, *ys, *zs;
+  __attribute__((target("avx2"), always_inline)) __m256 X(size_t q) const { return _mm256_loadu_ps(xs + q); }
+  __attribute__((target("avx2"), always_inline)) __m256 Y(size_t q) const { return _mm256_loadu_ps(ys + q); }
+  __attribute__((target("avx2"), always_inline)) __m256 Z(size_t q) const { return _mm256_loadu_ps(zs + q); }
+  ArrayCoords From(size_t base) const { return {xs + base, ys + base, zs + base}; }
+  // The last r < 8 samples, repeated up to a whole group in pad.
+  ArrayCoords Tail(size_t base, size_t r, float (&pad)[3][8]) const {
+    for (size_t q = 0; q < 8; ++q) {
+      const size_t from = base + std::min(q, r - 1);
+      pad[0][q] = xs[from], pad[1][q] = ys[from], pad[2][q] = zs[from];
+    }
+    return {pad[0], pad[1], pad[2]};
+  }
+};
+
+struct RowCoords {
+  float x, y;
+  const float* zs;
+  __attribute__((target("avx2"), always_inline)) __m256 X(size_t) const { return _mm256_set1_ps(x); }
+  __attribute__((target("avx2"), always_inline)) __m256 Y(size_t) const { return _mm256_set1_ps(y); }
+  __attribute__((target("avx2"), always_inline)) __m256 Z(size_t q) const { return _mm256_loadu_ps(zs + q); }
+  RowCoords From(size_t base) const { return {x, y, zs + base}; }
+  RowCoords Tail(size_t base, size_t r, float (&pad)[3][8]) const {
+    for (size_t q = 0; q < 8; ++q) pad[2][q] = zs[base + std::min(q, r - 1)];
+    return {x, y, pad[2]};
+  }
+};
+
 // Stage one, m a multiple of 8: the cell and its hashes.
-__attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float* ys, const float* zs, size_t m,
-                                                   CubeCache& cache, VectorBlock& blk) {
+template <class Coords>
+__attribute__((target("avx2"))) void CellStageAvx2(const Coords& at, size_t m, CubeCache& cache, BlockCodeTable& blocks,
+                                                   VectorBlock& blk) {
   const __m256 f3 = _mm256_set1_ps(F3);
   const __m256 g3 = _mm256_set1_ps(G3);
   // Each 32-bit lane's first byte in all four of its bytes: as a shuffle
@@ -713,9 +797,9 @@ __attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float*
   const int* pairs = reinterpret_cast<const int*>(kPairs.v);
   const VectorOffsets& vo = kVectorOffsets;
   for (size_t q = 0; q < m; q += 8) {
-    const __m256 x = _mm256_loadu_ps(xs + q);
-    const __m256 y = _mm256_loadu_ps(ys + q);
-    const __m256 z = _mm256_loadu_ps(zs + q);
+    const __m256 x = at.X(q);
+    const __m256 y = at.Y(q);
+    const __m256 z = at.Z(q);
     const __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(x, y), z), f3);
     const __m256 fi = _mm256_floor_ps(_mm256_add_ps(x, s));
     const __m256 fj = _mm256_floor_ps(_mm256_add_ps(y, s));
@@ -742,8 +826,21 @@ __attribute__((target("avx2"))) void CellStageAvx2(const float* xs, const float*
     const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(cell));
     const __m256i last = _mm256_permutevar8x32_epi32(cell, _mm256_set1_epi32(7));
     const __m256i inFirst = _mm256_cmpeq_epi32(cell, first);
+    // Each lane's cell from the first lane's, as steps of 0 or 1 per axis.
+    const __m256i di = _mm256_sub_epi32(i, _mm256_broadcastd_epi32(_mm256_castsi256_si128(i)));
+    const __m256i dj = _mm256_sub_epi32(j, _mm256_broadcastd_epi32(_mm256_castsi256_si128(j)));
+    const __m256i dk = _mm256_sub_epi32(k, _mm256_broadcastd_epi32(_mm256_castsi256_si128(k)));
     __m256i codes;
-    if (_mm256_movemask_epi8(_mm256_or_si256(inFirst, _mm256_cmpeq_epi32(cell, last))) == -1) {
+    if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(di, dj), dk), _mm256_set1_epi32(~1))) {
+      const BlockCodes& bc = blocks.Get(_mm256_cvtsi256_si32(cell));
+      const __m256i rel = _mm256_add_epi32(_mm256_add_epi32(di, _mm256_add_epi32(dj, _mm256_slli_epi32(dj, 1))),
+                                           _mm256_add_epi32(dk, _mm256_slli_epi32(dk, 3)));
+      const __m256i idx = _mm256_add_epi8(_mm256_shuffle_epi8(rel, laneBase), Steps(order, vo.blockSteps));
+      const __m256i lo = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bc.v)));
+      const __m256i hi = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bc.v + 16)));
+      // Indices up to 26: bit 4 picks the upper sixteen.
+      codes = _mm256_blendv_epi8(_mm256_shuffle_epi8(lo, idx), _mm256_shuffle_epi8(hi, idx), _mm256_slli_epi16(idx, 3));
+    } else if (_mm256_movemask_epi8(_mm256_or_si256(inFirst, _mm256_cmpeq_epi32(cell, last))) == -1) {
       const __m256i vertex = Steps(order, vo.vertexSteps);
       const __m256i a = _mm256_shuffle_epi8(cache.Codes(_mm256_cvtsi256_si32(cell)), vertex);
       const __m256i b = _mm256_shuffle_epi8(cache.Codes(_mm256_cvtsi256_si32(last)), vertex);
@@ -801,26 +898,41 @@ __attribute__((target("avx2"))) void CornerStageAvx2(const VectorBlock& blk, siz
   }
 }
 
-}  // namespace
-
 // Like the scalar path, in blocks and stages, so that the long chain of
-// one group of eight overlaps the next group's.
-void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+// one group of eight overlaps the next group's. A last group of fewer than
+// eight is padded with copies of its last sample: lanes never mix, so the
+// copies change nothing and are not written out.
+template <class Coords>
+void RunAvx2(const Coords& at, float* out, size_t n) {
   VectorBlock blk;
   static thread_local CellCodeTable cells;
+  // On the heap: a thread that never samples does not carry it.
+  static thread_local std::unique_ptr<BlockCodeTable> blockTable;
+  if (!blockTable) blockTable = std::make_unique<BlockCodeTable>();
+  BlockCodeTable& blocks = *blockTable;
   CubeCache cache(cells);
   size_t base = 0;
-  for (; base + 8 <= n; base += kBlock) {
+  while (base + 8 <= n) {
     const size_t m = std::min(kBlock, (n - base) & ~size_t(7));
-    CellStageAvx2(xs + base, ys + base, zs + base, m, cache, blk);
+    CellStageAvx2(at.From(base), m, cache, blocks, blk);
     CornerStageAvx2(blk, m, out + base);
-    if (m < kBlock) {
-      base += m;
-      break;
-    }
+    base += m;
   }
-  if (base < n) Simplex3BatchScalar(xs + base, ys + base, zs + base, out + base, n - base);
+  if (base < n) {
+    float pad[3][8], tail[8];
+    CellStageAvx2(at.Tail(base, n - base, pad), 8, cache, blocks, blk);
+    CornerStageAvx2(blk, 8, tail);
+    std::copy(tail, tail + (n - base), out + base);
+  }
 }
+
+}  // namespace
+
+void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+  RunAvx2(ArrayCoords{xs, ys, zs}, out, n);
+}
+
+void Simplex3RowAvx2(float x, float y, const float* zs, float* out, size_t n) { RunAvx2(RowCoords{x, y, zs}, out, n); }
 
 bool Simplex3HasAvx2() {
   static const bool has = [] {
@@ -835,6 +947,7 @@ bool Simplex3HasAvx2() {
 void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
   Simplex3BatchScalar(xs, ys, zs, out, n);
 }
+void Simplex3RowAvx2(float x, float y, const float* zs, float* out, size_t n) { Simplex3RowScalar(x, y, zs, out, n); }
 bool Simplex3HasAvx2() { return false; }
 
 #endif
@@ -846,6 +959,21 @@ void Simplex3Batch(const float* xs, const float* ys, const float* zs, float* out
     Simplex3BatchAvx2(xs, ys, zs, out, n);
   else
     Simplex3BatchScalar(xs, ys, zs, out, n);
+}
+
+void Simplex3RowScalar(float x, float y, const float* zs, float* out, size_t n) {
+  float xs[kBlock], ys[kBlock];
+  std::fill(xs, xs + kBlock, x);
+  std::fill(ys, ys + kBlock, y);
+  for (size_t base = 0; base < n; base += kBlock)
+    Simplex3BatchScalar(xs, ys, zs + base, out + base, std::min(kBlock, n - base));
+}
+
+void Simplex3Row(float x, float y, const float* zs, float* out, size_t n) {
+  if (gVectorEnabled.load(std::memory_order_relaxed) && Simplex3HasAvx2())
+    Simplex3RowAvx2(x, y, zs, out, n);
+  else
+    Simplex3RowScalar(x, y, zs, out, n);
 }
 
 float Perlin2(float a, float b) { return (stb_perlin_noise3(a, b, 0.0f, 0, 0, 0) + 1.0f) * 0.5f; }

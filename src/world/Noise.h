@@ -33,6 +33,11 @@ void Simplex3Batch(const float* xs, const float* ys, const float* zs, float* out
 void Simplex3BatchScalar(const float* xs, const float* ys, const float* zs, float* out, size_t n);
 void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n);
 bool Simplex3HasAvx2();
+// out[i] = Simplex3(x, y, zs[i]) for i < n: a row along z, as the generation
+// passes sample, without spelling out x and y per sample. The same paths.
+void Simplex3Row(float x, float y, const float* zs, float* out, size_t n);
+void Simplex3RowScalar(float x, float y, const float* zs, float* out, size_t n);
+void Simplex3RowAvx2(float x, float y, const float* zs, float* out, size_t n);
 // Lets tests and benchmarks force the scalar path; returns the previous setting.
 bool SetSimplex3VectorEnabled(bool enabled);
 

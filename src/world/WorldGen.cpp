@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "platform/WorkerPool.h"
@@ -37,24 +38,32 @@ namespace {
 
 // Per-x tables of the terrain density: everything that depends on the column.
 struct ColumnTables {
-  std::vector<float> stretch, divisor, xc, zc, ys, n3;
+  std::vector<float> divisor, xc, zc, ys, n3;
   std::vector<uint8_t> flat;
+  // Where each square along the column starts, and its stretch.
+  struct Run {
+    int start;
+    float stretch;
+  };
+  std::vector<Run> runs;
   explicit ColumnTables(int wb)
-      : stretch(size_t(wb)),
-        divisor(size_t(wb)),
-        xc(size_t(wb)),
-        zc(size_t(wb)),
-        ys(size_t(wb)),
-        n3(size_t(wb)),
-        flat(size_t(wb)) {}
+      : divisor(size_t(wb)), xc(size_t(wb)), zc(size_t(wb)), ys(size_t(wb)), n3(size_t(wb)), flat(size_t(wb)) {}
 
   void Fill(int s, int x, int wb) {
+    // The stretch is one value per 75-wide square: worked out once per
+    // square met along the column, not once per cell.
+    int square = -1;
+    float st = 0.0f;
+    runs.clear();
     for (int z = 0; z < wb; ++z) {
-      // The flatness divides reals; the stretch is one value per square.
-      float st = Stretch(s, x, z);
+      if ((s + z) / 75 != square) {
+        square = (s + z) / 75;
+        st = Stretch(s, x, z);
+        runs.push_back({z, st});
+      }
+      // The flatness divides reals.
       float flatness =
           noise::Perlin2(static_cast<float>(s + x - 512) / 100.0f, static_cast<float>(s + z - 512) / 100.0f) * 50.0f;
-      stretch[size_t(z)] = st;
       divisor[size_t(z)] = (flatness - 20.0f) / -3.0f + 10.0f;
       flat[size_t(z)] = flatness > 30.0f;
       xc[size_t(z)] = static_cast<float>(s + x) / st;
@@ -64,12 +73,47 @@ struct ColumnTables {
 
   // Densities of row (x, y) for every z, into out.
   void Row(int y, int hb, int wb, float* out) {
-    for (int z = 0; z < wb; ++z) ys[size_t(z)] = static_cast<float>(y) / stretch[size_t(z)];
+    // One division per square, not per cell: the same quotient.
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const int end = r + 1 < runs.size() ? runs[r + 1].start : wb;
+      std::fill(ys.begin() + runs[r].start, ys.begin() + end, static_cast<float>(y) / runs[r].stretch);
+    }
     noise::Simplex3Batch(xc.data(), ys.data(), zc.data(), n3.data(), size_t(wb));
     float rise = static_cast<float>(hb - 25 - y);
     for (int z = 0; z < wb; ++z) out[z] = n3[size_t(z)] + rise / divisor[size_t(z)];
   }
 };
+
+// The row loops below take unaliased pointers and a plain count: a byte
+// store may alias anything, and without that promise the compiler reloads
+// every pointer and bound per cell instead of running the row in vector
+// lanes.
+
+// A terrain row's ids from its densities. Flat columns: 3 above 0.8, 6
+// above 0.1; others: 3 above 0.4, 1 above 0.1; else air.
+void TerrainIds(const float* __restrict d, const uint8_t* __restrict flat, uint8_t* __restrict row, int n) {
+  // Bytes and masks throughout: a select between int results keeps the
+  // compiler from packing the comparisons into vector lanes.
+  for (int z = 0; z < n; ++z) {
+    const uint8_t a = d[z] > 0.1f, b = d[z] > 0.4f, c = d[z] > 0.8f;
+    const uint8_t hill = static_cast<uint8_t>(a + 2 * b), flatId = static_cast<uint8_t>(6 * a - 3 * c);
+    const uint8_t pick = static_cast<uint8_t>(-flat[z]);
+    row[z] = static_cast<uint8_t>((flatId & pick) | (hill & ~pick));
+  }
+}
+
+void DenseFlags(const float* __restrict d, uint8_t* __restrict flags, int n) {
+  for (int z = 0; z < n; ++z) flags[z] = d[z] > 0.4f;
+}
+
+void OreHits(const float* __restrict noise, float threshold, uint8_t id, uint8_t* __restrict cells, size_t n) {
+  for (size_t i = 0; i < n; ++i) cells[i] = noise[i] >= threshold ? id : cells[i];
+}
+
+// Bedrock is never carved.
+void CaveCuts(const float* __restrict noise, uint8_t* __restrict row, int n) {
+  for (int z = 0; z < n; ++z) row[z] = noise[z] >= 0.8f && row[z] != 4 ? 0 : row[z];
+}
 
 }  // namespace
 
@@ -94,7 +138,9 @@ float TerrainDensity(int s, int wb, int hb, int x, int y, int z) {
 
 float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense) {
   const int wb = w.dimX(), hb = w.dimY();
-  if (dense) dense->assign(w.size(), 0);
+  // Every flag is written below, so a kept vector of the right size is not
+  // cleared first.
+  if (dense) dense->resize(w.size());
   uint8_t* blocks = w.data();
   uint8_t* flags = dense ? dense->data() : nullptr;
   float last = 0.0f;
@@ -108,46 +154,25 @@ float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense
         uint8_t* row = blocks + w.Index(x, y, 0);
         uint8_t* frow = flags ? flags + w.Index(x, y, 0) : nullptr;
         const bool wallX = x == 0 || x == wb - 1;
-        for (int z = 0; z < wb; ++z) {
-          float d = density[size_t(z)];
-          uint8_t id = 0;
-          if (col.flat[size_t(z)]) {
-            if (d > 0.1f) id = 6;
-            if (d > 0.8f) id = 3;
-          } else {
-            if (d > 0.1f) id = 1;
-            if (d > 0.4f) id = 3;
-          }
-          if (y == 0) id = 4;
-          if ((wallX || z == 0 || z == wb - 1) && d > 0.4f) id = 4;
-          row[z] = id;
-          if (frow) frow[z] = d > 0.4f;
+        const float* d = density.data();
+        TerrainIds(d, col.flat.data(), row, wb);
+        if (wallX) {
+          for (int z = 0; z < wb; ++z)
+            if (d[z] > 0.4f) row[z] = 4;
+        } else {
+          if (d[0] > 0.4f) row[0] = 4;
+          if (d[wb - 1] > 0.4f) row[wb - 1] = 4;
         }
+        if (y == 0) std::fill(row, row + wb, uint8_t(4));
+        if (frow) DenseFlags(d, frow, wb);
         if (x == wb - 1 && y == hb - 1) last = density[size_t(wb - 1)];
       }
+      // While the slab is still in the cache.
+      w.RecomputeHeights(x, x + 1);
     }
   });
-  ParallelFor(wb, threads, [&](int x0, int x1) { w.RecomputeHeights(x0, x1); });
   return last;
 }
-
-namespace {
-
-struct OreRule {
-  int offset;
-  float divX, divY, divZ;
-  float threshold;
-  int maxY;  // -1: no limit
-  uint8_t id;
-};
-constexpr OreRule kOres[7] = {
-    {512, 10.0f, 10.0f, 10.0f, 0.875f, -1, 8},   {256, 14.0f, 18.0f, 14.0f, 0.92f, 63, 9},
-    {1028, 17.0f, 17.0f, 17.0f, 0.94f, 31, 10},  {2048, 20.0f, 20.0f, 20.0f, 0.94f, 51, 11},
-    {4096, 20.0f, 20.0f, 20.0f, 0.955f, 44, 12}, {1000, 30.0f, 30.0f, 30.0f, 0.9f, -1, 1},
-    {2000, 32.0f, 32.0f, 32.0f, 0.9f, -1, 7},
-};
-
-}  // namespace
 
 void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dense) {
   const int wb = w.dimX(), hb = w.dimY();
@@ -158,56 +183,65 @@ void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dens
   std::vector<float> zTable[7];
   for (size_t r = 0; r < 7; ++r) {
     zTable[r].resize(size_t(wb));
-    for (int z = 0; z < wb; ++z) zTable[r][size_t(z)] = static_cast<float>(s + kOres[r].offset + z) / kOres[r].divZ;
+    for (int z = 0; z < wb; ++z)
+      zTable[r][size_t(z)] = static_cast<float>(s + kOreRules[r].offset + z) / kOreRules[r].divZ;
   }
   ParallelFor(wb, threads, [&](int x0, int x1) {
     ColumnTables col(wb);
     std::vector<float> density(static_cast<size_t>(wb));
-    std::vector<int> zs(static_cast<size_t>(wb));
     const size_t n = static_cast<size_t>(wb);
-    std::vector<float> ax(n), ay(n), az(n), out(n);
+    std::vector<float> out(n);
+    // The row's runs of dense cells, [start, end) pairs.
+    std::vector<int> runs;
+    runs.reserve(n + 1);
+    auto listRuns = [&](auto isDense) {
+      for (int z = 0; z < wb;) {
+        while (z < wb && !isDense(z)) ++z;
+        if (z == wb) break;
+        runs.push_back(z);
+        while (z < wb && isDense(z)) ++z;
+        runs.push_back(z);
+      }
+    };
     for (int x = x0; x < x1; ++x) {
       if (!dense) col.Fill(s, x, wb);
       for (int y = 0; y < hb; ++y) {
         uint8_t* row = blocks + w.Index(x, y, 0);
-        // Only dense cells can take an ore, so only they are sampled.
-        size_t m = 0;
+        // Only dense cells can take an ore, so only they are sampled: in
+        // runs along the row, each straight from the z tables and worked on
+        // in place. Most rows are dense all along or not at all.
+        runs.clear();
         if (dense) {
           const uint8_t* frow = dense->data() + w.Index(x, y, 0);
-          for (int z = 0; z < wb; ++z)
-            if (frow[z]) zs[m++] = z;
+          if (!std::memchr(frow, 0, n)) {
+            runs = {0, wb};
+          } else if (std::memchr(frow, 1, n)) {
+            listRuns([frow](int z) { return frow[z] != 0; });
+          }
         } else {
           col.Row(y, hb, wb, density.data());
-          for (int z = 0; z < wb; ++z)
-            if (density[size_t(z)] > 0.4f) zs[m++] = z;
+          const float* d = density.data();
+          listRuns([d](int z) { return d[z] > 0.4f; });
         }
-        if (m == 0) continue;
+        if (runs.empty()) continue;
         for (size_t k = 0; k < 7; ++k) {
-          const OreRule& r = kOres[k];
+          const OreRule& r = kOreRules[k];
           if (r.maxY >= 0 && y > r.maxY) continue;
           float cx = static_cast<float>(s + r.offset + x) / r.divX;
           float cy = static_cast<float>(s + r.offset + y) / r.divY;
           const float* zt = zTable[k].data();
-          // A row that is dense all along (most rows below the surface)
-          // samples the z table as it stands.
-          const bool whole = m == n;
-          std::fill(ax.begin(), ax.begin() + std::ptrdiff_t(m), cx);
-          std::fill(ay.begin(), ay.begin() + std::ptrdiff_t(m), cy);
-          if (!whole)
-            for (size_t i = 0; i < m; ++i) az[i] = zt[zs[i]];
-          noise::Simplex3Batch(ax.data(), ay.data(), whole ? zt : az.data(), out.data(), m);
-          if (whole) {
-            for (size_t i = 0; i < m; ++i)
-              if (out[i] >= r.threshold) row[i] = r.id;
-          } else {
-            for (size_t i = 0; i < m; ++i)
-              if (out[i] >= r.threshold) row[zs[i]] = r.id;
+          for (size_t i = 0; i < runs.size(); i += 2) {
+            const int a = runs[i];
+            const size_t len = size_t(runs[i + 1] - a);
+            noise::Simplex3Row(cx, cy, zt + a, out.data() + a, len);
+            // Later rules overwrite earlier ones, as in rule order.
+            OreHits(out.data() + a, r.threshold, r.id, row + a, len);
           }
         }
       }
+      w.RecomputeHeights(x, x + 1);
     }
   });
-  ParallelFor(wb, threads, [&](int x0, int x1) { w.RecomputeHeights(x0, x1); });
 }
 
 void CavePass(BlockArray& w, int s, int threads) {
@@ -215,22 +249,19 @@ void CavePass(BlockArray& w, int s, int threads) {
   uint8_t* blocks = w.data();
   ParallelFor(wb, threads, [&](int x0, int x1) {
     const size_t n = static_cast<size_t>(wb);
-    std::vector<float> ax(n), ay(n), az(n), out(n);
+    std::vector<float> az(n), out(n);
     for (int z = 0; z < wb; ++z) az[size_t(z)] = static_cast<float>(s + z) / 40.0f;
     for (int x = x0; x < x1; ++x) {
       float cx = static_cast<float>(s + x) / 40.0f;
       for (int y = 0; y < hb; ++y) {
         uint8_t* row = blocks + w.Index(x, y, 0);
         float cy = static_cast<float>(s + y) / 40.0f;
-        std::fill(ax.begin(), ax.end(), cx);
-        std::fill(ay.begin(), ay.end(), cy);
-        noise::Simplex3Batch(ax.data(), ay.data(), az.data(), out.data(), size_t(wb));
-        for (int z = 0; z < wb; ++z)
-          if (out[size_t(z)] >= 0.8f && row[z] != 4) row[z] = 0;
+        noise::Simplex3Row(cx, cy, az.data(), out.data(), n);
+        CaveCuts(out.data(), row, wb);
       }
+      w.RecomputeHeights(x, x + 1);
     }
   });
-  ParallelFor(wb, threads, [&](int x0, int x1) { w.RecomputeHeights(x0, x1); });
 }
 
 namespace {

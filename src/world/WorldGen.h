@@ -40,6 +40,24 @@ float TerrainDensity(int s, int wb, int hb, int x, int y, int z);
 // (density above 0.4) for the ore pass. Returns the density of the last cell
 // in visiting order.
 float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense);
+// The ore rules in the order they are applied (a later hit overwrites an
+// earlier one): a dense cell takes `id` where the simplex noise at
+// ((s + offset + x) / divX, (s + offset + y) / divY, (s + offset + z) / divZ)
+// is at least `threshold`, up to row `maxY` (-1: no limit).
+struct OreRule {
+  int offset;
+  float divX, divY, divZ;
+  float threshold;
+  int maxY;
+  uint8_t id;
+};
+inline constexpr OreRule kOreRules[7] = {
+    {512, 10.0f, 10.0f, 10.0f, 0.875f, -1, 8},   {256, 14.0f, 18.0f, 14.0f, 0.92f, 63, 9},
+    {1028, 17.0f, 17.0f, 17.0f, 0.94f, 31, 10},  {2048, 20.0f, 20.0f, 20.0f, 0.94f, 51, 11},
+    {4096, 20.0f, 20.0f, 20.0f, 0.955f, 44, 12}, {1000, 30.0f, 30.0f, 30.0f, 0.9f, -1, 1},
+    {2000, 32.0f, 32.0f, 32.0f, 0.9f, -1, 7},
+};
+
 // `dense` as produced by TerrainPass, or null to compute the densities again.
 void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dense);
 void CavePass(BlockArray& w, int s, int threads);

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "content/BuildList.h"
+#include "content/assets/CampaignSounds.h"
 #include "content/assets/GameAssets.h"
 
 namespace bh::assets {
@@ -186,6 +189,26 @@ TEST(SoundBankTest, FourClipsPerStemFallsAndAMusicLoop) {
   EXPECT_EQ(source.clip->name, "music");
   EXPECT_EQ(source.clip->frequency, music->frequency);
   EXPECT_TRUE(source.clip->samples == music->samples);
+}
+
+// The first scene's slow content is started on other threads while the game
+// opens its window; whoever asks for it meanwhile waits for the one object.
+TEST(ScenePreparationTest, TheTitlesMusicIsMadeOnceWhoeverAsksFirst) {
+  content::ScenePreparation preparation = content::PrepareScene("Title");
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_EQ(preparation.started(), 2u);
+  }
+  std::vector<std::shared_ptr<AudioClip>> got(6);
+  std::vector<std::thread> askers;
+  for (auto& clip : got) askers.emplace_back([&clip] { clip = CampaignClip("menuMusic"); });
+  for (auto& t : askers) t.join();
+  preparation.Wait();
+  ASSERT_TRUE(got[0]);
+  for (auto& clip : got) EXPECT_EQ(clip, CampaignClip("menuMusic"));
+  EXPECT_GT(got[0]->Length(), 8.0f);
+  EXPECT_EQ(CampaignClip("noSuchClip"), nullptr);
+  EXPECT_EQ(content::PrepareScene("NoSuchScene").started(), 0u);
+  EXPECT_EQ(content::PrepareScene("Worlds").started(), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gl/GlTestContext.h"
 #include "gl/PixelProbe.h"
 #include "gl/SmallSandbox.h"
+#include "platform/gl/GlFont.h"
 #include "platform/gl/GlRenderer.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
@@ -163,6 +164,23 @@ TEST_F(RenderTest, TextWrapsInsideItsRectAndDrawsChineseWhereAFontHasIt) {
   EXPECT_GT(cjk, 60);
   // Alpha 0.5 over black: at most half brightness.
   EXPECT_EQ(CountIn({160, 10, 120, 100}, [](const Color32& c) { return c.r > 140; }), 0);
+}
+
+// The fallback font is megabytes: read when a glyph the main font lacks is
+// first asked for, not for a screen of Latin text.
+TEST(GlFontTest, TheFallbackFontIsReadForTheFirstGlyphOnlyItHas) {
+  BH_REQUIRE_GL(window);
+  Log log;
+  gl::GlFont font(log);
+  ASSERT_TRUE(font.ok());
+  EXPECT_GT(font.Measure("Blockhaven: 1-4, Tab and Return", 22), 100.0f);
+  EXPECT_EQ(font.fontsRead(), 1u);
+  if (!std::ifstream("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf").good())
+    GTEST_SKIP() << "no fallback font installed (fonts-droid-fallback)";
+  EXPECT_GT(font.Measure("显示插屏", 20), 40.0f);
+  EXPECT_EQ(font.fontsRead(), 2u);
+  font.Measure("显示 again", 20);
+  EXPECT_EQ(font.fontsRead(), 2u);
 }
 
 TEST_F(RenderTest, MeshesUploadOnceAndAgainOnlyWhenRebuilt) {

@@ -182,5 +182,22 @@ TEST_F(AudioTest, ThePlayersVolumesScaleTheMixAndEachKindOfSource) {
   engine.RemoveFrameListener(&follower);
 }
 
+// The game opens the default device on a thread of its own while its window
+// opens: what it takes is what opening in place gives (a device, or none
+// with the same line), and an opening given up closes what it opened.
+TEST(DeviceOpeningTest, TakesWhatOpeningInPlaceGivesAndCanBeGivenUp) {
+  Log inPlace, beside;
+  const bool direct = OpenAlAudio::OpenDefault(inPlace) != nullptr;
+  const bool opened = DeviceOpening::Start().Take(beside) != nullptr;
+  EXPECT_EQ(opened, direct);
+  ASSERT_EQ(beside.lines().size(), inPlace.lines().size());
+  for (size_t i = 0; i < beside.lines().size(); ++i) EXPECT_EQ(beside.lines()[i].text, inPlace.lines()[i].text);
+  EXPECT_EQ(beside.Contains("audio: no output device, the game runs silent"), !direct);
+  { DeviceOpening givenUp = DeviceOpening::Start(); }
+  Log none;
+  EXPECT_EQ(DeviceOpening().Take(none), nullptr);  // never started: no device and nothing said
+  EXPECT_TRUE(none.lines().empty());
+}
+
 }  // namespace
 }  // namespace bh::openal

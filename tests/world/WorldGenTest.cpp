@@ -47,6 +47,17 @@ TEST(WorldGen, SameSeedSameBytesOnAnyPoolAndNoisePath) {
   EXPECT_FALSE(one.bytes() == Generate(4243, 64, 64, 1).bytes());
 }
 
+// Every column's height is its highest non-air cell, as the shade test and
+// the streaming read it.
+void ExpectHeightsFollowBytes(const BlockArray& w, const char* after) {
+  for (int x = 0; x < w.dimX(); ++x)
+    for (int z = 0; z < w.dimZ(); ++z) {
+      int top = w.dimY() - 1;
+      while (top >= 0 && w.Get(x, top, z) == 0) --top;
+      ASSERT_EQ(w.ColumnTop(x, z), top) << "after " << after << " at " << x << "," << z;
+    }
+}
+
 // The fast passes against the plain cell-by-cell ones, on one thread and on
 // the pool, on the vector noise path and the scalar one.
 TEST(WorldGen, PassesMatchThePlainCellByCellGenerator) {
@@ -59,8 +70,11 @@ TEST(WorldGen, PassesMatchThePlainCellByCellGenerator) {
         BlockArray w(40, 72, 40);
         std::vector<uint8_t> dense;
         gen::TerrainPass(w, s, threads, &dense);
+        ExpectHeightsFollowBytes(w, "terrain");
         gen::OrePass(w, s, threads, &dense);
+        ExpectHeightsFollowBytes(w, "ores");
         gen::CavePass(w, s, threads);
+        ExpectHeightsFollowBytes(w, "caves");
         noise::SetSimplex3VectorEnabled(was);
         EXPECT_TRUE(w.bytes() == ref.bytes()) << "seed " << s << " threads " << threads << " vector " << vector;
       }

@@ -166,6 +166,33 @@ TEST(WorldNoise, BatchesOfEveryLengthAndOffsetAgree) {
   }
 }
 
+TEST(WorldNoise, RowsAgreeWithSingleCalls) {
+  // A row holds x and y and steps z: the passes' short steps (where a group
+  // of eight crosses several cells), jumps, negatives and far-out values, at
+  // lengths with and without a partial last group, on both paths.
+  Random rng;
+  rng.InitState(31);
+  const size_t n = 4096;
+  const std::vector<float> zs = MixedCoordinates(rng, n, 2);
+  std::vector<float> steps(300);
+  for (size_t i = 0; i < steps.size(); ++i) steps[i] = float(1000 + int(i)) / 10.0f;
+  const float fixed[][2] = {{100.1f, 101.2f}, {0.0f, 0.0f}, {-3.3f, 7.25f}, {45.5f, -0.0f}, {1.0e7f, 3.0f}};
+  for (bool vector : {false, true}) {
+    const bool was = SetSimplex3VectorEnabled(vector);
+    for (const auto& xy : fixed)
+      for (const std::vector<float>* z : {&zs, static_cast<const std::vector<float>*>(&steps)})
+        for (size_t len : {size_t(5), size_t(64), size_t(203), z->size()}) {
+          std::vector<float> out(len + 1, 12345.0f);
+          Simplex3Row(xy[0], xy[1], z->data(), out.data(), len);
+          for (size_t i = 0; i < len; ++i)
+            ASSERT_TRUE(SameBits(out[i], Simplex3Reference(xy[0], xy[1], (*z)[i])))
+                << "vector " << vector << " at " << xy[0] << "," << xy[1] << "," << (*z)[i];
+          EXPECT_EQ(out[len], 12345.0f);
+        }
+    SetSimplex3VectorEnabled(was);
+  }
+}
+
 TEST(WorldNoise, BatchesAgreeOnLatticePointsAndNegativeZero) {
   // Exact zero offsets, ties between them (which pick the simplex corners)
   // and negative zero, which the batches take on their fast paths while a

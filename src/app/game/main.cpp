@@ -119,6 +119,12 @@ int main(int argc, char** argv) {
     }
     if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
   }
+  // The first scene's slow content is made on other threads while the
+  // services, the window and the renderer start here.
+  content::ScenePreparation preparation =
+      content::PrepareScene(opts.scene.empty() ? content::GameBuildList().front().name : opts.scene);
+  // So is the sound device, asking the sound server (headless runs have none).
+  openal::DeviceOpening audioOpening = opts.headless ? openal::DeviceOpening() : openal::DeviceOpening::Start();
   engine.SetDataPath(dataDir);
   // "Visit our site" opens the user's browser; a headless run only logs it.
   engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));
@@ -175,8 +181,7 @@ int main(int argc, char** argv) {
     }
   }
   // Headless runs are for machines and scripts: no sound.
-  std::unique_ptr<openal::OpenAlAudio> audio;
-  if (!opts.headless) audio = openal::OpenAlAudio::OpenDefault(engine.log);
+  std::unique_ptr<openal::OpenAlAudio> audio = audioOpening.Take(engine.log);
   SilentAudio silent;
   if (audio) {
     engine.AddFrameListener(audio.get());

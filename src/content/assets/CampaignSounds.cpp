@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "content/assets/SoundBank.h"
@@ -155,11 +156,23 @@ std::shared_ptr<AudioClip> Make(const std::string& name) {
 }  // namespace
 
 std::shared_ptr<AudioClip> CampaignClip(const std::string& name) {
-  static std::map<std::string, std::shared_ptr<AudioClip>> made;
-  if (auto it = made.find(name); it != made.end()) return it->second;
-  auto clip = Make(name);
-  if (clip) made[name] = clip;
-  return clip;
+  // The first scene's music may be asked for from a thread preparing it
+  // while the game starts: whoever asks second waits for the one clip.
+  struct Made {
+    std::once_flag once;
+    std::shared_ptr<AudioClip> clip;
+  };
+  static std::mutex guard;
+  static std::map<std::string, std::shared_ptr<Made>> made;
+  std::shared_ptr<Made> entry;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    std::shared_ptr<Made>& slot = made[name];
+    if (!slot) slot = std::make_shared<Made>();
+    entry = slot;
+  }
+  std::call_once(entry->once, [&] { entry->clip = Make(name); });
+  return entry->clip;
 }
 
 }  // namespace bh::assets

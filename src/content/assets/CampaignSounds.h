@@ -12,7 +12,8 @@
 namespace bh::assets {
 
 // "click", "buy", "refuse", "jump", "land", "hurt", "fall", "pickup", "door",
-// "win", "tick", "menuMusic", "levelMusic"; null for any other name.
+// "win", "tick", "menuMusic", "levelMusic"; null for any other name. Safe to
+// ask from any thread; each clip is made once.
 std::shared_ptr<AudioClip> CampaignClip(const std::string& name);
 
 }  // namespace bh::assets

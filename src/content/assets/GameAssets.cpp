@@ -53,14 +53,7 @@ GameAssets Make() {
     clip.channels = loop->channels;
     clip.samples = std::move(loop->samples);
   };
-  auto white = std::make_shared<Texture>();
-  white->name = "white";
-  white->width = white->height = 4;
-  white->pixels.assign(16, Color32{255, 255, 255, 255});
-  white->version = 1;
-  a.whiteSprite = std::make_shared<Sprite>();
-  a.whiteSprite->name = "white";
-  a.whiteSprite->texture = white;
+  a.whiteSprite = WhiteSprite();
   return a;
 }
 
@@ -70,6 +63,21 @@ std::shared_ptr<AudioClip> GameAssets::FindClip(const std::string& name) const {
   for (auto& c : clips)
     if (c->name == name) return c;
   return music && music->name == name ? music : nullptr;
+}
+
+const std::shared_ptr<Sprite>& WhiteSprite() {
+  static const std::shared_ptr<Sprite> sprite = [] {
+    auto white = std::make_shared<Texture>();
+    white->name = "white";
+    white->width = white->height = 4;
+    white->pixels.assign(16, Color32{255, 255, 255, 255});
+    white->version = 1;
+    auto s = std::make_shared<Sprite>();
+    s->name = "white";
+    s->texture = white;
+    return s;
+  }();
+  return sprite;
 }
 
 const GameAssets& Assets() {

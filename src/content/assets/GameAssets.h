@@ -34,6 +34,11 @@ struct GameAssets {
 // Made on first use; the same object for the rest of the run.
 const GameAssets& Assets();
 
+// The plain white sprite of panels and buttons (the one in Assets()), on its
+// own: the menus need it, and asking for it must not make the whole
+// sandbox's atlas, sounds and music before a title can show.
+const std::shared_ptr<Sprite>& WhiteSprite();
+
 // Builds the short particle burst of a broken block or a landing on `o`:
 // the particle system and a renderer with its own copy of the particle
 // material (each burst gets its block's texture).

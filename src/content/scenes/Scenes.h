@@ -12,6 +12,12 @@ namespace bh::content {
 
 std::vector<SceneEntry> GameScenes();
 
+// What a scene asks for first among the slow things to make: a menu screen
+// the campaign's models, the level tiles and the menu music; a level those
+// with its own music and the sandbox's assets; the sandbox its assets.
+enum class SceneNeeds { Nothing, Menu, Level, Sandbox };
+SceneNeeds NeedsOf(const std::string& scene);
+
 // Scene factories, one per scene (or family of scenes).
 void BuildTitleScene(Engine& e);
 void BuildLoadingScene(Engine& e);

@@ -35,7 +35,7 @@ GameObject& MakePanel(Engine& e, GameObject& parent, const std::string& name, An
                       Color color) {
   GameObject& o = MakeChild(e, parent, name, a, pos, size);
   auto& img = o.AddComponent<Image>();
-  img.sprite = assets::Assets().whiteSprite;
+  img.sprite = assets::WhiteSprite();
   img.color = color;
   return o;
 }

@@ -1,6 +1,8 @@
 // The web client of the game: libcurl's multi interface, advanced once a frame
 // from the engine's frame end, so no thread of ours ever runs. Only HTTPS is
-// spoken, with the peer's certificate and host name verified.
+// spoken, with the peer's certificate and host name verified. libcurl is
+// opened (and TLS set up) when the first request is made; where it cannot be
+// loaded every request fails at once with the reason.
 #pragma once
 
 #include <cstddef>

@@ -51,22 +51,10 @@ uint8_t B(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.
 }  // namespace
 
 GlFont::GlFont(Log& log) : log_(log) {
-  for (const char* path : kFontFiles) {
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f) continue;
-    auto face = std::make_unique<Face>();
-    // In one read: the fallback font is megabytes, and reading it a byte at
-    // a time was a good part of the title's start.
-    const std::streamoff size = f.tellg();
-    if (size <= 0) continue;
-    face->data.resize(size_t(size));
-    f.seekg(0);
-    if (!f.read(reinterpret_cast<char*>(face->data.data()), size)) continue;
-    if (face->data.empty() ||
-        !stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0)))
-      continue;
-    fonts_.push_back(std::move(face));
-  }
+  // The first font found sets the metrics; the fallbacks after it are read
+  // only when a glyph none of the fonts read so far has is asked for (the
+  // Chinese one alone is megabytes, and most screens never need it).
+  while (nextFile_ < std::size(kFontFiles) && fonts_.empty()) ReadNextFont();
   if (fonts_.empty()) log_.Error("renderer: no interface font found (install fonts-dejavu-core); text is not drawn");
   atlas_.assign(size_t(kAtlasSize) * kAtlasSize, 0);
   glGenTextures(1, &texture_);
@@ -81,17 +69,40 @@ GlFont::GlFont(Log& log) : log_(log) {
 
 GlFont::~GlFont() { glDeleteTextures(1, &texture_); }
 
+bool GlFont::ReadNextFont() {
+  if (nextFile_ >= std::size(kFontFiles)) return false;
+  const char* path = kFontFiles[nextFile_++];
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  if (!f) return false;
+  auto face = std::make_unique<Face>();
+  // In one read: reading a font a byte at a time was a good part of the
+  // title's start.
+  const std::streamoff size = f.tellg();
+  if (size <= 0) return false;
+  face->data.resize(size_t(size));
+  f.seekg(0);
+  if (!f.read(reinterpret_cast<char*>(face->data.data()), size)) return false;
+  if (!stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0))) return false;
+  fonts_.push_back(std::move(face));
+  return true;
+}
+
 const GlFont::Glyph& GlFont::GetGlyph(uint32_t cp, int px) {
   uint64_t key = (uint64_t(cp) << 16) | uint64_t(px & 0xffff);
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
   Glyph g;
-  Face* face = fonts_.front().get();
+  // The first font, in the order of the files, that has the glyph; the main
+  // font draws its missing-glyph box when none has it.
+  Face* face = nullptr;
   for (auto& f : fonts_)
     if (stbtt_FindGlyphIndex(&f->info, int(cp))) {
       face = f.get();
       break;
     }
+  while (!face && nextFile_ < std::size(kFontFiles))
+    if (ReadNextFont() && stbtt_FindGlyphIndex(&fonts_.back()->info, int(cp))) face = fonts_.back().get();
+  if (!face) face = fonts_.front().get();
   float scale = stbtt_ScaleForPixelHeight(&face->info, float(px));
   int adv = 0, lsb = 0;
   stbtt_GetCodepointHMetrics(&face->info, int(cp), &adv, &lsb);

@@ -1,6 +1,7 @@
 // Interface text: glyphs rasterised with stb_truetype from DejaVu Sans (and a
 // fallback font for scripts it lacks, such as Chinese, where one is
-// installed) into one grey atlas, baked on first use per size.
+// installed, read the first time it is needed) into one grey atlas, baked on
+// first use per size.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -29,6 +30,8 @@ class GlFont {
   GlFont(const GlFont&) = delete;
   GlFont& operator=(const GlFont&) = delete;
   bool ok() const { return !fonts_.empty(); }
+  // How many font files have been read so far.
+  size_t fontsRead() const { return fonts_.size(); }
   GLuint texture() const { return texture_; }
 
   // Appends the quads of `text` laid out in `rect` (pixels, origin bottom
@@ -47,7 +50,11 @@ class GlFont {
     int x = 0, y = 0, w = 0, h = 0;         // in the atlas
   };
   const Glyph& GetGlyph(uint32_t codepoint, int pixelSize);
+  // Reads the next font file on the list; false when there is none or it
+  // cannot be read.
+  bool ReadNextFont();
   std::vector<std::unique_ptr<Face>> fonts_;
+  size_t nextFile_ = 0;  // the next font file not tried yet
   std::unordered_map<uint64_t, Glyph> glyphs_;
   std::vector<uint8_t> atlas_;
   int penX_ = 1, penY_ = 1, rowH_ = 0;

@@ -21,7 +21,7 @@ void SetMat(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m
 
 }  // namespace
 
-GlRenderer::GlRenderer(Log& log) : log_(log), post_(log) {
+GlRenderer::GlRenderer(Log& log) : log_(log) {
   const std::string sceneCode = shaders::kSceneCodeLib;
   ok_ = world_.Build("world", shaders::kWorldVS, (sceneCode + shaders::kWorldFS).c_str(), log) &&
         shadow_.Build("shadow", shaders::kShadowVS, shaders::kShadowFS, log) &&
@@ -58,6 +58,11 @@ GlRenderer::GlRenderer(Log& log) : log_(log), post_(log) {
     log_.Info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   }
+}
+
+GlPostChain& GlRenderer::postChain() {
+  if (!post_) post_ = std::make_unique<GlPostChain>(log_);
+  return *post_;
 }
 
 GlRenderer::~GlRenderer() {
@@ -691,12 +696,13 @@ void GlRenderer::Render(Engine& engine) {
   for (size_t i = 0; i < cams.size(); ++i) {
     // Only the first camera's picture goes through its effects; cameras
     // drawn over it (depth only cleared) and the interface stay sharp.
-    const bool post = i == 0 && post_.Begin(width_, height_, EffectsOf(*cams[0]));
-    sceneFbo_ = post ? post_.sceneFramebuffer() : 0;
+    const PostRequest request = i == 0 ? EffectsOf(*cams[0]) : PostRequest{};
+    const bool post = i == 0 && (post_ || request.any()) && postChain().Begin(width_, height_, request);
+    sceneFbo_ = post ? post_->sceneFramebuffer() : 0;
     sceneCode_ = post;
     DrawCamera(engine, *cams[i], i == 0, light);
     if (post)
-      post_.Finish(proj_, cams[0]->orthographic, viewProj_, prevViewProj_, prevValid_ && prevCamera_ == cams[0]);
+      post_->Finish(proj_, cams[0]->orthographic, viewProj_, prevViewProj_, prevValid_ && prevCamera_ == cams[0]);
     if (i == 0) {
       prevCamera_ = cams[0];
       prevViewProj_ = viewProj_;

@@ -51,7 +51,9 @@ class GlRenderer : public FrameListener {
 
   const FrameStats& stats() const { return stats_; }
   GlMeshCache& meshCache() { return meshes_; }
-  GlPostChain& postChain() { return post_; }
+  // Made, and its programs built, the first time a camera asks for an
+  // effect (or this is called): most screens have none.
+  GlPostChain& postChain();
 
   int shadowMapSize = 2048;
   // Benchmarks only: everything but the draw calls themselves, to time the
@@ -116,7 +118,7 @@ class GlRenderer : public FrameListener {
   bool ok_ = false;
   GlProgram world_, shadow_, ui_, sky_;
   GlMeshCache meshes_;
-  GlPostChain post_;
+  std::unique_ptr<GlPostChain> post_;
   std::unique_ptr<GlTextureCache> textures_;
   std::unique_ptr<GlFont> font_;
   GLuint dynVao_ = 0, dynVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, skyVao_ = 0;

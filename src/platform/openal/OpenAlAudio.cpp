@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <system_error>
 
 namespace bh::openal {
 
@@ -17,9 +18,11 @@ float SafePitch(float p) { return std::clamp(std::fabs(p), 0.01f, 8.0f); }
 float SafeGain(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
-std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenDefault(Log& log) {
+std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenDefault(Log& log) { return WithDevice(alcOpenDevice(nullptr), log); }
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::WithDevice(void* device, Log& log) {
   std::unique_ptr<OpenAlAudio> a(new OpenAlAudio(log));
-  a->device_ = alcOpenDevice(nullptr);
+  a->device_ = device;
   if (!a->device_) {
     log.Info("audio: no output device, the game runs silent");
     return nullptr;
@@ -30,6 +33,28 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenDefault(Log& log) {
     return nullptr;
   }
   return a;
+}
+
+DeviceOpening DeviceOpening::Start() {
+  DeviceOpening o;
+  o.wanted_ = true;
+  try {
+    o.device_ = std::async(std::launch::async, [] { return static_cast<void*>(alcOpenDevice(nullptr)); });
+  } catch (const std::system_error&) {
+    // No thread to be had: Take opens the device in place.
+  }
+  return o;
+}
+
+DeviceOpening::~DeviceOpening() {
+  if (!device_.valid()) return;
+  if (void* d = device_.get()) alcCloseDevice(Dev(d));
+}
+
+std::unique_ptr<OpenAlAudio> DeviceOpening::Take(Log& log) {
+  if (!wanted_) return nullptr;
+  wanted_ = false;
+  return OpenAlAudio::WithDevice(device_.valid() ? device_.get() : alcOpenDevice(nullptr), log);
 }
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(Log& log, int rate) {

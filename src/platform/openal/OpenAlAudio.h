@@ -4,6 +4,7 @@
 // cut each other off. Clips become OpenAL buffers on first use.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +39,10 @@ class OpenAlAudio : public FrameListener {
   size_t bufferCount() const { return buffers_.size(); }
 
  private:
+  friend class DeviceOpening;
   OpenAlAudio(Log& log) : log_(log) {}
+  // Takes an opened device (null: none) and makes its context current.
+  static std::unique_ptr<OpenAlAudio> WithDevice(void* device, Log& log);
   struct Voices {
     std::weak_ptr<const int> life;
     unsigned main = 0;
@@ -64,6 +68,25 @@ class OpenAlAudio : public FrameListener {
   std::unordered_map<const AudioSource*, Voices> voices_;
   std::vector<unsigned> pool_;
   long frames_ = 0;
+};
+
+// The default output device opened on a thread of its own: asking the sound
+// server takes a while, and the window and the renderer can open meanwhile.
+// Take makes the audio from it (waiting if need be), exactly as OpenDefault
+// would; a device never taken is closed with the opening.
+class DeviceOpening {
+ public:
+  static DeviceOpening Start();
+  DeviceOpening() = default;
+  DeviceOpening(DeviceOpening&&) = default;
+  DeviceOpening& operator=(DeviceOpening&&) = delete;
+  ~DeviceOpening();
+  // Null (and a log line) where there is no device. Once only.
+  std::unique_ptr<OpenAlAudio> Take(Log& log);
+
+ private:
+  bool wanted_ = false;
+  std::future<void*> device_;
 };
 
 }  // namespace bh::openal
