@@ -104,11 +104,13 @@ void main() {
 }
 )";
 
-// Depth to view-space position; shared by occlusion and motion blur.
+// Depth to view-space position; shared by occlusion and motion blur. Depth
+// samplers are highp: OpenGL ES reads a plain sampler at low precision, which
+// loses the depth of anything but the nearest blocks.
 // uProj: (p00, p11, A, B) of our perspective, depth d in 0..1 gives
 // z = B / (A - (2d - 1)).
 inline const char* kViewPosLib = R"(
-uniform sampler2D uDepth;
+uniform highp sampler2D uDepth;
 uniform vec4 uProj;
 vec3 ViewPos(vec2 uv) {
   float d = texture(uDepth, uv).r * 2.0 - 1.0;
@@ -341,7 +343,7 @@ in vec2 vUv;
 uniform sampler2D uScene;
 uniform sampler2D uOcclusion;
 uniform sampler2D uGlow;
-uniform sampler2D uDepth;
+uniform highp sampler2D uDepth;
 uniform float uExposure;
 uniform mat4 uReproject;
 uniform float uShutter;
