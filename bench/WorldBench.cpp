@@ -43,6 +43,19 @@ struct Samples {
   }
 };
 
+// The samples through the AVX2 or the scalar batch, timed per sample.
+void TimeBatches(benchmark::State& state, Samples& s, bool vector) {
+  for (auto _ : state) {
+    if (vector)
+      noise::Simplex3BatchAvx2(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
+    else
+      noise::Simplex3BatchScalar(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
+    benchmark::DoNotOptimize(s.out.data());
+  }
+  state.counters["s_per_sample"] =
+      benchmark::Counter(double(state.iterations()) * 4096, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_NoiseSimplex3Scalar(benchmark::State& state) {
   Samples s(4096);
   for (auto _ : state) {
@@ -84,15 +97,7 @@ void BM_NoiseSimplex3Scattered(benchmark::State& state) {
     return float(h >> 8) / float(1 << 24);
   };
   for (size_t i = 0; i < s.x.size(); ++i) s.x[i] = next() * 100.0f, s.y[i] = next() * 2.0f, s.z[i] = next() * 100.0f;
-  for (auto _ : state) {
-    if (vector)
-      noise::Simplex3BatchAvx2(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
-    else
-      noise::Simplex3BatchScalar(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
-    benchmark::DoNotOptimize(s.out.data());
-  }
-  state.counters["s_per_sample"] =
-      benchmark::Counter(double(state.iterations()) * 4096, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  TimeBatches(state, s, vector);
 }
 BENCHMARK(BM_NoiseSimplex3Scattered)->Arg(0)->Arg(1);
 
@@ -113,15 +118,7 @@ void BM_NoiseSimplex3Rows(benchmark::State& state) {
     s.y[i] = (1000.0f + float((i / 256) % 4)) / div;
     s.z[i] = (1000.0f + float(i % 256)) / div;
   }
-  for (auto _ : state) {
-    if (vector)
-      noise::Simplex3BatchAvx2(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
-    else
-      noise::Simplex3BatchScalar(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
-    benchmark::DoNotOptimize(s.out.data());
-  }
-  state.counters["s_per_sample"] =
-      benchmark::Counter(double(state.iterations()) * 4096, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  TimeBatches(state, s, vector);
 }
 BENCHMARK(BM_NoiseSimplex3Rows)->ArgsProduct({{10, 20, 32, 45}, {0, 1}});
 
