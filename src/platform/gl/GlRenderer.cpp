@@ -51,6 +51,8 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
     world_.Use();
     glUniform1i(world_.Uniform("uTex"), 0);
     glUniform1i(world_.Uniform("uShadowMap"), 1);
+    worldModel_ = world_.Uniform("uModel");
+    worldFade_ = world_.Uniform("uFade");
     shadow_.Use();
     glUniform1i(shadow_.Uniform("uTex"), 0);
     ui_.Use();
@@ -328,8 +330,8 @@ void GlRenderer::BlendOn() const {
 }
 
 void GlRenderer::DrawItem(const Item& it, bool lines) {
-  SetMat(world_.Uniform("uModel"), it.model);
-  glUniform1f(world_.Uniform("uFade"), std::min(it.renderer->fade, 1.0f));
+  SetMat(worldModel_, it.model);
+  glUniform1f(worldFade_, std::min(it.renderer->fade, 1.0f));
   glFrontFace(it.model.Det3() < 0 ? GL_CCW : GL_CW);  // a mirrored object turns its winding over
   glBindVertexArray(it.gpu->vao);
   if (lines) {

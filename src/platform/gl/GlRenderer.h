@@ -117,6 +117,8 @@ class GlRenderer : public FrameListener {
   Log& log_;
   bool ok_ = false;
   GlProgram world_, shadow_, ui_, sky_;
+  // Set for every item drawn: found once rather than by name each time.
+  GLint worldModel_ = -1, worldFade_ = -1;
   GlMeshCache meshes_;
   std::unique_ptr<GlPostChain> post_;
   std::unique_ptr<GlTextureCache> textures_;
