@@ -7,8 +7,6 @@
 
 #if defined(BH_GAME_PATH) && defined(BH_BARE_WINDOW_PATH)
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,25 +19,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-pid_t Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
 
 // Resident size of a running process in MB, 0 once it is gone.
 double ResidentMb(pid_t pid) {
@@ -66,7 +50,7 @@ fs::path Scratch(const char* what) {
 // Wall time from start to exit of a process.
 double RunSeconds(const std::vector<std::string>& args, bool& ok) {
   const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = Spawn(args);
+  pid_t pid = bh::test::StartQuietly(args);
   int status = 0;
   ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -128,8 +112,8 @@ void BM_HeadlessSandboxMemory(benchmark::State& state) {
   for (auto _ : state) {
     samples.clear();
     const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = Spawn({BH_GAME_PATH, "--headless", "--scene", "World", "--quit-after", "30", "--data-dir", dir.string(),
-                       "--seed", "4321"});
+    pid_t pid = bh::test::StartQuietly({BH_GAME_PATH, "--headless", "--scene", "World", "--quit-after", "30",
+                                        "--data-dir", dir.string(), "--seed", "4321"});
     if (pid <= 0) {
       state.SkipWithError("could not start the game");
       break;

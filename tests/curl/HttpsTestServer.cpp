@@ -1,10 +1,8 @@
 #include "HttpsTestServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,33 +12,13 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/Process.h"
 
 namespace bh::test {
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-bool RunToEnd(const std::vector<std::string>& args) {
-  pid_t pid = Spawn(args);
-  if (pid < 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool RunToEnd(const std::vector<std::string>& args) { return RunProcess(args).status == 0; }
 
 }  // namespace
 
@@ -65,7 +43,7 @@ bool HttpsTestServer::Start(const std::filesystem::path& folder, std::string* wh
     return false;
   }
   std::string script = std::string(BH_SOURCE_DIR) + "/tests/curl/https_server.py";
-  pid_ = Spawn({"python3", script, cert, key, portFile, std::to_string(lifetimeSeconds)});
+  pid_ = StartQuietly({"python3", script, cert, key, portFile, std::to_string(lifetimeSeconds)});
   if (pid_ < 0) {
     *whyNot = "python3 could not be started";
     return false;
