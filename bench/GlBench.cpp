@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "BenchWindow.h"
 #include "content/assets/GameAssets.h"
 #include "content/scenes/SandboxScene.h"
 #include "platform/gl/GlRenderer.h"
@@ -26,19 +27,7 @@ namespace {
 
 using namespace bh;
 
-sdl::SdlWindow* Window() {
-  static Log log;
-  static std::unique_ptr<sdl::SdlWindow> w = [] {
-    sdl::WindowOptions o;
-    o.width = 1280;
-    o.height = 720;
-    o.headless = !std::getenv("DISPLAY");
-    o.vsync = false;
-    std::string err;
-    return sdl::SdlWindow::Create(o, log, err);
-  }();
-  return w && w->hasGl() ? w.get() : nullptr;
-}
+using bench::Window;
 
 bool RunUntil(Engine& e, const std::function<bool()>& done, double seconds) {
   for (double end = e.time() + seconds; e.time() < end;) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "platform/Components.h"
 #include "platform/Engine.h"
 #include "platform/gl/GlMath.h"
@@ -21,19 +22,7 @@ namespace {
 using namespace bh;
 using gl::Mat4;
 
-sdl::SdlWindow* Window() {
-  static Log log;
-  static std::unique_ptr<sdl::SdlWindow> w = [] {
-    sdl::WindowOptions o;
-    o.width = 1280;
-    o.height = 720;
-    o.headless = !std::getenv("DISPLAY");
-    o.vsync = false;
-    std::string err;
-    return sdl::SdlWindow::Create(o, log, err);
-  }();
-  return w && w->hasGl() ? w.get() : nullptr;
-}
+using bench::Window;
 
 constexpr int kChunks = 600;
 
