@@ -296,12 +296,15 @@ WriteResult Serialize(const WorldData& record, std::vector<uint8_t>& out, std::s
   return SerializeWithView(record, ViewOf(record.map ? &*record.map : nullptr), out, libraryName);
 }
 
-ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& expect) {
+namespace {
+
+// A damaged or outsized stream is an error said in the result, never a throw
+// out of the reader.
+template <class Read>
+ReadResult ReadGuarded(Read&& read) {
   ReadResult result;
   try {
-    ParsedStream parsed = ParseRecordStream(bytes);
-    RecordBuilder builder(parsed, bytes);
-    result.data = builder.Build(parsed.rootId, expect);
+    read(result);
   } catch (const Fail& f) {
     result.data.reset();
     result.error = f.message;
@@ -312,9 +315,18 @@ ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& e
   return result;
 }
 
+}  // namespace
+
+ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& expect) {
+  return ReadGuarded([&](ReadResult& result) {
+    ParsedStream parsed = ParseRecordStream(bytes);
+    RecordBuilder builder(parsed, bytes);
+    result.data = builder.Build(parsed.rootId, expect);
+  });
+}
+
 ReadResult DeserializeTaking(std::vector<uint8_t>&& bytes, const ReadExpectations& expect) {
-  ReadResult result;
-  try {
+  return ReadGuarded([&](ReadResult& result) {
     std::pair<size_t, size_t> blocks;
     {
       ParsedStream parsed = ParseRecordStream(bytes);
@@ -330,14 +342,7 @@ ReadResult DeserializeTaking(std::vector<uint8_t>&& bytes, const ReadExpectation
       bytes.resize(blocks.second);
       result.data->map->blocks = std::move(bytes);
     }
-  } catch (const Fail& f) {
-    result.data.reset();
-    result.error = f.message;
-  } catch (const std::bad_alloc&) {
-    result.data.reset();
-    result.error = "out of memory while reading the save";
-  }
-  return result;
+  });
 }
 
 }  // namespace bh::save
