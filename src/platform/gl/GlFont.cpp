@@ -73,16 +73,22 @@ bool GlFont::ReadNextFont() {
   if (nextFile_ >= std::size(kFontFiles)) return false;
   const char* path = kFontFiles[nextFile_++];
   std::ifstream f(path, std::ios::binary | std::ios::ate);
-  if (!f) return false;
+  if (!f) return false;  // not installed: the next one is tried
   auto face = std::make_unique<Face>();
   // In one read: reading a font a byte at a time was a good part of the
   // title's start.
   const std::streamoff size = f.tellg();
-  if (size <= 0) return false;
-  face->data.resize(size_t(size));
-  f.seekg(0);
-  if (!f.read(reinterpret_cast<char*>(face->data.data()), size)) return false;
-  if (!stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0))) return false;
+  bool read = size > 0;
+  if (read) {
+    face->data.resize(size_t(size));
+    f.seekg(0);
+    read = bool(f.read(reinterpret_cast<char*>(face->data.data()), size));
+  }
+  const int offset = read ? stbtt_GetFontOffsetForIndex(face->data.data(), 0) : -1;
+  if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+    log_.Error(std::string("renderer: font ") + path + " could not be read; skipped");
+    return false;
+  }
   fonts_.push_back(std::move(face));
   return true;
 }
