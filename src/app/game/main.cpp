@@ -18,6 +18,7 @@
 #include "content/behaviours/NoticeOverlay.h"
 #include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
+#include "platform/HeapWarmup.h"
 #include "platform/Notices.h"
 #include "platform/curl/CurlWebClient.h"
 #include "platform/gl/GlRenderer.h"
@@ -119,6 +120,10 @@ int main(int argc, char** argv) {
     }
     if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
   }
+  // The first frame's big blocks (the sun's shadow map is 16 MB in a
+  // software driver, the meshes and the driver's own bins come beside it)
+  // find their pages already in memory; see HeapWarmup.
+  HeapWarmup heapWarmup = HeapWarmup::Start(size_t(30) << 20);
   // The first scene's slow content is made on other threads while the
   // services, the window and the renderer start here.
   content::ScenePreparation preparation =
@@ -226,6 +231,7 @@ int main(int argc, char** argv) {
   // the player looks.
   content::InstallNoticeOverlay(engine);
   engine.LoadSceneNow(first);
+  heapWarmup.Release();  // just before the first frame, so the scene's build leaves it whole
   int code = gameLoop.Run(loop);
   // Progress that could not be kept is no success, even when nothing else failed.
   if (!folderUsable) code = 1;
