@@ -1,5 +1,5 @@
-#include "platform/HeapWarmup.h"
-
+// The warmup hands a block back to the heap already in memory, and does
+// nothing where it cannot.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/HeapWarmup.h"
 
 namespace {
 

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   // The first frame's big blocks (the sun's shadow map is 16 MB in a
   // software driver, the meshes and the driver's own bins come beside it)
   // find their pages already in memory; see HeapWarmup.
-  HeapWarmup heapWarmup = HeapWarmup::Start(size_t(30) << 20);
+  HeapWarmup heapWarmup = HeapWarmup::Start(size_t(20) << 20);
   // The first scene's slow content is made on other threads while the
   // services, the window and the renderer start here.
   content::ScenePreparation preparation =
