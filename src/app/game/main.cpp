@@ -120,10 +120,11 @@ int main(int argc, char** argv) {
     }
     if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
   }
-  // The first frame's big blocks (the sun's shadow map is 16 MB in a
-  // software driver, the meshes and the driver's own bins come beside it)
-  // find their pages already in memory; see HeapWarmup.
-  HeapWarmup heapWarmup = HeapWarmup::Start(size_t(20) << 20);
+  // The GL context's buffers and the programs' compiling, then the first
+  // frame's big blocks (the sun's shadow map is 16 MB in a software driver,
+  // the meshes beside it) find their pages already in memory; see HeapWarmup.
+  HeapWarmup contextWarmup = HeapWarmup::Start(size_t(28) << 20);
+  HeapWarmup frameWarmup = HeapWarmup::Start(size_t(20) << 20);
   // The first scene's slow content is made on other threads while the
   // services, the window and the renderer start here.
   content::ScenePreparation preparation =
@@ -164,6 +165,7 @@ int main(int argc, char** argv) {
   wo.fullscreen = opts.fullscreen;
   wo.headless = opts.headless;
   wo.vsync = SettingsService::Of(engine).GetSwitch(setting::kVsync);
+  wo.beforeContext = [&contextWarmup] { contextWarmup.Release(); };
   auto window = sdl::SdlWindow::Create(wo, engine.log, error);
   if (!window) {
     std::cerr << "blockhaven: " << error << "\n";
@@ -231,7 +233,8 @@ int main(int argc, char** argv) {
   // the player looks.
   content::InstallNoticeOverlay(engine);
   engine.LoadSceneNow(first);
-  heapWarmup.Release();  // just before the first frame, so the scene's build leaves it whole
+  contextWarmup.Release();  // no context made: given back here all the same
+  frameWarmup.Release();    // just before the first frame, so the scene's build leaves it whole
   int code = gameLoop.Run(loop);
   // Progress that could not be kept is no success, even when nothing else failed.
   if (!folderUsable) code = 1;
