@@ -1,5 +1,8 @@
 #include "platform/HeapWarmup.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 namespace bh {
@@ -18,6 +21,13 @@ HeapWarmup HeapWarmup::Start(size_t bytes) {
   std::free(probe);
   void* block = std::malloc(bytes);
   if (!block) return w;
+  // In 2 MB pages where the system allows it: a few hundred faults instead
+  // of thousands, which the main thread, loading the GL driver meanwhile,
+  // would otherwise queue behind.
+  const uintptr_t huge = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   try {
     w.thread_ = std::thread([block, bytes] {
       // One write a page is enough to map it.
