@@ -49,9 +49,9 @@ class SilentAudio : public bh::FrameListener {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run; `quickExit` is set when what is left after it is only
+// freeing memory, which the end of the process does at once.
+int Play(int argc, char** argv, bool& quickExit) {
   using namespace bh;
   std::vector<std::string> args(argv + 1, argv + argc);
   game::GameOptions opts;
@@ -245,5 +245,28 @@ int main(int argc, char** argv) {
   engine.RemoveFrameListener(&silent);
   engine.RemoveFrameListener(&follower);
   engine.RemoveFrameListener(&uiEvents);
+  if (opts.headless) {
+    // The driver's teardown (its threads joined, its buffers and programs
+    // freed, a few ms) is skipped: nothing of it is seen, and the window
+    // closes with the process. The engine, the store and the folder lock
+    // still go below, in order.
+    (void)renderer.release();
+    (void)window.release();
+    quickExit = true;
+  }
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quickExit = false;
+  const int code = Play(argc, argv, quickExit);
+  if (quickExit) {
+    // Everything the run keeps is written by now (the preferences commit
+    // when the engine lets the store go); only the output buffers remain.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   return code;
 }
