@@ -14,6 +14,8 @@ namespace {
 
 using bh::HeapWarmup;
 
+// Only glibc's own heap keeps a freed block (not a sanitizer's allocator).
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 // Pages of [p, p + bytes) that are in memory.
 size_t ResidentPages(void* p, size_t bytes) {
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -26,10 +28,6 @@ size_t ResidentPages(void* p, size_t bytes) {
   return n;
 }
 
-}  // namespace
-
-// Only glibc's own heap keeps a freed block (not a sanitizer's allocator).
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 // What the warmup is for: a texture-sized allocation made after it lands on
 // pages already in memory, so the driver's zero-fill takes no page faults.
 TEST(HeapWarmupTest, TheNextBigAllocationFindsItsPagesInMemory) {
@@ -61,3 +59,5 @@ TEST(HeapWarmupTest, ReleasedTwiceOrMovedFromIsHarmless) {
   b.Release();
   b.Release();
 }
+
+}  // namespace
