@@ -65,10 +65,9 @@ struct PermTable {
 constexpr PermTable kTable;
 
 // perm[j + perm[k]] for j, k in 0 .. 256: two of the three hash lookups in
-// one. Bytes keep it small enough for the caches; the vector path reads it
-// with 32-bit gathers, so it is padded by three bytes.
+// one. Bytes keep it small enough for the caches.
 struct PairTable {
-  uint8_t v[257 * 257 + 3];
+  uint8_t v[257 * 257];
   constexpr PairTable() : v() {
     for (int j = 0; j < 257; ++j)
       for (int k = 0; k < 257; ++k) v[j * 257 + k] = static_cast<uint8_t>(kTable.v[j + kTable.v[k]]);
@@ -532,7 +531,7 @@ namespace {
 // lanes), and the plain form needs eight per group of eight samples. Here
 // each lane's four corners sit in the four bytes of its 32-bit lane and
 // lattice sums wrap in bytes, which is the modulo 256 of the hash:
-// - two 32-bit gathers from the pair table bring the four (j, k) values of
+// - one word per lane from the quad table brings the four (j, k) values of
 //   the cell, and a shuffle hands each corner its own;
 // - the last level, perm[i + ...] turned straight into gradient flags, is a
 //   256-entry byte table read for all 32 bytes at once with sixteen 16-entry
@@ -605,6 +604,21 @@ struct alignas(32) VectorOffsets {
   }
 };
 constexpr VectorOffsets kVectorOffsets;
+
+// The pair table's four values around (j, k) in one word: (j, k), (j, k + 1),
+// (j + 1, k), (j + 1, k + 1) in bytes 0 to 3. Scattered samples share no
+// cells, and one gather from here brings what two from the pair table did.
+struct QuadTable {
+  uint32_t v[256 * 256];
+  constexpr QuadTable() : v() {
+    for (int j = 0; j < 256; ++j)
+      for (int k = 0; k < 256; ++k) {
+        const uint8_t* p = kPairs.v + j * 257 + k;
+        v[j * 256 + k] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[257]) << 16 | uint32_t(p[258]) << 24;
+      }
+  }
+};
+constexpr QuadTable kQuads;
 
 __attribute__((target("avx2"), always_inline)) inline __m256i LookupBytes(const ShuffleTable& table, __m256i idx) {
   const __m256i lo = _mm256_and_si256(idx, _mm256_set1_epi8(15));
@@ -803,8 +817,7 @@ __attribute__((target("avx2"))) void CellStageAvx2(const Coords& at, size_t m, C
   // corner's byte choice within the lane is added.
   const __m256i laneBase = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
                                             8, 8, 8, 8, 12, 12, 12, 12);
-  const __m256i m255 = _mm256_set1_epi32(255), m65535 = _mm256_set1_epi32(0xFFFF), row257 = _mm256_set1_epi32(257);
-  const int* pairs = reinterpret_cast<const int*>(kPairs.v);
+  const __m256i m255 = _mm256_set1_epi32(255);
   const VectorOffsets& vo = kVectorOffsets;
   for (size_t q = 0; q < m; q += 8) {
     __m256 x, y;
@@ -862,13 +875,14 @@ __attribute__((target("avx2"))) void CellStageAvx2(const Coords& at, size_t m, C
           _mm256_shuffle_epi8(_mm256_set1_epi64x(int64_t(cache.Codes(_mm256_cvtsi256_si32(last)))), vertex);
       codes = _mm256_blendv_epi8(b, a, inFirst);
     } else {
-      // The pair table's values for the four (j, k) steps of the cell: two
-      // 32-bit gathers, rows j and j + 1 from column k, hold them in their
-      // low two bytes. Each corner then picks its byte with a shuffle.
-      const __m256i row0 = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(jj, 8), jj), kk);
-      const __m256i p0 = _mm256_i32gather_epi32(pairs, row0, 1);
-      const __m256i p1 = _mm256_i32gather_epi32(pairs, _mm256_add_epi32(row0, row257), 1);
-      const __m256i quad = _mm256_or_si256(_mm256_and_si256(p0, m65535), _mm256_slli_epi32(p1, 16));
+      // The pair table's values for the four (j, k) steps of the cell, from
+      // the quad table; each corner then picks its byte with a shuffle. Eight
+      // plain loads cost less than one gather here.
+      alignas(32) uint32_t at[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_or_si256(_mm256_slli_epi32(jj, 8), kk));
+      const uint32_t* qt = kQuads.v;
+      const __m256i quad = _mm256_setr_epi32(int(qt[at[0]]), int(qt[at[1]]), int(qt[at[2]]), int(qt[at[3]]),
+                                             int(qt[at[4]]), int(qt[at[5]]), int(qt[at[6]]), int(qt[at[7]]));
       const __m256i b = _mm256_shuffle_epi8(quad, _mm256_add_epi8(laneBase, Steps(order, vo.pairSteps)));
       codes = LookupBytes(
           kCodeRows, _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(i, laneBase), Steps(order, vo.steps[0])), b));
@@ -987,8 +1001,7 @@ BH_AVX512 void CellStageAvx512(const Coords& at, size_t m, CubeCache& cache, Blo
   const __m512 f3 = _mm512_set1_ps(F3);
   const __m512 g3 = _mm512_set1_ps(G3);
   const __m512i laneBase = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
-  const __m512i m255 = _mm512_set1_epi32(255), m65535 = _mm512_set1_epi32(0xFFFF), row257 = _mm512_set1_epi32(257);
-  const int* pairs = reinterpret_cast<const int*>(kPairs.v);
+  const __m512i m255 = _mm512_set1_epi32(255);
   const VectorOffsets& vo = kVectorOffsets;
   for (size_t q = 0; q < m; q += 16) {
     __m512 x, y;
@@ -1042,10 +1055,10 @@ BH_AVX512 void CellStageAvx512(const Coords& at, size_t m, CubeCache& cache, Blo
           _mm512_set1_epi64(int64_t(cache.Codes(_mm_cvtsi128_si32(_mm512_castsi512_si128(last))))), vertex);
       codes = _mm512_mask_blend_epi32(inFirst, b, a);
     } else {
-      const __m512i row0 = _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(jj, 8), jj), kk);
-      const __m512i p0 = _mm512_i32gather_epi32(row0, pairs, 1);
-      const __m512i p1 = _mm512_i32gather_epi32(_mm512_add_epi32(row0, row257), pairs, 1);
-      const __m512i quad = _mm512_or_si512(_mm512_and_si512(p0, m65535), _mm512_slli_epi32(p1, 16));
+      // One gather of sixteen from the quad table: on the processors with
+      // AVX-512 a gather is cheaper than sixteen loads and inserts.
+      const __m512i quad = _mm512_i32gather_epi32(_mm512_or_si512(_mm512_slli_epi32(jj, 8), kk),
+                                                  reinterpret_cast<const int*>(kQuads.v), 4);
       const __m512i b = _mm512_shuffle_epi8(quad, _mm512_add_epi8(laneBase, Steps512(order, vo.pairSteps)));
       codes = LookupBytes512(
           kCodeRows,
