@@ -1120,6 +1120,19 @@ struct Avx512Stages {
   static void Corners(const VectorBlock& blk, size_t m, float* out) { CornerStageAvx512(blk, m, out); }
 };
 
+// One pair of tables per thread, whichever path and entry point samples.
+CellCodeTable& ThreadCells() {
+  static thread_local CellCodeTable cells;
+  return cells;
+}
+
+BlockCodeTable& ThreadBlocks() {
+  // On the heap: a thread that never samples does not carry it.
+  static thread_local std::unique_ptr<BlockCodeTable> blocks;
+  if (!blocks) blocks = std::make_unique<BlockCodeTable>();
+  return *blocks;
+}
+
 // Like the scalar path, in blocks and stages, so that the long chain of
 // one group of lanes overlaps the next group's. A last group of fewer than
 // a whole one is padded with copies of its last sample: lanes never mix, so
@@ -1128,12 +1141,8 @@ template <class Stages, class Coords>
 void RunVector(const Coords& at, float* out, size_t n) {
   constexpr size_t W = Stages::kLanes;
   VectorBlock blk;
-  static thread_local CellCodeTable cells;
-  // On the heap: a thread that never samples does not carry it.
-  static thread_local std::unique_ptr<BlockCodeTable> blockTable;
-  if (!blockTable) blockTable = std::make_unique<BlockCodeTable>();
-  BlockCodeTable& blocks = *blockTable;
-  CubeCache cache(cells);
+  CubeCache cache(ThreadCells());
+  BlockCodeTable& blocks = ThreadBlocks();
   size_t base = 0;
   while (base + W <= n) {
     const size_t m = std::min(kBlock, (n - base) & ~(W - 1));
