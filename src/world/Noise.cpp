@@ -969,24 +969,25 @@ BH_AVX512_INLINE __m512i Steps512(__m512i order, const uint32_t* table) {
                                   _mm512_broadcast_i64x4(_mm256_load_si256(reinterpret_cast<const __m256i*>(table))));
 }
 
-// The flag at bit `bit` of corner `corner`'s code byte, as a lane mask.
-template <int corner, int bit>
-BH_AVX512_INLINE __mmask16 Flag512(__m512i codes) {
-  return _mm512_test_epi32_mask(codes, _mm512_set1_epi32(int32_t(1u << (8 * corner + bit))));
+// The flag at bit `bit` of a code byte brought down to the lane's low byte,
+// as a lane mask. Shifting each corner's byte down first lets all four
+// corners test against the same five constants, which stay in registers.
+template <int bit>
+BH_AVX512_INLINE __mmask16 Flag512(__m512i code) {
+  return _mm512_test_epi32_mask(code, _mm512_set1_epi32(1 << bit));
 }
 
-template <int corner>
-BH_AVX512_INLINE __m512 Corner512(__m512 x, __m512 y, __m512 z, __m512i codes) {
+// `code`: the corner's code byte in the low byte of each lane.
+BH_AVX512_INLINE __m512 Corner512(__m512 x, __m512 y, __m512 z, __m512i code) {
   const __m512 sign = _mm512_castsi512_ps(_mm512_set1_epi32(int32_t(0x80000000u)));
   const __m512 t =
       _mm512_sub_ps(_mm512_sub_ps(_mm512_sub_ps(_mm512_set1_ps(0.6f), _mm512_mul_ps(x, x)), _mm512_mul_ps(y, y)),
                     _mm512_mul_ps(z, z));
-  const __m512 u = _mm512_mask_blend_ps(Flag512<corner, 7>(codes), x, y);
-  const __m512 v =
-      _mm512_mask_blend_ps(Flag512<corner, 6>(codes), _mm512_mask_blend_ps(Flag512<corner, 5>(codes), z, x), y);
+  const __m512 u = _mm512_mask_blend_ps(Flag512<7>(code), x, y);
+  const __m512 v = _mm512_mask_blend_ps(Flag512<6>(code), _mm512_mask_blend_ps(Flag512<5>(code), z, x), y);
   // Flipping the sign bit is exactly the negation of the scalar code.
-  const __m512 su = _mm512_mask_xor_ps(u, Flag512<corner, 4>(codes), u, sign);
-  const __m512 sv = _mm512_mask_xor_ps(v, Flag512<corner, 3>(codes), v, sign);
+  const __m512 su = _mm512_mask_xor_ps(u, Flag512<4>(code), u, sign);
+  const __m512 sv = _mm512_mask_xor_ps(v, Flag512<3>(code), v, sign);
   const __m512 g = _mm512_add_ps(su, sv);
   const __m512 t2 = _mm512_mul_ps(t, t);
   // Corners with t < 0 give +0, as in the scalar code: the last product is
@@ -1086,16 +1087,18 @@ BH_AVX512 void CornerStageAvx512(const VectorBlock& blk, size_t m, float* out) {
     const __m512 z0 = _mm512_load_ps(blk.z0 + q);
     const __m512i order = _mm512_load_si512(blk.order + q);
     const __m512i codes = _mm512_load_si512(blk.codes + q);
-    const __m512 n0 = Corner512<0>(x0, y0, z0, codes);
-    const __m512 n1 = Corner512<1>(_mm512_add_ps(_mm512_sub_ps(x0, Pick512(order, vo.f1[0])), g3),
-                                   _mm512_add_ps(_mm512_sub_ps(y0, Pick512(order, vo.f1[1])), g3),
-                                   _mm512_add_ps(_mm512_sub_ps(z0, Pick512(order, vo.f1[2])), g3), codes);
-    const __m512 n2 = Corner512<2>(_mm512_add_ps(_mm512_sub_ps(x0, Pick512(order, vo.f2[0])), g3x2),
-                                   _mm512_add_ps(_mm512_sub_ps(y0, Pick512(order, vo.f2[1])), g3x2),
-                                   _mm512_add_ps(_mm512_sub_ps(z0, Pick512(order, vo.f2[2])), g3x2), codes);
+    const __m512 n0 = Corner512(x0, y0, z0, codes);
+    const __m512 n1 =
+        Corner512(_mm512_add_ps(_mm512_sub_ps(x0, Pick512(order, vo.f1[0])), g3),
+                  _mm512_add_ps(_mm512_sub_ps(y0, Pick512(order, vo.f1[1])), g3),
+                  _mm512_add_ps(_mm512_sub_ps(z0, Pick512(order, vo.f1[2])), g3), _mm512_srli_epi32(codes, 8));
+    const __m512 n2 =
+        Corner512(_mm512_add_ps(_mm512_sub_ps(x0, Pick512(order, vo.f2[0])), g3x2),
+                  _mm512_add_ps(_mm512_sub_ps(y0, Pick512(order, vo.f2[1])), g3x2),
+                  _mm512_add_ps(_mm512_sub_ps(z0, Pick512(order, vo.f2[2])), g3x2), _mm512_srli_epi32(codes, 16));
     const __m512 n3 =
-        Corner512<3>(_mm512_add_ps(_mm512_sub_ps(x0, one), g3x3), _mm512_add_ps(_mm512_sub_ps(y0, one), g3x3),
-                     _mm512_add_ps(_mm512_sub_ps(z0, one), g3x3), codes);
+        Corner512(_mm512_add_ps(_mm512_sub_ps(x0, one), g3x3), _mm512_add_ps(_mm512_sub_ps(y0, one), g3x3),
+                  _mm512_add_ps(_mm512_sub_ps(z0, one), g3x3), _mm512_srli_epi32(codes, 24));
     const __m512 sum = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(n0, n1), n2), n3);
     _mm512_storeu_ps(out + q, _mm512_mul_ps(_mm512_set1_ps(32.0f), sum));
   }
