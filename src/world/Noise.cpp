@@ -1274,7 +1274,8 @@ RowFn RowOf(Simplex3Path path) {
 
 // The samples a vector path must get right before it is trusted: rows at
 // the ore and terrain steps (groups inside one cell, across two, across a
-// 2 x 2 x 2 block), scattered points that take the general hashing, lattice
+// 2 x 2 x 2 block), groups split between two far cells, scattered points
+// that take the general hashing, lattice
 // points and ties, negatives, -0, far-out values, and lengths that leave a
 // partial last group. Fixed, so a fault shows the same way on every run.
 struct CheckSamples {
@@ -1302,6 +1303,13 @@ struct CheckSamples {
         default:
           xs[i] = float(int(next() * 300.0f)), ys[i] = xs[i], zs[i] = float(int(next() * 1024.0f)) / 16.0f;
       }
+    }
+    // Groups that straddle two far-apart cells: six samples in one and the
+    // rest in another, for groups of eight and of sixteen alike.
+    for (size_t i = 0; i < 32; ++i) {
+      const bool far = i % 16 >= 6;
+      const float d = float(i) / 64.0f;
+      xs[i] = far ? 200.5f + d : 10.1f + d, ys[i] = far ? 3.3f : 20.2f, zs[i] = far ? 77.7f - d : 30.3f + d;
     }
     for (size_t i = 0; i < 61; ++i) row10[i] = float(1512 + int(i)) / 10.0f;
     for (size_t i = 0; i < 45; ++i) row45[i] = float(1000 + int(i)) / 45.0f;
