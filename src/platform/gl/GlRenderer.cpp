@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/Components.h"
 #include "platform/gl/GlPostShaders.h"
@@ -77,85 +78,138 @@ GlRenderer::~GlRenderer() {
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
 }
 
-void GlRenderer::Collect(Engine& engine) {
-  // The objects that can draw are looked up again only when the scene's
-  // structure changed; every frame each of them is checked for what can
-  // change without that (mesh, renderer state, pose) and redone only then.
-  bool rescan = engine.structureVersion() != trackedStructure_;
-  if (!rescan)
-    for (const Tracked& t : tracked_)
-      if (t.filterLife.expired() || t.rendererLife.expired() || t.object->destroyRequested()) {
-        rescan = true;
-        break;
+GlRenderer::Pose GlRenderer::Pose::Of(const Transform& t) {
+  Pose p;
+  static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float));
+  std::memcpy(p.v, &t.localPosition, sizeof(Vector3));
+  std::memcpy(p.v + 3, &t.localRotation, sizeof(Quaternion));
+  std::memcpy(p.v + 7, &t.localScale, sizeof(Vector3));
+  return p;
+}
+
+bool GlRenderer::Pose::operator==(const Pose& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+
+void GlRenderer::Rescan(Engine& engine) {
+  // What was known about an object, a component or a transform still alive
+  // carries over, so a chunk streamed in does not make the other 599
+  // recompute their matrices.
+  std::vector<Tracked> old = std::move(tracked_);
+  std::vector<Link> oldLinks = std::move(links_);
+  tracked_.clear();
+  links_.clear();
+  std::unordered_map<const GameObject*, size_t> oldByObject;
+  for (size_t i = 0; i < old.size(); ++i) oldByObject.emplace(old[i].object, i);
+  std::unordered_map<const Transform*, int> oldLinkOf, linkOf;
+  for (size_t i = 0; i < oldLinks.size(); ++i) oldLinkOf.emplace(oldLinks[i].transform, int(i));
+  auto link = [&](auto& self, const Transform& tr) -> int {
+    if (auto it = linkOf.find(&tr); it != linkOf.end()) return it->second;
+    const int parent = tr.parent() ? self(self, *tr.parent()) : -1;
+    Link l{&tr, tr.life(), parent, {}, true, true};
+    // The same live transform under the same parent keeps the pose it was
+    // last seen with; anything else is new to the list.
+    if (auto it = oldLinkOf.find(&tr); it != oldLinkOf.end()) {
+      const Link& was = oldLinks[size_t(it->second)];
+      const Transform* wasParent = was.parent >= 0 ? oldLinks[size_t(was.parent)].transform : nullptr;
+      if (!was.life.expired() && wasParent == tr.parent()) {
+        l.pose = was.pose;
+        l.fresh = false;
       }
-  if (rescan) {
-    trackedStructure_ = engine.structureVersion();
-    tracked_.clear();
-    for (GameObject* o : engine.AllActiveObjects()) {
-      if (o->destroyRequested()) continue;
-      auto* mf = o->GetComponent<MeshFilter>();
-      auto* r = o->GetComponent<Renderer>();
-      if (!mf || !r) continue;
-      Tracked t;
+    }
+    links_.push_back(l);
+    const int index = int(links_.size() - 1);
+    linkOf.emplace(&tr, index);
+    return index;
+  };
+  for (GameObject* o : engine.AllActiveObjects()) {
+    if (o->destroyRequested()) continue;
+    auto* mf = o->GetComponent<MeshFilter>();
+    auto* r = o->GetComponent<Renderer>();
+    if (!mf || !r) continue;
+    Tracked t;
+    // Live components at the same addresses are the same components.
+    if (auto it = oldByObject.find(o); it != oldByObject.end()) {
+      Tracked& was = old[it->second];
+      if (was.filter == mf && was.renderer == r && !was.filterLife.expired() && !was.rendererLife.expired())
+        t = std::move(was);
+    }
+    if (t.object == nullptr) {
       t.object = o;
       t.filter = mf;
       t.renderer = r;
       t.filterLife = mf->life();
       t.rendererLife = r->life();
-      tracked_.push_back(std::move(t));
     }
-  }
-  items_.clear();
-  bool sorted = true;
-  const Material* last = nullptr;
-  for (Tracked& t : tracked_) {
-    if (!Refresh(t)) continue;
-    items_.push_back(t.item);
-    if (last && t.item.material < last) sorted = false;
-    last = t.item.material;
-  }
-  // Kept in material order (stable), so the solid list of any camera comes
-  // out grouped without sorting it each frame; it only changes on a rescan
-  // or when a renderer's material is swapped.
-  if (!sorted) {
-    std::stable_sort(tracked_.begin(), tracked_.end(),
-                     [](const Tracked& a, const Tracked& b) { return a.item.material < b.item.material; });
-    items_.clear();
-    for (Tracked& t : tracked_)
-      if (t.drawn) items_.push_back(t.item);
+    t.link = link(link, o->transform());
+    tracked_.push_back(std::move(t));
   }
 }
 
-bool GlRenderer::Refresh(Tracked& t) {
+void GlRenderer::Collect(Engine& engine) {
+  // The objects that can draw are looked up again only when the scene's
+  // structure changed (which every destroy, re-parent and activation does);
+  // every frame each of them is checked for what can change without that
+  // (mesh, renderer state, pose) and redone only then.
+  bool listChanged = false;
+  if (engine.structureVersion() != trackedStructure_) {
+    trackedStructure_ = engine.structureVersion();
+    Rescan(engine);
+    listChanged = true;
+  }
+  for (Link& l : links_) {
+    const Pose now = Pose::Of(*l.transform);
+    const bool moved = l.fresh || !(now == l.pose);
+    if (moved) l.pose = now;
+    l.fresh = false;
+    l.moved = moved || (l.parent >= 0 && links_[size_t(l.parent)].moved);
+  }
+  for (Tracked& t : tracked_) {
+    const bool wasDrawn = t.drawn;
+    const Material* wasMaterial = t.item.material;
+    Refresh(t);
+    if (t.drawn != wasDrawn || (t.drawn && t.item.material != wasMaterial)) listChanged = true;
+  }
+  if (!listChanged) return;
+  // Kept in material order (stable), so the solid list of any camera comes
+  // out grouped without sorting it each frame; it only changes on a rescan
+  // or when a renderer's material is swapped.
+  bool sorted = true;
+  const Material* last = nullptr;
+  for (const Tracked& t : tracked_) {
+    if (!t.drawn) continue;
+    if (last && t.item.material < last) sorted = false;
+    last = t.item.material;
+  }
+  if (!sorted)
+    std::stable_sort(tracked_.begin(), tracked_.end(),
+                     [](const Tracked& a, const Tracked& b) { return a.item.material < b.item.material; });
+  items_.clear();
+  for (const Tracked& t : tracked_)
+    if (t.drawn) items_.push_back(&t.item);
+}
+
+void GlRenderer::Refresh(Tracked& t) {
   t.drawn = false;
   MeshFilter* mf = t.filter;
   Renderer* r = t.renderer;
   const std::shared_ptr<Mesh>& mesh = mf->mesh;
-  if (!mesh || mesh->vertices.empty() || !r->enabled || !r->material) return false;
+  // Whatever moves while it is not drawn is caught up when it is again.
+  if (!mesh || mesh->vertices.empty() || !r->enabled || !r->material) {
+    t.placed = false;
+    return;
+  }
   bool changed = t.mesh.owner_before(mesh) || mesh.owner_before(t.mesh) || t.meshVersion != mesh->version;
   if (changed) {
     GpuMesh* g = meshes_.Get(mesh);
-    if (!g || g->indexCount == 0) return false;
+    if (!g || g->indexCount == 0) {
+      t.placed = false;
+      return;
+    }
     t.mesh = mesh;
     t.meshVersion = mesh->version;
     t.item.gpu = g;
     t.item.mesh = mesh.get();
   }
-  size_t depth = 0;
-  for (const Transform* p = &t.object->transform(); p; p = p->parent(), ++depth) {
-    const Tracked::Pose pose{p->localPosition, p->localRotation, p->localScale};
-    if (depth >= t.chain.size()) {
-      t.chain.push_back(pose);
-      changed = true;
-    } else if (!(t.chain[depth] == pose)) {
-      t.chain[depth] = pose;
-      changed = true;
-    }
-  }
-  if (depth != t.chain.size()) {
-    t.chain.resize(depth);
-    changed = true;
-  }
+  changed = changed || !t.placed || links_[size_t(t.link)].moved;
   Item& it = t.item;
   it.material = r->material.get();
   it.renderer = r;
@@ -173,7 +227,7 @@ bool GlRenderer::Refresh(Tracked& t) {
   }
   it.sortKey = 0;
   t.drawn = true;
-  return true;
+  t.placed = true;
 }
 
 GlRenderer::LightInfo GlRenderer::FindLight(Engine& engine) const {
@@ -244,18 +298,18 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
   std::vector<const Item*> casters;
   uint64_t hash = 1469598103934665603ull;
   auto mix = [&](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
-  for (const Item& it : items_) {
-    if (!it.renderer->castShadows || it.renderer->fade <= 0.0f || it.material->wireframe ||
-        it.material->kind == MaterialKind::Transparent)
+  for (const Item* it : items_) {
+    if (!it->renderer->castShadows || it->renderer->fade <= 0.0f || it->material->wireframe ||
+        it->material->kind == MaterialKind::Transparent)
       continue;
-    if (!fr.Intersects(it.center, it.extents)) continue;
-    casters.push_back(&it);
-    mix(reinterpret_cast<uintptr_t>(it.gpu));
-    mix(it.gpu->version);
-    mix(reinterpret_cast<uintptr_t>(it.material->mainTexture.get()));
+    if (!fr.Intersects(it->center, it->extents)) continue;
+    casters.push_back(it);
+    mix(reinterpret_cast<uintptr_t>(it->gpu));
+    mix(it->gpu->version);
+    mix(reinterpret_cast<uintptr_t>(it->material->mainTexture.get()));
     for (int k : {12, 13, 14, 0, 5, 10}) {
       uint32_t bits;
-      std::memcpy(&bits, &it.model.m[k], sizeof bits);
+      std::memcpy(&bits, &it->model.m[k], sizeof bits);
       mix(bits);
     }
   }
@@ -360,13 +414,13 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
 
   visible_.clear();
   bool wantShadows = false;
-  for (const Item& it : items_) {
-    if (!fr.Intersects(it.center, it.extents) || it.renderer->fade <= 0.0f) {
+  for (const Item* it : items_) {
+    if (!fr.Intersects(it->center, it->extents) || it->renderer->fade <= 0.0f) {
       ++stats_.meshesCulled;
       continue;
     }
-    visible_.push_back(&it);
-    wantShadows = wantShadows || (it.material->receivesShadows && it.renderer->receiveShadows);
+    visible_.push_back(it);
+    wantShadows = wantShadows || (it->material->receivesShadows && it->renderer->receiveShadows);
   }
   if (first && light.present && light.shadows != LightShadows::None && wantShadows)
     ShadowPass(light, cameraPos_);  // around the eye, so turning the head keeps the map
@@ -406,7 +460,10 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowTex_ : 0);
 
   // Opaque and cut-out first, grouped by material; transparent last, far to near.
-  std::vector<const Item*> solid, blended;
+  std::vector<const Item*>& solid = solid_;
+  std::vector<const Item*>& blended = blended_;
+  solid.clear();
+  blended.clear();
   for (const Item* it : visible_) (it->material->kind == MaterialKind::Transparent ? blended : solid).push_back(it);
   // Already grouped by material: the draw list is kept in that order.
   const Material* current = nullptr;

@@ -71,27 +71,42 @@ class GlRenderer : public FrameListener {
     Vector3 center, extents;
     float sortKey;
   };
+  // A local pose as raw bits: an unchanged transform compares equal, and any
+  // write that changes a bit (even -0 for 0) counts as a move.
+  struct Pose {
+    float v[10];
+    static Pose Of(const Transform& t);
+    bool operator==(const Pose& o) const;
+  };
+  // One transform on the parent chain of something drawn, listed parents
+  // first: each frame every one is compared once, and a move reaches all
+  // below it through `moved`, so siblings under one parent (the chunks
+  // under the world) share its check.
+  struct Link {
+    const Transform* transform;
+    std::weak_ptr<const int> life;
+    int parent;  // index in links_, -1 at the top
+    Pose pose;
+    bool fresh;  // not seen last frame: counts as moved once
+    bool moved;
+  };
   // What a drawn object was last frame, so an unchanged one costs a few
   // compares: its components (with their lives), the mesh and its version,
-  // and the local pose of every transform up its chain.
+  // and its transform's place in links_.
   struct Tracked {
-    GameObject* object;
-    MeshFilter* filter;
-    Renderer* renderer;
+    GameObject* object = nullptr;
+    MeshFilter* filter = nullptr;
+    Renderer* renderer = nullptr;
     std::weak_ptr<const int> filterLife, rendererLife;
     std::weak_ptr<Mesh> mesh;
     uint64_t meshVersion = ~uint64_t(0);
-    struct Pose {
-      Vector3 position;
-      Quaternion rotation;
-      Vector3 scale;
-      bool operator==(const Pose&) const = default;
-    };
-    std::vector<Pose> chain;
+    int link = -1;
     Item item{};
     bool drawn = false;
+    bool placed = false;  // item's matrix and bounds are for the pose of the last frame it was drawn
   };
-  bool Refresh(Tracked& t);
+  void Rescan(Engine& engine);
+  void Refresh(Tracked& t);
   struct LightInfo {
     bool present = false;
     Vector3 toLight{0, 1, 0};
@@ -147,9 +162,12 @@ class GlRenderer : public FrameListener {
   bool prevValid_ = false;
   Mat4 viewProj_;
   Vector3 cameraPos_;
-  std::vector<Item> items_;
-  std::vector<const Item*> visible_;
+  // The draw list, in material order: pointers into tracked_, rebuilt only
+  // when what is drawn or its order changed.
+  std::vector<const Item*> items_;
+  std::vector<const Item*> visible_, solid_, blended_;
   std::vector<Tracked> tracked_;
+  std::vector<Link> links_;
   uint64_t trackedStructure_ = ~uint64_t(0);
   std::vector<Vertex> dyn_;
   std::vector<ParticleSystem::Particle> particles_;
