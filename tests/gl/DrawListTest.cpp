@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gl/GlTestContext.h"
+#include "gl/PixelProbe.h"
 #include "platform/gl/GlRenderer.h"
 
 namespace bh {
@@ -148,6 +149,66 @@ TEST(DrawList, CachedPosesFollowEveryChain) {
   EXPECT_EQ(frame(), 2);
   a.transform().SetParent(&behind.transform(), false);
   EXPECT_EQ(frame(), 1) << "moved between two parents already known, neither of which moved";
+}
+
+// Within a pass the front face and the fade are set only when they change:
+// each item must still get its own, and what the sprite pass sets between
+// the solid and the blended items must not be mistaken for the last one.
+TEST(DrawList, EachItemKeepsItsOwnFadeAndWinding) {
+  sdl::SdlWindow* window = test::TestGlWindow();
+  if (!window) GTEST_SKIP() << "no OpenGL context on this machine (no display, no offscreen EGL)";
+  Engine engine;
+  window->DrawableSize(engine.screen.width, engine.screen.height);
+  gl::GlRenderer renderer(engine.log);
+  ASSERT_TRUE(renderer.ok());
+  engine.CreateObject("cam").AddComponent<Camera>();
+  auto quad = std::make_shared<Mesh>();
+  BuildPrimitive(*quad, PrimitiveShape::Quad);
+  auto solid = std::make_shared<Material>();
+  solid->kind = MaterialKind::Unlit;
+  solid->color = Color{1, 0, 0, 1};
+  auto blended = std::make_shared<Material>();
+  blended->kind = MaterialKind::Transparent;
+  blended->color = Color{1, 0, 0, 1};
+  struct Case {
+    float x;
+    bool mirrored;
+    float fade;
+    std::shared_ptr<Material> material;
+    float coverage;  // share of its square drawn
+  };
+  // In the order they are drawn: the solids by creation, the blended after
+  // the sprite pass.
+  const Case cases[] = {{-3, false, 1, solid, 1},
+                        {-1, true, 1, solid, 1},
+                        {1, false, 0.5f, solid, 0.5f},
+                        {3, false, 0.5f, blended, 0.5f}};
+  for (const Case& c : cases) {
+    GameObject& o = engine.CreateObject("quad");
+    o.transform().localPosition = {c.x, 0, 8};
+    if (c.mirrored) o.transform().localScale = {-1, 1, 1};
+    o.AddComponent<MeshFilter>().mesh = quad;
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.material = c.material;
+    r.fade = c.fade;
+  }
+  for (int f = 0; f < 2; ++f) {
+    engine.Step(1.0f / 60.0f);
+    renderer.Render(engine);
+    int w = 0, h = 0;
+    const std::vector<Color32> px = renderer.ReadPixels(w, h);
+    for (const Case& c : cases) {
+      Rect r = test::ProjectBox({c.x - 0.4f, -0.4f, 8}, {c.x + 0.4f, 0.4f, 8}, w, h);
+      int red = 0, all = 0;
+      for (int y = int(r.y); y < int(r.y + r.height); ++y)
+        for (int x = int(r.x); x < int(r.x + r.width); ++x, ++all) {
+          const Color32& p = px[size_t(y * w + x)];
+          red += p.r > 200 && p.g < 60 && p.b < 60 ? 1 : 0;
+        }
+      ASSERT_GT(all, 16);
+      EXPECT_NEAR(float(red) / float(all), c.coverage, 0.1f) << "frame " << f << ", quad at x " << c.x;
+    }
+  }
 }
 
 }  // namespace

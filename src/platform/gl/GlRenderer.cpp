@@ -383,10 +383,23 @@ void GlRenderer::BlendOn() const {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+void GlRenderer::SetWorldFade(float fade) {
+  if (worldFadeKnown_ && fade == worldFadeValue_) return;
+  glUniform1f(worldFade_, fade);
+  worldFadeKnown_ = true;
+  worldFadeValue_ = fade;
+}
+
+void GlRenderer::SetFrontFace(GLenum mode) {
+  if (frontFace_ == mode) return;
+  glFrontFace(mode);
+  frontFace_ = mode;
+}
+
 void GlRenderer::DrawItem(const Item& it, bool lines) {
   SetMat(worldModel_, it.model);
-  glUniform1f(worldFade_, std::min(it.renderer->fade, 1.0f));
-  glFrontFace(it.model.Det3() < 0 ? GL_CCW : GL_CW);  // a mirrored object turns its winding over
+  SetWorldFade(std::min(it.renderer->fade, 1.0f));
+  SetFrontFace(it.model.Det3() < 0 ? GL_CCW : GL_CW);  // a mirrored object turns its winding over
   glBindVertexArray(it.gpu->vao);
   if (lines) {
     meshes_.EnsureLines(*it.gpu, *it.mesh);
@@ -442,6 +455,11 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   glDisable(GL_BLEND);
 
   world_.Use();
+  // Within this pass every change of these goes through SetFrontFace and
+  // SetWorldFade, so one that repeats the last is skipped; what other passes
+  // left is not known.
+  frontFace_ = 0;
+  worldFadeKnown_ = false;
   SetMat(world_.Uniform("uViewProj"), viewProj_);
   SetMat(world_.Uniform("uLightViewProj"), lightViewProj_);
   glUniform3f(world_.Uniform("uCameraPos"), cameraPos_.x, cameraPos_.y, cameraPos_.z);
@@ -478,7 +496,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     }
     DrawItem(*it, it->material->wireframe);
   }
-  glFrontFace(GL_CW);
+  SetFrontFace(GL_CW);
 
   DrawSpritesAndParticles(engine, cam);
 
@@ -495,7 +513,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glFrontFace(GL_CW);
+    SetFrontFace(GL_CW);
   }
 }
 
@@ -597,7 +615,7 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   glUniform1i(world_.Uniform("uFog"), 0);
   glUniform1i(world_.Uniform("uOpaque"), 0);
   glUniform1i(world_.Uniform("uSceneCode"), 0);
-  glUniform1f(world_.Uniform("uFade"), 1.0f);
+  SetWorldFade(1.0f);
   glDisable(GL_CULL_FACE);
   auto quad = [&](Vector3 c, Vector3 ax, Vector3 ay, float u0, float v0, float u1, float v1, Color col) {
     uint8_t r = ToByte(col.r), g = ToByte(col.g), b = ToByte(col.b), a = ToByte(col.a);

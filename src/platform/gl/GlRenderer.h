@@ -120,6 +120,8 @@ class GlRenderer : public FrameListener {
   void ShadowPass(const LightInfo& light, Vector3 focus);
   void DrawCamera(Engine& engine, Camera& cam, bool first, const LightInfo& light);
   void DrawItem(const Item& it, bool lines);
+  void SetWorldFade(float fade);
+  void SetFrontFace(GLenum mode);
   void SetMaterial(const Material& m, bool lambert, const LightInfo& light, bool receive);
   void DrawSpritesAndParticles(Engine& engine, const Camera& cam);
   void DrawDynamic(const std::vector<Vertex>& verts, GLuint texture, bool blend);
@@ -134,6 +136,10 @@ class GlRenderer : public FrameListener {
   GlProgram world_, shadow_, ui_, sky_;
   // Set for every item drawn: found once rather than by name each time.
   GLint worldModel_ = -1, worldFade_ = -1;
+  // The last front face and world fade set in the camera pass being drawn.
+  GLenum frontFace_ = 0;
+  bool worldFadeKnown_ = false;
+  float worldFadeValue_ = 0;
   GlMeshCache meshes_;
   std::unique_ptr<GlPostChain> post_;
   std::unique_ptr<GlTextureCache> textures_;
