@@ -50,14 +50,12 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
   glBindVertexArray(0);
   if (ok_) {
     world_.Use();
-    glUniform1i(world_.Uniform("uTex"), 0);
-    glUniform1i(world_.Uniform("uShadowMap"), 1);
-    worldModel_ = world_.Uniform("uModel");
-    worldFade_ = world_.Uniform("uFade");
+    glUniform1i(world_.Uniform<"uTex">(), 0);
+    glUniform1i(world_.Uniform<"uShadowMap">(), 1);
     shadow_.Use();
-    glUniform1i(shadow_.Uniform("uTex"), 0);
+    glUniform1i(shadow_.Uniform<"uTex">(), 0);
     ui_.Use();
-    glUniform1i(ui_.Uniform("uTex"), 0);
+    glUniform1i(ui_.Uniform<"uTex">(), 0);
     log_.Info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   }
@@ -339,12 +337,12 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   shadow_.Use();
-  SetMat(shadow_.Uniform("uLightViewProj"), lightViewProj_);
+  SetMat(shadow_.Uniform<"uLightViewProj">(), lightViewProj_);
   glActiveTexture(GL_TEXTURE0);
   for (const Item* it : casters) {
-    SetMat(shadow_.Uniform("uModel"), it->model);
+    SetMat(shadow_.Uniform<"uModel">(), it->model);
     bool cut = it->material->kind == MaterialKind::Cutout;
-    glUniform1i(shadow_.Uniform("uCutout"), cut ? 1 : 0);
+    glUniform1i(shadow_.Uniform<"uCutout">(), cut ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, textures_->Get(it->material->mainTexture));
     glBindVertexArray(it->gpu->vao);
     if (!skipDrawCalls) glDrawElements(GL_TRIANGLES, it->gpu->indexCount, it->gpu->indexType, nullptr);
@@ -358,21 +356,21 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
 void GlRenderer::SetMaterial(const Material& m, bool lambert, const LightInfo& light, bool receive) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textures_->Get(m.mainTexture));
-  glUniform4f(world_.Uniform("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-  glUniform1i(world_.Uniform("uCutout"), m.kind == MaterialKind::Cutout ? 1 : 0);
-  glUniform1i(world_.Uniform("uOpaque"), m.kind == MaterialKind::Opaque ? 1 : 0);
+  glUniform4f(world_.Uniform<"uColor">(), m.color.r, m.color.g, m.color.b, m.color.a);
+  glUniform1i(world_.Uniform<"uCutout">(), m.kind == MaterialKind::Cutout ? 1 : 0);
+  glUniform1i(world_.Uniform<"uOpaque">(), m.kind == MaterialKind::Opaque ? 1 : 0);
   bool lit = light.present && m.kind != MaterialKind::Unlit && !m.wireframe;
-  glUniform1i(world_.Uniform("uLit"), lit ? 1 : 0);
-  glUniform1i(world_.Uniform("uLambert"), lambert ? 1 : 0);
+  glUniform1i(world_.Uniform<"uLit">(), lit ? 1 : 0);
+  glUniform1i(world_.Uniform<"uLambert">(), lambert ? 1 : 0);
   int shadowMode = 0;
   if (lit && receive && m.receivesShadows && shadowReady_)
     shadowMode = light.shadows == LightShadows::Soft ? 2 : light.shadows == LightShadows::Hard ? 1 : 0;
-  glUniform1i(world_.Uniform("uShadow"), shadowMode);
+  glUniform1i(world_.Uniform<"uShadow">(), shadowMode);
   const RenderSettings& rs = GetRenderSettings();
-  glUniform1i(world_.Uniform("uFog"), rs.fog && m.fog ? 1 : 0);
+  glUniform1i(world_.Uniform<"uFog">(), rs.fog && m.fog ? 1 : 0);
   // Blended colours need their alpha to blend; what lies behind them keeps
   // its code.
-  glUniform1i(world_.Uniform("uSceneCode"), sceneCode_ && m.kind != MaterialKind::Transparent ? 1 : 0);
+  glUniform1i(world_.Uniform<"uSceneCode">(), sceneCode_ && m.kind != MaterialKind::Transparent ? 1 : 0);
 }
 
 void GlRenderer::BlendOn() const {
@@ -385,7 +383,7 @@ void GlRenderer::BlendOn() const {
 
 void GlRenderer::SetWorldFade(float fade) {
   if (worldFadeKnown_ && fade == worldFadeValue_) return;
-  glUniform1f(worldFade_, fade);
+  glUniform1f(world_.Uniform<"uFade">(), fade);
   worldFadeKnown_ = true;
   worldFadeValue_ = fade;
 }
@@ -397,7 +395,7 @@ void GlRenderer::SetFrontFace(GLenum mode) {
 }
 
 void GlRenderer::DrawItem(const Item& it, bool lines) {
-  SetMat(worldModel_, it.model);
+  SetMat(world_.Uniform<"uModel">(), it.model);
   SetWorldFade(std::min(it.renderer->fade, 1.0f));
   SetFrontFace(it.model.Det3() < 0 ? GL_CCW : GL_CW);  // a mirrored object turns its winding over
   glBindVertexArray(it.gpu->vao);
@@ -460,20 +458,20 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   // left is not known.
   frontFace_ = 0;
   worldFadeKnown_ = false;
-  SetMat(world_.Uniform("uViewProj"), viewProj_);
-  SetMat(world_.Uniform("uLightViewProj"), lightViewProj_);
-  glUniform3f(world_.Uniform("uCameraPos"), cameraPos_.x, cameraPos_.y, cameraPos_.z);
-  glUniform3f(world_.Uniform("uLightDir"), light.toLight.x, light.toLight.y, light.toLight.z);
-  glUniform3f(world_.Uniform("uLightColor"), light.color.x, light.color.y, light.color.z);
+  SetMat(world_.Uniform<"uViewProj">(), viewProj_);
+  SetMat(world_.Uniform<"uLightViewProj">(), lightViewProj_);
+  glUniform3f(world_.Uniform<"uCameraPos">(), cameraPos_.x, cameraPos_.y, cameraPos_.z);
+  glUniform3f(world_.Uniform<"uLightDir">(), light.toLight.x, light.toLight.y, light.toLight.z);
+  glUniform3f(world_.Uniform<"uLightColor">(), light.color.x, light.color.y, light.color.z);
   const RenderSettings& rs = GetRenderSettings();
-  glUniform3f(world_.Uniform("uAmbient"), rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
-  glUniform3f(world_.Uniform("uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-  glUniform1f(world_.Uniform("uFogDensity"), rs.fogDensity);
-  glUniform2f(world_.Uniform("uShadowTexel"), 1.0f / float(std::max(shadowTexSize_, 1)),
+  glUniform3f(world_.Uniform<"uAmbient">(), rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+  glUniform3f(world_.Uniform<"uFogColor">(), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  glUniform1f(world_.Uniform<"uFogDensity">(), rs.fogDensity);
+  glUniform2f(world_.Uniform<"uShadowTexel">(), 1.0f / float(std::max(shadowTexSize_, 1)),
               1.0f / float(std::max(shadowTexSize_, 1)));
-  glUniform1f(world_.Uniform("uNormalOffset"), shadowNormalOffset_);
-  glUniform1f(world_.Uniform("uShadowBias"), shadowDepthBias_);
-  glUniform1f(world_.Uniform("uShadowSoftness"), light.shadowSoftness);
+  glUniform1f(world_.Uniform<"uNormalOffset">(), shadowNormalOffset_);
+  glUniform1f(world_.Uniform<"uShadowBias">(), shadowDepthBias_);
+  glUniform1f(world_.Uniform<"uShadowSoftness">(), light.shadowSoftness);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowTex_ : 0);
 
@@ -554,17 +552,17 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   sky_.Use();
-  SetMat(sky_.Uniform("uInvViewRot"), invViewRot);
-  glUniform3f(sky_.Uniform("uHorizon"), horizon.r, horizon.g, horizon.b);
-  glUniform3f(sky_.Uniform("uZenith"), rs.skyZenith.r, rs.skyZenith.g, rs.skyZenith.b);
-  glUniform1i(sky_.Uniform("uGradient"), rs.skyGradient ? 1 : 0);
-  glUniform1i(sky_.Uniform("uClouds"), rs.clouds ? 1 : 0);
-  glUniform1f(sky_.Uniform("uTime"), std::fmod(time, 100000.0f));
-  glUniform1i(sky_.Uniform("uSun"), sun ? 1 : 0);
-  glUniform1i(sky_.Uniform("uSceneCode"), sceneCode_ ? 1 : 0);
-  glUniform3f(sky_.Uniform("uSunDir"), light.toLight.x, light.toLight.y, light.toLight.z);
+  SetMat(sky_.Uniform<"uInvViewRot">(), invViewRot);
+  glUniform3f(sky_.Uniform<"uHorizon">(), horizon.r, horizon.g, horizon.b);
+  glUniform3f(sky_.Uniform<"uZenith">(), rs.skyZenith.r, rs.skyZenith.g, rs.skyZenith.b);
+  glUniform1i(sky_.Uniform<"uGradient">(), rs.skyGradient ? 1 : 0);
+  glUniform1i(sky_.Uniform<"uClouds">(), rs.clouds ? 1 : 0);
+  glUniform1f(sky_.Uniform<"uTime">(), std::fmod(time, 100000.0f));
+  glUniform1i(sky_.Uniform<"uSun">(), sun ? 1 : 0);
+  glUniform1i(sky_.Uniform<"uSceneCode">(), sceneCode_ ? 1 : 0);
+  glUniform3f(sky_.Uniform<"uSunDir">(), light.toLight.x, light.toLight.y, light.toLight.z);
   Vector3 sc = light.color;
-  glUniform3f(sky_.Uniform("uSunColor"), std::max(sc.x, 0.0f), std::max(sc.y, 0.0f), std::max(sc.z, 0.0f));
+  glUniform3f(sky_.Uniform<"uSunColor">(), std::max(sc.x, 0.0f), std::max(sc.y, 0.0f), std::max(sc.z, 0.0f));
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
@@ -609,12 +607,12 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   Vector3 right = ct.right(), up = ct.up();
   Mat4 identity;
   world_.Use();
-  SetMat(world_.Uniform("uModel"), identity);
-  glUniform1i(world_.Uniform("uLit"), 0);
-  glUniform1i(world_.Uniform("uShadow"), 0);
-  glUniform1i(world_.Uniform("uFog"), 0);
-  glUniform1i(world_.Uniform("uOpaque"), 0);
-  glUniform1i(world_.Uniform("uSceneCode"), 0);
+  SetMat(world_.Uniform<"uModel">(), identity);
+  glUniform1i(world_.Uniform<"uLit">(), 0);
+  glUniform1i(world_.Uniform<"uShadow">(), 0);
+  glUniform1i(world_.Uniform<"uFog">(), 0);
+  glUniform1i(world_.Uniform<"uOpaque">(), 0);
+  glUniform1i(world_.Uniform<"uSceneCode">(), 0);
   SetWorldFade(1.0f);
   glDisable(GL_CULL_FACE);
   auto quad = [&](Vector3 c, Vector3 ax, Vector3 ay, float u0, float v0, float u1, float v1, Color col) {
@@ -628,8 +626,8 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   };
 
   // Particle bursts, where their systems have moved them.
-  glUniform1i(world_.Uniform("uCutout"), 1);
-  glUniform4f(world_.Uniform("uColor"), 1, 1, 1, 1);
+  glUniform1i(world_.Uniform<"uCutout">(), 1);
+  glUniform4f(world_.Uniform<"uColor">(), 1, 1, 1, 1);
   for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
     if (!ps->isPlaying() || ps->gameObject().destroyRequested()) continue;
     ps->LiveParticles(particles_);
@@ -654,7 +652,7 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
     return (a->transform().position() - cameraPos_).sqrMagnitude() >
            (b->transform().position() - cameraPos_).sqrMagnitude();
   });
-  glUniform1i(world_.Uniform("uCutout"), 0);
+  glUniform1i(world_.Uniform<"uCutout">(), 0);
   glDepthMask(GL_FALSE);
   for (SpriteRenderer* s : sprites) {
     const Sprite& sp = *s->sprite;
@@ -736,14 +734,14 @@ void GlRenderer::DrawUi(Engine& engine) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   ui_.Use();
-  SetMat(ui_.Uniform("uProj"), Mat4::Pixels(float(std::max(width_, 1)), float(std::max(height_, 1))));
+  SetMat(ui_.Uniform<"uProj">(), Mat4::Pixels(float(std::max(width_, 1)), float(std::max(height_, 1))));
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
   for (const Batch& b : batches) {
     glBindTexture(GL_TEXTURE_2D, b.tex);
-    glUniform1i(ui_.Uniform("uGlyphs"), b.glyphs ? 1 : 0);
+    glUniform1i(ui_.Uniform<"uGlyphs">(), b.glyphs ? 1 : 0);
     glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
     ++stats_.drawCalls;
   }

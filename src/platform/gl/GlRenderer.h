@@ -134,8 +134,6 @@ class GlRenderer : public FrameListener {
   Log& log_;
   bool ok_ = false;
   GlProgram world_, shadow_, ui_, sky_;
-  // Set for every item drawn: found once rather than by name each time.
-  GLint worldModel_ = -1, worldFade_ = -1;
   // The last front face and world fade set in the camera pass being drawn.
   GLenum frontFace_ = 0;
   bool worldFadeKnown_ = false;
