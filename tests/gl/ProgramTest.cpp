@@ -14,8 +14,8 @@ TEST(GlProgram, LocationsFollowTheProgramTheyWereFoundIn) {
   BH_REQUIRE_GL(window);
   Log log;
   gl::GlProgram p, q;
-  ASSERT_TRUE(p.Build("first", "uniform vec4 uA;\nuniform vec4 uB;\nvoid main() { gl_Position = uA + uB; }\n",
-                      kFragment, log));
+  ASSERT_TRUE(
+      p.Build("first", "uniform vec4 uA;\nuniform vec4 uB;\nvoid main() { gl_Position = uA + uB; }\n", kFragment, log));
   ASSERT_TRUE(q.Build("other", "uniform vec4 uB;\nvoid main() { gl_Position = uB; }\n", kFragment, log));
   const GLint a = p.Uniform<"uA">(), b = p.Uniform<"uB">();
   EXPECT_NE(a, -1);

@@ -230,7 +230,7 @@ void GlRenderer::Refresh(Tracked& t) {
 
 GlRenderer::LightInfo GlRenderer::FindLight(Engine& engine) const {
   LightInfo info;
-  for (Light* l : engine.FindObjectsOfType<Light>()) {
+  for (Light* l : engine.ObjectsOfType<Light>()) {
     if (!l->directional) continue;
     info.present = true;
     info.rotation = l->transform().rotation();
@@ -628,7 +628,7 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   // Particle bursts, where their systems have moved them.
   glUniform1i(world_.Uniform<"uCutout">(), 1);
   glUniform4f(world_.Uniform<"uColor">(), 1, 1, 1, 1);
-  for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
+  for (ParticleSystem* ps : engine.ObjectsOfType<ParticleSystem>()) {
     if (!ps->isPlaying() || ps->gameObject().destroyRequested()) continue;
     ps->LiveParticles(particles_);
     dyn_.clear();
@@ -644,8 +644,9 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   }
 
   // Sprites in the world, lying in their object's x-y plane.
-  std::vector<SpriteRenderer*> sprites;
-  for (SpriteRenderer* s : engine.FindObjectsOfType<SpriteRenderer>())
+  std::vector<SpriteRenderer*>& sprites = sprites_;
+  sprites.clear();
+  for (SpriteRenderer* s : engine.ObjectsOfType<SpriteRenderer>())
     if (s->enabled && s->sprite && s->sprite->texture) sprites.push_back(s);
   std::stable_sort(sprites.begin(), sprites.end(), [&](SpriteRenderer* a, SpriteRenderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
@@ -674,12 +675,8 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
 
 void GlRenderer::DrawUi(Engine& engine) {
   uiVerts_.clear();
-  struct Batch {
-    GLuint tex;
-    bool glyphs;
-    size_t first, count;
-  };
-  std::vector<Batch> batches;
+  std::vector<UiBatch>& batches = uiBatches_;
+  batches.clear();
   auto push = [&](GLuint tex, bool glyphs, size_t before) {
     size_t count = uiVerts_.size() - before;
     if (count == 0) return;
@@ -739,7 +736,7 @@ void GlRenderer::DrawUi(Engine& engine) {
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
-  for (const Batch& b : batches) {
+  for (const UiBatch& b : batches) {
     glBindTexture(GL_TEXTURE_2D, b.tex);
     glUniform1i(ui_.Uniform<"uGlyphs">(), b.glyphs ? 1 : 0);
     glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
@@ -758,10 +755,13 @@ void GlRenderer::Render(Engine& engine) {
   Collect(engine);
   LightInfo light = FindLight(engine);
 
-  std::vector<Camera*> cams;
-  for (Camera* c : engine.FindObjectsOfType<Camera>())
+  std::vector<Camera*>& cams = cameras_;
+  cams.clear();
+  for (Camera* c : engine.ObjectsOfType<Camera>())
     if (!c->gameObject().destroyRequested()) cams.push_back(c);
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // (Sorting takes a buffer from the heap even for one camera.)
+  if (cams.size() > 1)
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   glViewport(0, 0, width_, height_);
   if (cams.empty()) {
     glClearColor(0, 0, 0, 1);

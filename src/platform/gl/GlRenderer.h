@@ -176,6 +176,15 @@ class GlRenderer : public FrameListener {
   std::vector<Vertex> dyn_;
   std::vector<ParticleSystem::Particle> particles_;
   std::vector<UiVertex> uiVerts_;
+  struct UiBatch {
+    GLuint tex;
+    bool glyphs;
+    size_t first, count;
+  };
+  // Kept between frames so a frame allocates nothing.
+  std::vector<UiBatch> uiBatches_;
+  std::vector<Camera*> cameras_;
+  std::vector<SpriteRenderer*> sprites_;
   FrameStats stats_;
   long frames_ = 0;
   int width_ = 0, height_ = 0;
