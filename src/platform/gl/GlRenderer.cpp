@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/Components.h"
 #include "platform/gl/GlPostShaders.h"
@@ -76,6 +75,39 @@ GlRenderer::~GlRenderer() {
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
 }
 
+void GlRenderer::PointerIndex::Reset(size_t count) {
+  size_t size = 16;
+  while (size < count * 2) size *= 2;
+  slots_.assign(size, Slot{});
+  mask_ = size - 1;
+  count_ = 0;
+}
+
+size_t GlRenderer::PointerIndex::Home(const void* key) const {
+  // Heap addresses share their low bits; a multiply spreads the rest.
+  return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+}
+
+void GlRenderer::PointerIndex::Put(const void* key, int value) {
+  if ((count_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> was = std::move(slots_);
+    Reset(was.size());  // twice the slots
+    for (const Slot& s : was)
+      if (s.key) Put(s.key, s.value);
+  }
+  size_t i = Home(key);
+  while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask_;
+  if (!slots_[i].key) ++count_;
+  slots_[i] = {key, value};
+}
+
+int GlRenderer::PointerIndex::Get(const void* key) const {
+  if (slots_.empty()) return -1;
+  for (size_t i = Home(key); slots_[i].key; i = (i + 1) & mask_)
+    if (slots_[i].key == key) return slots_[i].value;
+  return -1;
+}
+
 GlRenderer::Pose GlRenderer::Pose::Of(const Transform& t) {
   Pose p;
   static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float));
@@ -91,22 +123,28 @@ void GlRenderer::Rescan(Engine& engine) {
   // What was known about an object, a component or a transform still alive
   // carries over, so a chunk streamed in does not make the other 599
   // recompute their matrices.
-  std::vector<Tracked> old = std::move(tracked_);
-  std::vector<Link> oldLinks = std::move(links_);
+  // The lists and tables of the last rescan are reused, so a rescan of a
+  // scene that kept its size allocates nothing.
+  std::swap(tracked_, trackedBefore_);
+  std::swap(links_, linksBefore_);
+  std::vector<Tracked>& old = trackedBefore_;
+  std::vector<Link>& oldLinks = linksBefore_;
   tracked_.clear();
   links_.clear();
-  std::unordered_map<const GameObject*, size_t> oldByObject;
-  for (size_t i = 0; i < old.size(); ++i) oldByObject.emplace(old[i].object, i);
-  std::unordered_map<const Transform*, int> oldLinkOf, linkOf;
-  for (size_t i = 0; i < oldLinks.size(); ++i) oldLinkOf.emplace(oldLinks[i].transform, int(i));
+  const std::vector<GameObject*> objects = engine.AllActiveObjects();
+  oldByObject_.Reset(old.size());
+  for (size_t i = 0; i < old.size(); ++i) oldByObject_.Put(old[i].object, int(i));
+  oldLinkOf_.Reset(oldLinks.size());
+  for (size_t i = 0; i < oldLinks.size(); ++i) oldLinkOf_.Put(oldLinks[i].transform, int(i));
+  linkOf_.Reset(objects.size());  // every transform on a chain is an active object's
   auto link = [&](auto& self, const Transform& tr) -> int {
-    if (auto it = linkOf.find(&tr); it != linkOf.end()) return it->second;
+    if (int known = linkOf_.Get(&tr); known >= 0) return known;
     const int parent = tr.parent() ? self(self, *tr.parent()) : -1;
     Link l{&tr, tr.life(), parent, {}, true, true};
     // The same live transform under the same parent keeps the pose it was
     // last seen with; anything else is new to the list.
-    if (auto it = oldLinkOf.find(&tr); it != oldLinkOf.end()) {
-      const Link& was = oldLinks[size_t(it->second)];
+    if (int before = oldLinkOf_.Get(&tr); before >= 0) {
+      const Link& was = oldLinks[size_t(before)];
       const Transform* wasParent = was.parent >= 0 ? oldLinks[size_t(was.parent)].transform : nullptr;
       if (!was.life.expired() && wasParent == tr.parent()) {
         l.pose = was.pose;
@@ -115,18 +153,18 @@ void GlRenderer::Rescan(Engine& engine) {
     }
     links_.push_back(l);
     const int index = int(links_.size() - 1);
-    linkOf.emplace(&tr, index);
+    linkOf_.Put(&tr, index);
     return index;
   };
-  for (GameObject* o : engine.AllActiveObjects()) {
+  for (GameObject* o : objects) {
     if (o->destroyRequested()) continue;
     auto* mf = o->GetComponent<MeshFilter>();
     auto* r = o->GetComponent<Renderer>();
     if (!mf || !r) continue;
     Tracked t;
     // Live components at the same addresses are the same components.
-    if (auto it = oldByObject.find(o); it != oldByObject.end()) {
-      Tracked& was = old[it->second];
+    if (int before = oldByObject_.Get(o); before >= 0) {
+      Tracked& was = old[size_t(before)];
       if (was.filter == mf && was.renderer == r && !was.filterLife.expired() && !was.rendererLife.expired())
         t = std::move(was);
     }
@@ -140,6 +178,8 @@ void GlRenderer::Rescan(Engine& engine) {
     t.link = link(link, o->transform());
     tracked_.push_back(std::move(t));
   }
+  old.clear();
+  oldLinks.clear();
 }
 
 void GlRenderer::Collect(Engine& engine) {

@@ -105,6 +105,24 @@ class GlRenderer : public FrameListener {
     bool drawn = false;
     bool placed = false;  // item's matrix and bounds are for the pose of the last frame it was drawn
   };
+  // Pointer to index for a rescan: open addressing in one array that is
+  // kept between rescans, so looking hundreds of objects up allocates
+  // nothing. Holds at most half its slots.
+  class PointerIndex {
+   public:
+    void Reset(size_t count);  // empty, with room for count keys before it grows
+    void Put(const void* key, int value);
+    int Get(const void* key) const;  // -1 when absent
+
+   private:
+    struct Slot {
+      const void* key = nullptr;
+      int value = -1;
+    };
+    size_t Home(const void* key) const;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, count_ = 0;
+  };
   void Rescan(Engine& engine);
   void Refresh(Tracked& t);
   struct LightInfo {
@@ -172,6 +190,10 @@ class GlRenderer : public FrameListener {
   std::vector<const Item*> visible_, solid_, blended_;
   std::vector<Tracked> tracked_;
   std::vector<Link> links_;
+  // The rescan's own: the lists before it, and where things were in them.
+  std::vector<Tracked> trackedBefore_;
+  std::vector<Link> linksBefore_;
+  PointerIndex oldByObject_, oldLinkOf_, linkOf_;
   uint64_t trackedStructure_ = ~uint64_t(0);
   std::vector<Vertex> dyn_;
   std::vector<ParticleSystem::Particle> particles_;
