@@ -1,6 +1,18 @@
 // The renderer's own CPU per frame for 600 chunks (collect, cull, sort and
 // state, no draw calls) beside a flat-array cull, sort and matrix of the
 // same 600 boxes. Needs a GL context (offscreen where there is no display).
+//
+// Each timed frame comes after an untimed glFinish and an untimed frame.
+// A frame still clears the screen and draws the sky, which the software
+// driver does on its own threads whenever it flushes; without the finish a
+// timed frame could overlap the drawing of earlier frames, or of the
+// benchmark run before it, and the figure jumped between runs (37-40 us
+// alone, 88-143 us right after GlBench's frames, on the same build). The
+// frame before the timed one puts the renderer's own data back in the
+// caches that the driver's drawing just went through, as the frame before
+// does in a running game; the yardstick's loop keeps its data warm the same
+// way. A fixed count of iterations keeps the run short, since every finish
+// has the driver clear the whole screen.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -79,6 +91,8 @@ void BM_RendererCpu600Chunks(benchmark::State& state) {
   renderer.Render(scene.engine);  // uploads
   glFinish();
   for (auto _ : state) {
+    glFinish();
+    renderer.Render(scene.engine);  // the frame before (see the top)
     const auto t0 = std::chrono::steady_clock::now();
     renderer.Render(scene.engine);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -87,7 +101,7 @@ void BM_RendererCpu600Chunks(benchmark::State& state) {
   state.counters["drawn"] = renderer.stats().meshesDrawn;
   state.counters["culled"] = renderer.stats().meshesCulled;
 }
-BENCHMARK(BM_RendererCpu600Chunks)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererCpu600Chunks)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A frame as streaming makes them: one chunk gone and one new since the last
 // frame, so the scene's structure changed and the draw list is looked over
@@ -108,6 +122,7 @@ void BM_RendererCpu600ChunksOneStreamed(benchmark::State& state) {
     scene.engine.Destroy(*gone);
     scene.AddChunk(gone->transform().localPosition);  // the same place, so the same picture every frame
     scene.engine.Step(1.0f / 60.0f);                  // really removes the old one
+    glFinish();
     const auto t0 = std::chrono::steady_clock::now();
     renderer.Render(scene.engine);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -115,7 +130,7 @@ void BM_RendererCpu600ChunksOneStreamed(benchmark::State& state) {
   glFinish();
   state.counters["drawn"] = renderer.stats().meshesDrawn;
 }
-BENCHMARK(BM_RendererCpu600ChunksOneStreamed)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererCpu600ChunksOneStreamed)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The yardstick: the same 600 boxes in flat arrays, a matrix each, culled
 // against the same camera and sorted by a material key.
