@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Components.h"
@@ -43,13 +44,24 @@ struct Samples {
   }
 };
 
-// The samples through the AVX2 or the scalar batch, timed per sample.
-void TimeBatches(benchmark::State& state, Samples& s, bool vector) {
+// The samples through one path's batch, timed per sample. range 0 scalar,
+// 1 AVX2, 2 AVX-512; false (and the benchmark skipped) where the processor
+// lacks it.
+bool PathOffered(benchmark::State& state, int64_t arg) {
+  const noise::Simplex3Path path = noise::Simplex3Path(arg);
+  if (noise::Simplex3ProcessorHas(path)) return true;
+  state.SkipWithError(
+      (std::string("this processor (or its system) offers no ") + noise::Simplex3PathName(path) + ": not measured")
+          .c_str());
+  return false;
+}
+
+void TimeBatches(benchmark::State& state, Samples& s, int64_t arg) {
+  const auto batch = arg == 2   ? noise::Simplex3BatchAvx512
+                     : arg == 1 ? noise::Simplex3BatchAvx2
+                                : noise::Simplex3BatchScalar;
   for (auto _ : state) {
-    if (vector)
-      noise::Simplex3BatchAvx2(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
-    else
-      noise::Simplex3BatchScalar(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
+    batch(s.x.data(), s.y.data(), s.z.data(), s.out.data(), s.x.size());
     benchmark::DoNotOptimize(s.out.data());
   }
   state.counters["s_per_sample"] =
@@ -83,13 +95,10 @@ void BM_NoiseSimplex3Avx2(benchmark::State& state) {
 BENCHMARK(BM_NoiseSimplex3Avx2);
 
 // The same on scattered samples, where no two neighbours share a lattice
-// cell: the vector path's general hashing. range(0): 0 scalar, 1 AVX2.
+// cell: the vector paths' general hashing. range(0): 0 scalar, 1 AVX2,
+// 2 AVX-512.
 void BM_NoiseSimplex3Scattered(benchmark::State& state) {
-  const bool vector = state.range(0) == 1;
-  if (vector && !noise::Simplex3HasAvx2()) {
-    state.SkipWithError("no AVX2 on this processor");
-    return;
-  }
+  if (!PathOffered(state, state.range(0))) return;
   Samples s(4096);
   uint32_t h = 12345;
   auto next = [&h] {
@@ -97,20 +106,16 @@ void BM_NoiseSimplex3Scattered(benchmark::State& state) {
     return float(h >> 8) / float(1 << 24);
   };
   for (size_t i = 0; i < s.x.size(); ++i) s.x[i] = next() * 100.0f, s.y[i] = next() * 2.0f, s.z[i] = next() * 100.0f;
-  TimeBatches(state, s, vector);
+  TimeBatches(state, s, state.range(0));
 }
-BENCHMARK(BM_NoiseSimplex3Scattered)->Arg(0)->Arg(1);
+BENCHMARK(BM_NoiseSimplex3Scattered)->Arg(0)->Arg(1)->Arg(2);
 
 // Rows along z at the steps the passes use: ores divide by 10 to 32, the
 // caves by 40, the terrain by its stretch (30 to 60). Rows with short steps
 // cross lattice cells more often. range(0): the divisor, range(1): 0 scalar,
-// 1 AVX2.
+// 1 AVX2, 2 AVX-512.
 void BM_NoiseSimplex3Rows(benchmark::State& state) {
-  const bool vector = state.range(1) == 1;
-  if (vector && !noise::Simplex3HasAvx2()) {
-    state.SkipWithError("no AVX2 on this processor");
-    return;
-  }
+  if (!PathOffered(state, state.range(1))) return;
   const float div = float(state.range(0));
   Samples s(4096);
   for (size_t i = 0; i < s.x.size(); ++i) {
@@ -118,9 +123,9 @@ void BM_NoiseSimplex3Rows(benchmark::State& state) {
     s.y[i] = (1000.0f + float((i / 256) % 4)) / div;
     s.z[i] = (1000.0f + float(i % 256)) / div;
   }
-  TimeBatches(state, s, vector);
+  TimeBatches(state, s, state.range(1));
 }
-BENCHMARK(BM_NoiseSimplex3Rows)->ArgsProduct({{10, 20, 32, 45}, {0, 1}});
+BENCHMARK(BM_NoiseSimplex3Rows)->ArgsProduct({{10, 20, 32, 45}, {0, 1, 2}});
 
 constexpr int kW = 256, kH = 64;
 constexpr double kCells = double(kW) * kH * kW;

@@ -3,11 +3,23 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Engine.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+// g++ 12's AVX-512 intrinsics start their results from a self-initialised
+// "undefined" register and then warn about it once inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define BH_NOISE_X86 1
 #endif
 #if defined(__SSE2__)
@@ -53,10 +65,9 @@ struct PermTable {
 constexpr PermTable kTable;
 
 // perm[j + perm[k]] for j, k in 0 .. 256: two of the three hash lookups in
-// one. Bytes keep it small enough for the caches; the vector path reads it
-// with 32-bit gathers, so it is padded by three bytes.
+// one. Bytes keep it small enough for the caches.
 struct PairTable {
-  uint8_t v[257 * 257 + 3];
+  uint8_t v[257 * 257];
   constexpr PairTable() : v() {
     for (int j = 0; j < 257; ++j)
       for (int k = 0; k < 257; ++k) v[j * 257 + k] = static_cast<uint8_t>(kTable.v[j + kTable.v[k]]);
@@ -520,7 +531,7 @@ namespace {
 // lanes), and the plain form needs eight per group of eight samples. Here
 // each lane's four corners sit in the four bytes of its 32-bit lane and
 // lattice sums wrap in bytes, which is the modulo 256 of the hash:
-// - two 32-bit gathers from the pair table bring the four (j, k) values of
+// - one word per lane from the quad table brings the four (j, k) values of
 //   the cell, and a shuffle hands each corner its own;
 // - the last level, perm[i + ...] turned straight into gradient flags, is a
 //   256-entry byte table read for all 32 bytes at once with sixteen 16-entry
@@ -594,6 +605,21 @@ struct alignas(32) VectorOffsets {
 };
 constexpr VectorOffsets kVectorOffsets;
 
+// The pair table's four values around (j, k) in one word: (j, k), (j, k + 1),
+// (j + 1, k), (j + 1, k + 1) in bytes 0 to 3. Scattered samples share no
+// cells, and one gather from here brings what two from the pair table did.
+struct QuadTable {
+  uint32_t v[256 * 256];
+  constexpr QuadTable() : v() {
+    for (int j = 0; j < 256; ++j)
+      for (int k = 0; k < 256; ++k) {
+        const uint8_t* p = kPairs.v + j * 257 + k;
+        v[j * 256 + k] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[257]) << 16 | uint32_t(p[258]) << 24;
+      }
+  }
+};
+constexpr QuadTable kQuads;
+
 __attribute__((target("avx2"), always_inline)) inline __m256i LookupBytes(const ShuffleTable& table, __m256i idx) {
   const __m256i lo = _mm256_and_si256(idx, _mm256_set1_epi8(15));
   const __m256i* rows = reinterpret_cast<const __m256i*>(table.v);
@@ -649,7 +675,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256 CornerAvx2(__m256 x
 
 // A block of samples between the two stages of the vector path: the cell
 // offsets, the corner order and the corners' gradient codes.
-struct alignas(32) VectorBlock {
+struct alignas(64) VectorBlock {
   float x0[kBlock], y0[kBlock], z0[kBlock];
   int32_t order[kBlock], codes[kBlock];
 };
@@ -694,7 +720,7 @@ struct CubeCache {
   int next = 0;
   CellCodeTable& table;
   explicit CubeCache(CellCodeTable& t) : table(t) {}
-  __attribute__((target("avx2"), always_inline)) __m256i Codes(int cell) {
+  uint64_t Codes(int cell) {
     int slot = cell == id[0] ? 0 : cell == id[1] ? 1 : -1;
     if (slot < 0) {
       slot = next;
@@ -702,7 +728,7 @@ struct CubeCache {
       id[slot] = cell;
       codes[slot] = table.Get(cell);
     }
-    return _mm256_set1_epi64x(static_cast<long long>(codes[slot]));
+    return codes[slot];
   }
 };
 
@@ -754,14 +780,13 @@ struct BlockCodeTable {
 // Where stage one reads its coordinates: three arrays, or a row along z
 // with x and y the same for every sample.
 struct ArrayCoords {
+  static constexpr bool kRow = false;
   const float *xs, *ys, *zs;
-  __attribute__((target("avx2"), always_inline)) __m256 X(size_t q) const { return _mm256_loadu_ps(xs + q); }
-  __attribute__((target("avx2"), always_inline)) __m256 Y(size_t q) const { return _mm256_loadu_ps(ys + q); }
-  __attribute__((target("avx2"), always_inline)) __m256 Z(size_t q) const { return _mm256_loadu_ps(zs + q); }
   ArrayCoords From(size_t base) const { return {xs + base, ys + base, zs + base}; }
-  // The last r < 8 samples, repeated up to a whole group in pad.
-  ArrayCoords Tail(size_t base, size_t r, float (&pad)[3][8]) const {
-    for (size_t q = 0; q < 8; ++q) {
+  // The last r < W samples, repeated up to a whole group of W in pad.
+  template <size_t W>
+  ArrayCoords Tail(size_t base, size_t r, float (&pad)[3][W]) const {
+    for (size_t q = 0; q < W; ++q) {
       const size_t from = base + std::min(q, r - 1);
       pad[0][q] = xs[from], pad[1][q] = ys[from], pad[2][q] = zs[from];
     }
@@ -770,14 +795,13 @@ struct ArrayCoords {
 };
 
 struct RowCoords {
+  static constexpr bool kRow = true;
   float x, y;
   const float* zs;
-  __attribute__((target("avx2"), always_inline)) __m256 X(size_t) const { return _mm256_set1_ps(x); }
-  __attribute__((target("avx2"), always_inline)) __m256 Y(size_t) const { return _mm256_set1_ps(y); }
-  __attribute__((target("avx2"), always_inline)) __m256 Z(size_t q) const { return _mm256_loadu_ps(zs + q); }
   RowCoords From(size_t base) const { return {x, y, zs + base}; }
-  RowCoords Tail(size_t base, size_t r, float (&pad)[3][8]) const {
-    for (size_t q = 0; q < 8; ++q) pad[2][q] = zs[base + std::min(q, r - 1)];
+  template <size_t W>
+  RowCoords Tail(size_t base, size_t r, float (&pad)[3][W]) const {
+    for (size_t q = 0; q < W; ++q) pad[2][q] = zs[base + std::min(q, r - 1)];
     return {x, y, pad[2]};
   }
 };
@@ -793,13 +817,16 @@ __attribute__((target("avx2"))) void CellStageAvx2(const Coords& at, size_t m, C
   // corner's byte choice within the lane is added.
   const __m256i laneBase = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
                                             8, 8, 8, 8, 12, 12, 12, 12);
-  const __m256i m255 = _mm256_set1_epi32(255), m65535 = _mm256_set1_epi32(0xFFFF), row257 = _mm256_set1_epi32(257);
-  const int* pairs = reinterpret_cast<const int*>(kPairs.v);
+  const __m256i m255 = _mm256_set1_epi32(255);
   const VectorOffsets& vo = kVectorOffsets;
   for (size_t q = 0; q < m; q += 8) {
-    const __m256 x = at.X(q);
-    const __m256 y = at.Y(q);
-    const __m256 z = at.Z(q);
+    __m256 x, y;
+    if constexpr (Coords::kRow) {
+      x = _mm256_set1_ps(at.x), y = _mm256_set1_ps(at.y);
+    } else {
+      x = _mm256_loadu_ps(at.xs + q), y = _mm256_loadu_ps(at.ys + q);
+    }
+    const __m256 z = _mm256_loadu_ps(at.zs + q);
     const __m256 s = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(x, y), z), f3);
     const __m256 fi = _mm256_floor_ps(_mm256_add_ps(x, s));
     const __m256 fj = _mm256_floor_ps(_mm256_add_ps(y, s));
@@ -842,17 +869,20 @@ __attribute__((target("avx2"))) void CellStageAvx2(const Coords& at, size_t m, C
       codes = _mm256_blendv_epi8(_mm256_shuffle_epi8(lo, idx), _mm256_shuffle_epi8(hi, idx), _mm256_slli_epi16(idx, 3));
     } else if (_mm256_movemask_epi8(_mm256_or_si256(inFirst, _mm256_cmpeq_epi32(cell, last))) == -1) {
       const __m256i vertex = Steps(order, vo.vertexSteps);
-      const __m256i a = _mm256_shuffle_epi8(cache.Codes(_mm256_cvtsi256_si32(cell)), vertex);
-      const __m256i b = _mm256_shuffle_epi8(cache.Codes(_mm256_cvtsi256_si32(last)), vertex);
+      const __m256i a =
+          _mm256_shuffle_epi8(_mm256_set1_epi64x(int64_t(cache.Codes(_mm256_cvtsi256_si32(cell)))), vertex);
+      const __m256i b =
+          _mm256_shuffle_epi8(_mm256_set1_epi64x(int64_t(cache.Codes(_mm256_cvtsi256_si32(last)))), vertex);
       codes = _mm256_blendv_epi8(b, a, inFirst);
     } else {
-      // The pair table's values for the four (j, k) steps of the cell: two
-      // 32-bit gathers, rows j and j + 1 from column k, hold them in their
-      // low two bytes. Each corner then picks its byte with a shuffle.
-      const __m256i row0 = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(jj, 8), jj), kk);
-      const __m256i p0 = _mm256_i32gather_epi32(pairs, row0, 1);
-      const __m256i p1 = _mm256_i32gather_epi32(pairs, _mm256_add_epi32(row0, row257), 1);
-      const __m256i quad = _mm256_or_si256(_mm256_and_si256(p0, m65535), _mm256_slli_epi32(p1, 16));
+      // The pair table's values for the four (j, k) steps of the cell, from
+      // the quad table; each corner then picks its byte with a shuffle. Eight
+      // plain loads cost less than one gather here.
+      alignas(32) uint32_t at[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_or_si256(_mm256_slli_epi32(jj, 8), kk));
+      const uint32_t* qt = kQuads.v;
+      const __m256i quad = _mm256_setr_epi32(int(qt[at[0]]), int(qt[at[1]]), int(qt[at[2]]), int(qt[at[3]]),
+                                             int(qt[at[4]]), int(qt[at[5]]), int(qt[at[6]]), int(qt[at[7]]));
       const __m256i b = _mm256_shuffle_epi8(quad, _mm256_add_epi8(laneBase, Steps(order, vo.pairSteps)));
       codes = LookupBytes(
           kCodeRows, _mm256_add_epi8(_mm256_add_epi8(_mm256_shuffle_epi8(i, laneBase), Steps(order, vo.steps[0])), b));
@@ -898,41 +928,273 @@ __attribute__((target("avx2"))) void CornerStageAvx2(const VectorBlock& blk, siz
   }
 }
 
-// Like the scalar path, in blocks and stages, so that the long chain of
-// one group of eight overlaps the next group's. A last group of fewer than
-// eight is padded with copies of its last sample: lanes never mix, so the
-// copies change nothing and are not written out.
+// The AVX-512 form of the two stages: the AVX2 stages line for line on
+// sixteen lanes, with masks where those blend on sign bits. Only the
+// foundation, DQ and BW subsets are used, so every processor with AVX-512
+// runs it.
+#define BH_AVX512 __attribute__((target("avx512f,avx512dq,avx512bw")))
+#define BH_AVX512_INLINE __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) inline
+
+// As LookupBytes, for 64 bytes: sixteen in-lane shuffles and a tree of
+// masked blends on the index's bits 4 to 7.
+BH_AVX512_INLINE __m512i LookupBytes512(const ShuffleTable& table, __m512i idx) {
+  const __m512i lo = _mm512_and_si512(idx, _mm512_set1_epi8(15));
+  const __mmask64 b4 = _mm512_test_epi8_mask(idx, _mm512_set1_epi8(16));
+  const __mmask64 b5 = _mm512_test_epi8_mask(idx, _mm512_set1_epi8(32));
+  const __mmask64 b6 = _mm512_test_epi8_mask(idx, _mm512_set1_epi8(64));
+  const __mmask64 b7 = _mm512_movepi8_mask(idx);
+  auto row = [&](int r) __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) {
+    return _mm512_shuffle_epi8(_mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(table.v[r]))),
+                               lo);
+  };
+  auto pair = [&](int r) __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) {
+    return _mm512_mask_blend_epi8(b4, row(r), row(r + 1));
+  };
+  auto quad = [&](int r) __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) {
+    return _mm512_mask_blend_epi8(b5, pair(r), pair(r + 2));
+  };
+  auto eight = [&](int r) __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) {
+    return _mm512_mask_blend_epi8(b6, quad(r), quad(r + 4));
+  };
+  return _mm512_mask_blend_epi8(b7, eight(0), eight(8));
+}
+
+// The eight-entry tables by comparison index: one in-register permute.
+BH_AVX512_INLINE __m512 Pick512(__m512i order, const float* table) {
+  return _mm512_permutexvar_ps(order, _mm512_broadcast_f32x8(_mm256_load_ps(table)));
+}
+
+BH_AVX512_INLINE __m512i Steps512(__m512i order, const uint32_t* table) {
+  return _mm512_permutexvar_epi32(order,
+                                  _mm512_broadcast_i64x4(_mm256_load_si256(reinterpret_cast<const __m256i*>(table))));
+}
+
+// The flag at bit `bit` of a code byte brought down to the lane's low byte,
+// as a lane mask. Shifting each corner's byte down first lets all four
+// corners test against the same five constants, which stay in registers.
+template <int bit>
+BH_AVX512_INLINE __mmask16 Flag512(__m512i code) {
+  return _mm512_test_epi32_mask(code, _mm512_set1_epi32(1 << bit));
+}
+
+// `code`: the corner's code byte in the low byte of each lane.
+BH_AVX512_INLINE __m512 Corner512(__m512 x, __m512 y, __m512 z, __m512i code) {
+  const __m512 sign = _mm512_castsi512_ps(_mm512_set1_epi32(int32_t(0x80000000u)));
+  const __m512 t =
+      _mm512_sub_ps(_mm512_sub_ps(_mm512_sub_ps(_mm512_set1_ps(0.6f), _mm512_mul_ps(x, x)), _mm512_mul_ps(y, y)),
+                    _mm512_mul_ps(z, z));
+  const __m512 u = _mm512_mask_blend_ps(Flag512<7>(code), x, y);
+  const __m512 v = _mm512_mask_blend_ps(Flag512<6>(code), _mm512_mask_blend_ps(Flag512<5>(code), z, x), y);
+  // Flipping the sign bit is exactly the negation of the scalar code.
+  const __m512 su = _mm512_mask_xor_ps(u, Flag512<4>(code), u, sign);
+  const __m512 sv = _mm512_mask_xor_ps(v, Flag512<3>(code), v, sign);
+  const __m512 g = _mm512_add_ps(su, sv);
+  const __m512 t2 = _mm512_mul_ps(t, t);
+  // Corners with t < 0 give +0, as in the scalar code: the last product is
+  // simply not taken there.
+  const __mmask16 inside = _mm512_cmp_ps_mask(t, _mm512_setzero_ps(), _CMP_NLT_UQ);
+  return _mm512_maskz_mul_ps(inside, _mm512_mul_ps(t2, t2), g);
+}
+
+// Stage one, m a multiple of 16: the cell and its hashes.
 template <class Coords>
-void RunAvx2(const Coords& at, float* out, size_t n) {
-  VectorBlock blk;
+BH_AVX512 void CellStageAvx512(const Coords& at, size_t m, CubeCache& cache, BlockCodeTable& blocks, VectorBlock& blk) {
+  const __m512 f3 = _mm512_set1_ps(F3);
+  const __m512 g3 = _mm512_set1_ps(G3);
+  const __m512i laneBase = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
+  const __m512i m255 = _mm512_set1_epi32(255);
+  const VectorOffsets& vo = kVectorOffsets;
+  for (size_t q = 0; q < m; q += 16) {
+    __m512 x, y;
+    if constexpr (Coords::kRow) {
+      x = _mm512_set1_ps(at.x), y = _mm512_set1_ps(at.y);
+    } else {
+      x = _mm512_loadu_ps(at.xs + q), y = _mm512_loadu_ps(at.ys + q);
+    }
+    const __m512 z = _mm512_loadu_ps(at.zs + q);
+    const __m512 s = _mm512_mul_ps(_mm512_add_ps(_mm512_add_ps(x, y), z), f3);
+    const __m512 fi = _mm512_roundscale_ps(_mm512_add_ps(x, s), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512 fj = _mm512_roundscale_ps(_mm512_add_ps(y, s), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512 fk = _mm512_roundscale_ps(_mm512_add_ps(z, s), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512i i = _mm512_cvttps_epi32(fi);
+    const __m512i j = _mm512_cvttps_epi32(fj);
+    const __m512i k = _mm512_cvttps_epi32(fk);
+    const __m512 t = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_add_epi32(i, j), k)), g3);
+    const __m512 x0 = _mm512_sub_ps(x, _mm512_sub_ps(fi, t));
+    const __m512 y0 = _mm512_sub_ps(y, _mm512_sub_ps(fj, t));
+    const __m512 z0 = _mm512_sub_ps(z, _mm512_sub_ps(fk, t));
+
+    const __m512i order = _mm512_or_si512(
+        _mm512_or_si512(_mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(x0, y0, _CMP_GE_OQ), _mm512_set1_epi32(1)),
+                        _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(y0, z0, _CMP_GE_OQ), _mm512_set1_epi32(2))),
+        _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(x0, z0, _CMP_GE_OQ), _mm512_set1_epi32(4)));
+
+    const __m512i ii = _mm512_and_si512(i, m255), jj = _mm512_and_si512(j, m255), kk = _mm512_and_si512(k, m255);
+    const __m512i cell = _mm512_or_si512(ii, _mm512_or_si512(_mm512_slli_epi32(jj, 8), _mm512_slli_epi32(kk, 16)));
+    const __m512i first = _mm512_broadcastd_epi32(_mm512_castsi512_si128(cell));
+    const __m512i last = _mm512_permutexvar_epi32(_mm512_set1_epi32(15), cell);
+    const __mmask16 inFirst = _mm512_cmpeq_epi32_mask(cell, first);
+    const __m512i di = _mm512_sub_epi32(i, _mm512_broadcastd_epi32(_mm512_castsi512_si128(i)));
+    const __m512i dj = _mm512_sub_epi32(j, _mm512_broadcastd_epi32(_mm512_castsi512_si128(j)));
+    const __m512i dk = _mm512_sub_epi32(k, _mm512_broadcastd_epi32(_mm512_castsi512_si128(k)));
+    __m512i codes;
+    if (_mm512_test_epi32_mask(_mm512_or_si512(_mm512_or_si512(di, dj), dk), _mm512_set1_epi32(~1)) == 0) {
+      const BlockCodes& bc = blocks.Get(_mm_cvtsi128_si32(_mm512_castsi512_si128(cell)));
+      const __m512i rel = _mm512_add_epi32(_mm512_add_epi32(di, _mm512_add_epi32(dj, _mm512_slli_epi32(dj, 1))),
+                                           _mm512_add_epi32(dk, _mm512_slli_epi32(dk, 3)));
+      const __m512i idx = _mm512_add_epi8(_mm512_shuffle_epi8(rel, laneBase), Steps512(order, vo.blockSteps));
+      const __m512i lo = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(bc.v)));
+      const __m512i hi = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(bc.v + 16)));
+      // Indices up to 26: bit 4 picks the upper sixteen.
+      codes = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(idx, _mm512_set1_epi8(16)), _mm512_shuffle_epi8(lo, idx),
+                                     _mm512_shuffle_epi8(hi, idx));
+    } else if ((inFirst | _mm512_cmpeq_epi32_mask(cell, last)) == 0xFFFF) {
+      const __m512i vertex = Steps512(order, vo.vertexSteps);
+      const __m512i a = _mm512_shuffle_epi8(
+          _mm512_set1_epi64(int64_t(cache.Codes(_mm_cvtsi128_si32(_mm512_castsi512_si128(cell))))), vertex);
+      const __m512i b = _mm512_shuffle_epi8(
+          _mm512_set1_epi64(int64_t(cache.Codes(_mm_cvtsi128_si32(_mm512_castsi512_si128(last))))), vertex);
+      codes = _mm512_mask_blend_epi32(inFirst, b, a);
+    } else {
+      // One gather of sixteen from the quad table: on the processors with
+      // AVX-512 a gather is cheaper than sixteen loads and inserts.
+      const __m512i quad = _mm512_i32gather_epi32(_mm512_or_si512(_mm512_slli_epi32(jj, 8), kk),
+                                                  reinterpret_cast<const int*>(kQuads.v), 4);
+      const __m512i b = _mm512_shuffle_epi8(quad, _mm512_add_epi8(laneBase, Steps512(order, vo.pairSteps)));
+      codes = LookupBytes512(
+          kCodeRows,
+          _mm512_add_epi8(_mm512_add_epi8(_mm512_shuffle_epi8(i, laneBase), Steps512(order, vo.steps[0])), b));
+    }
+
+    _mm512_store_ps(blk.x0 + q, x0);
+    _mm512_store_ps(blk.y0 + q, y0);
+    _mm512_store_ps(blk.z0 + q, z0);
+    _mm512_store_si512(blk.order + q, order);
+    _mm512_store_si512(blk.codes + q, codes);
+  }
+}
+
+// Stage two: the four corners' contributions.
+BH_AVX512 void CornerStageAvx512(const VectorBlock& blk, size_t m, float* out) {
+  const __m512 g3 = _mm512_set1_ps(G3);
+  const __m512 g3x2 = _mm512_set1_ps(G3x2);
+  const __m512 g3x3 = _mm512_set1_ps(G3x3);
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const VectorOffsets& vo = kVectorOffsets;
+  for (size_t q = 0; q < m; q += 16) {
+    const __m512 x0 = _mm512_load_ps(blk.x0 + q);
+    const __m512 y0 = _mm512_load_ps(blk.y0 + q);
+    const __m512 z0 = _mm512_load_ps(blk.z0 + q);
+    const __m512i order = _mm512_load_si512(blk.order + q);
+    const __m512i codes = _mm512_load_si512(blk.codes + q);
+    const __m512 n0 = Corner512(x0, y0, z0, codes);
+    const __m512 n1 =
+        Corner512(_mm512_add_ps(_mm512_sub_ps(x0, Pick512(order, vo.f1[0])), g3),
+                  _mm512_add_ps(_mm512_sub_ps(y0, Pick512(order, vo.f1[1])), g3),
+                  _mm512_add_ps(_mm512_sub_ps(z0, Pick512(order, vo.f1[2])), g3), _mm512_srli_epi32(codes, 8));
+    const __m512 n2 =
+        Corner512(_mm512_add_ps(_mm512_sub_ps(x0, Pick512(order, vo.f2[0])), g3x2),
+                  _mm512_add_ps(_mm512_sub_ps(y0, Pick512(order, vo.f2[1])), g3x2),
+                  _mm512_add_ps(_mm512_sub_ps(z0, Pick512(order, vo.f2[2])), g3x2), _mm512_srli_epi32(codes, 16));
+    const __m512 n3 =
+        Corner512(_mm512_add_ps(_mm512_sub_ps(x0, one), g3x3), _mm512_add_ps(_mm512_sub_ps(y0, one), g3x3),
+                  _mm512_add_ps(_mm512_sub_ps(z0, one), g3x3), _mm512_srli_epi32(codes, 24));
+    const __m512 sum = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(n0, n1), n2), n3);
+    _mm512_storeu_ps(out + q, _mm512_mul_ps(_mm512_set1_ps(32.0f), sum));
+  }
+}
+
+// The stages of one vector width, for the shared driver below.
+struct Avx2Stages {
+  static constexpr size_t kLanes = 8;
+  template <class Coords>
+  static void Cells(const Coords& at, size_t m, CubeCache& cache, BlockCodeTable& blocks, VectorBlock& blk) {
+    CellStageAvx2(at, m, cache, blocks, blk);
+  }
+  static void Corners(const VectorBlock& blk, size_t m, float* out) { CornerStageAvx2(blk, m, out); }
+};
+
+struct Avx512Stages {
+  static constexpr size_t kLanes = 16;
+  template <class Coords>
+  static void Cells(const Coords& at, size_t m, CubeCache& cache, BlockCodeTable& blocks, VectorBlock& blk) {
+    CellStageAvx512(at, m, cache, blocks, blk);
+  }
+  static void Corners(const VectorBlock& blk, size_t m, float* out) { CornerStageAvx512(blk, m, out); }
+};
+
+// One pair of tables per thread, whichever path and entry point samples.
+CellCodeTable& ThreadCells() {
   static thread_local CellCodeTable cells;
+  return cells;
+}
+
+BlockCodeTable& ThreadBlocks() {
   // On the heap: a thread that never samples does not carry it.
-  static thread_local std::unique_ptr<BlockCodeTable> blockTable;
-  if (!blockTable) blockTable = std::make_unique<BlockCodeTable>();
-  BlockCodeTable& blocks = *blockTable;
-  CubeCache cache(cells);
+  static thread_local std::unique_ptr<BlockCodeTable> blocks;
+  if (!blocks) blocks = std::make_unique<BlockCodeTable>();
+  return *blocks;
+}
+
+// Like the scalar path, in blocks and stages, so that the long chain of
+// one group of lanes overlaps the next group's. A last group of fewer than
+// a whole one is padded with copies of its last sample: lanes never mix, so
+// the copies change nothing and are not written out.
+template <class Stages, class Coords>
+void RunVector(const Coords& at, float* out, size_t n) {
+  constexpr size_t W = Stages::kLanes;
+  VectorBlock blk;
+  CubeCache cache(ThreadCells());
+  BlockCodeTable& blocks = ThreadBlocks();
   size_t base = 0;
-  while (base + 8 <= n) {
-    const size_t m = std::min(kBlock, (n - base) & ~size_t(7));
-    CellStageAvx2(at.From(base), m, cache, blocks, blk);
-    CornerStageAvx2(blk, m, out + base);
+  while (base + W <= n) {
+    const size_t m = std::min(kBlock, (n - base) & ~(W - 1));
+    Stages::Cells(at.From(base), m, cache, blocks, blk);
+    Stages::Corners(blk, m, out + base);
     base += m;
   }
   if (base < n) {
-    float pad[3][8], tail[8];
-    CellStageAvx2(at.Tail(base, n - base, pad), 8, cache, blocks, blk);
-    CornerStageAvx2(blk, 8, tail);
+    float pad[3][W], tail[W];
+    Stages::Cells(at.template Tail<W>(base, n - base, pad), W, cache, blocks, blk);
+    Stages::Corners(blk, W, tail);
     std::copy(tail, tail + (n - base), out + base);
   }
+}
+
+// The processor must offer the subsets and the operating system must save
+// the vector state on task switches (XCR0: SSE, AVX, opmask and both halves
+// of the 512-bit registers); a processor that reports AVX-512 under a system
+// that does not enable it faults at the first instruction.
+bool CpuAndSystemOfferAvx512() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  if (!(c & bit_OSXSAVE)) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  const unsigned wanted = bit_AVX512F | bit_AVX512DQ | bit_AVX512BW;
+  if ((b & wanted) != wanted) return false;
+  unsigned lo, hi;
+  asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  constexpr unsigned kStates = 1u << 1 | 1u << 2 | 1u << 5 | 1u << 6 | 1u << 7;
+  return (lo & kStates) == kStates;
 }
 
 }  // namespace
 
 void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
-  RunAvx2(ArrayCoords{xs, ys, zs}, out, n);
+  RunVector<Avx2Stages>(ArrayCoords{xs, ys, zs}, out, n);
 }
 
-void Simplex3RowAvx2(float x, float y, const float* zs, float* out, size_t n) { RunAvx2(RowCoords{x, y, zs}, out, n); }
+void Simplex3RowAvx2(float x, float y, const float* zs, float* out, size_t n) {
+  RunVector<Avx2Stages>(RowCoords{x, y, zs}, out, n);
+}
+
+void Simplex3BatchAvx512(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+  RunVector<Avx512Stages>(ArrayCoords{xs, ys, zs}, out, n);
+}
+
+void Simplex3RowAvx512(float x, float y, const float* zs, float* out, size_t n) {
+  RunVector<Avx512Stages>(RowCoords{x, y, zs}, out, n);
+}
 
 bool Simplex3HasAvx2() {
   static const bool has = [] {
@@ -942,24 +1204,25 @@ bool Simplex3HasAvx2() {
   return has;
 }
 
+bool Simplex3HasAvx512() {
+  static const bool has = CpuAndSystemOfferAvx512();
+  return has;
+}
+
 #else
 
 void Simplex3BatchAvx2(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
   Simplex3BatchScalar(xs, ys, zs, out, n);
 }
 void Simplex3RowAvx2(float x, float y, const float* zs, float* out, size_t n) { Simplex3RowScalar(x, y, zs, out, n); }
+void Simplex3BatchAvx512(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+  Simplex3BatchScalar(xs, ys, zs, out, n);
+}
+void Simplex3RowAvx512(float x, float y, const float* zs, float* out, size_t n) { Simplex3RowScalar(x, y, zs, out, n); }
 bool Simplex3HasAvx2() { return false; }
+bool Simplex3HasAvx512() { return false; }
 
 #endif
-
-bool SetSimplex3VectorEnabled(bool enabled) { return gVectorEnabled.exchange(enabled); }
-
-void Simplex3Batch(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
-  if (gVectorEnabled.load(std::memory_order_relaxed) && Simplex3HasAvx2())
-    Simplex3BatchAvx2(xs, ys, zs, out, n);
-  else
-    Simplex3BatchScalar(xs, ys, zs, out, n);
-}
 
 void Simplex3RowScalar(float x, float y, const float* zs, float* out, size_t n) {
   float xs[kBlock], ys[kBlock];
@@ -969,11 +1232,187 @@ void Simplex3RowScalar(float x, float y, const float* zs, float* out, size_t n) 
     Simplex3BatchScalar(xs, ys, zs + base, out + base, std::min(kBlock, n - base));
 }
 
-void Simplex3Row(float x, float y, const float* zs, float* out, size_t n) {
-  if (gVectorEnabled.load(std::memory_order_relaxed) && Simplex3HasAvx2())
-    Simplex3RowAvx2(x, y, zs, out, n);
+const char* Simplex3PathName(Simplex3Path path) {
+  switch (path) {
+    case Simplex3Path::kScalar:
+      return "scalar";
+    case Simplex3Path::kAvx2:
+      return "avx2";
+    case Simplex3Path::kAvx512:
+      return "avx512";
+  }
+  return "?";
+}
+
+bool Simplex3ProcessorHas(Simplex3Path path) {
+  switch (path) {
+    case Simplex3Path::kScalar:
+      return true;
+    case Simplex3Path::kAvx2:
+      return Simplex3HasAvx2();
+    case Simplex3Path::kAvx512:
+      return Simplex3HasAvx512() && Simplex3HasAvx2();
+  }
+  return false;
+}
+
+namespace {
+
+using BatchFn = void (*)(const float*, const float*, const float*, float*, size_t);
+using RowFn = void (*)(float, float, const float*, float*, size_t);
+
+BatchFn BatchOf(Simplex3Path path) {
+  return path == Simplex3Path::kAvx512 ? Simplex3BatchAvx512
+         : path == Simplex3Path::kAvx2 ? Simplex3BatchAvx2
+                                       : Simplex3BatchScalar;
+}
+RowFn RowOf(Simplex3Path path) {
+  return path == Simplex3Path::kAvx512 ? Simplex3RowAvx512
+         : path == Simplex3Path::kAvx2 ? Simplex3RowAvx2
+                                       : Simplex3RowScalar;
+}
+
+// The samples a vector path must get right before it is trusted: rows at
+// the ore and terrain steps (groups inside one cell, across two, across a
+// 2 x 2 x 2 block), groups split between two far cells, scattered points
+// that take the general hashing, lattice
+// points and ties, negatives, -0, far-out values, and lengths that leave a
+// partial last group. Fixed, so a fault shows the same way on every run.
+struct CheckSamples {
+  static constexpr size_t kScattered = 203;
+  float xs[kScattered], ys[kScattered], zs[kScattered];
+  float row10[61], row45[45], jumps[37];
+  CheckSamples() {
+    uint32_t h = 0x9E3779B9u;
+    auto next = [&h] {
+      h = h * 1664525u + 1013904223u;
+      return float(h >> 8) / float(1 << 24);
+    };
+    const float specials[] = {-0.0f, 0.0f, 1.0f, 0.5f, -1.5f, -300.25f, 1.0e7f, 3.0e6f, 255.0f, 256.0f, 1e-30f};
+    for (size_t i = 0; i < kScattered; ++i) {
+      switch (i % 4) {
+        case 0:
+          xs[i] = next() * 4000.0f, ys[i] = next() * 64.0f, zs[i] = next() * 4000.0f;
+          break;
+        case 1:
+          xs[i] = (next() - 0.5f) * 600.0f, ys[i] = (next() - 0.5f) * 40.0f, zs[i] = (next() - 0.5f) * 600.0f;
+          break;
+        case 2:
+          xs[i] = specials[i % 11], ys[i] = specials[(i / 4) % 11], zs[i] = specials[(i / 16) % 11];
+          break;
+        default:
+          xs[i] = float(int(next() * 300.0f)), ys[i] = xs[i], zs[i] = float(int(next() * 1024.0f)) / 16.0f;
+      }
+    }
+    // Groups that straddle two far-apart cells: six samples in one and the
+    // rest in another, for groups of eight and of sixteen alike.
+    for (size_t i = 0; i < 32; ++i) {
+      const bool far = i % 16 >= 6;
+      const float d = float(i) / 64.0f;
+      xs[i] = far ? 200.5f + d : 10.1f + d, ys[i] = far ? 3.3f : 20.2f, zs[i] = far ? 77.7f - d : 30.3f + d;
+    }
+    for (size_t i = 0; i < 61; ++i) row10[i] = float(1512 + int(i)) / 10.0f;
+    for (size_t i = 0; i < 45; ++i) row45[i] = float(1000 + int(i)) / 45.0f;
+    for (size_t i = 0; i < 37; ++i) jumps[i] = float(int(i * i * 7) % 113) - 20.0f + float(i) / 3.0f;
+  }
+};
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether the path gives the textbook bits on every check sample; `spoil`
+// flips one of its answers, so that tests can watch a failed check.
+bool PathPassesCheck(Simplex3Path path, bool spoil) {
+  static const CheckSamples samples;
+  const CheckSamples& c = samples;
+  float out[CheckSamples::kScattered];
+  bool same = true;
+  BatchOf(path)(c.xs, c.ys, c.zs, out, CheckSamples::kScattered);
+  if (spoil) out[CheckSamples::kScattered / 2] = -out[CheckSamples::kScattered / 2] + 1.0f;
+  for (size_t i = 0; i < CheckSamples::kScattered; ++i)
+    same &= SameBits(out[i], Simplex3Reference(c.xs[i], c.ys[i], c.zs[i]));
+  struct Row {
+    float x, y;
+    const float* zs;
+    size_t n;
+  };
+  const Row rows[] = {{1512.0f / 10.0f, 1030.0f / 10.0f, c.row10, 61},
+                      {1000.0f / 45.0f, 7.0f / 45.0f, c.row45, 45},
+                      {-3.3f, -0.0f, c.jumps, 37},
+                      {1.0e7f, 3.0f, c.row10, 13},
+                      {151.2f, 9.0f, c.row45, 1}};
+  for (const Row& r : rows) {
+    RowOf(path)(r.x, r.y, r.zs, out, r.n);
+    for (size_t i = 0; i < r.n; ++i) same &= SameBits(out[i], Simplex3Reference(r.x, r.y, r.zs[i]));
+  }
+  return same;
+}
+
+void SayCheckFailed(Simplex3Path path, Simplex3Path instead) {
+  const std::string line = std::string("Noise: the ") + Simplex3PathName(path) +
+                           " path disagreed with the reference in its self-check; using " + Simplex3PathName(instead) +
+                           " instead";
+  if (Engine::HasCurrent())
+    GameLog().Error(line);
   else
-    Simplex3RowScalar(x, y, zs, out, n);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The best path the processor offers that also passes its check, trying the
+// widest first.
+Simplex3Path ChoosePath(std::optional<Simplex3Path> spoiled) {
+  for (Simplex3Path p : {Simplex3Path::kAvx512, Simplex3Path::kAvx2}) {
+    if (!Simplex3ProcessorHas(p)) continue;
+    if (PathPassesCheck(p, spoiled == p)) return p;
+    SayCheckFailed(p, p == Simplex3Path::kAvx512 && Simplex3ProcessorHas(Simplex3Path::kAvx2) ? Simplex3Path::kAvx2
+                                                                                              : Simplex3Path::kScalar);
+    // A wider path that fails is never used; the next is checked in turn.
+  }
+  return Simplex3Path::kScalar;
+}
+
+constexpr int kUnchosen = -1;
+std::atomic<int> gBest{kUnchosen};
+std::atomic<int> gCap{int(Simplex3Path::kAvx512)};
+
+Simplex3Path BestPath() {
+  int best = gBest.load(std::memory_order_acquire);
+  if (best == kUnchosen) [[unlikely]] {
+    // Once per process, however many threads sample first.
+    static const int chosen = [] {
+      int expected = kUnchosen;
+      gBest.compare_exchange_strong(expected, int(ChoosePath(std::nullopt)));
+      return 0;
+    }();
+    (void)chosen;
+    best = gBest.load(std::memory_order_acquire);
+  }
+  return Simplex3Path(best);
+}
+
+}  // namespace
+
+Simplex3Path Simplex3ChosenPath() {
+  if (!gVectorEnabled.load(std::memory_order_relaxed)) return Simplex3Path::kScalar;
+  return Simplex3Path(std::min(int(BestPath()), gCap.load(std::memory_order_relaxed)));
+}
+
+Simplex3Path SetSimplex3Path(Simplex3Path widest) { return Simplex3Path(gCap.exchange(int(widest))); }
+
+Simplex3Path RerunSimplex3SelfCheck(std::optional<Simplex3Path> spoiled) {
+  BestPath();
+  const Simplex3Path p = ChoosePath(spoiled);
+  gBest.store(int(p), std::memory_order_release);
+  return p;
+}
+
+bool SetSimplex3VectorEnabled(bool enabled) { return gVectorEnabled.exchange(enabled); }
+
+void Simplex3Batch(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+  BatchOf(Simplex3ChosenPath())(xs, ys, zs, out, n);
+}
+
+void Simplex3Row(float x, float y, const float* zs, float* out, size_t n) {
+  RowOf(Simplex3ChosenPath())(x, y, zs, out, n);
 }
 
 float Perlin2(float a, float b) { return (stb_perlin_noise3(a, b, 0.0f, 0, 0, 0) + 1.0f) * 0.5f; }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace bh::noise {
 
@@ -40,6 +41,29 @@ void Simplex3RowScalar(float x, float y, const float* zs, float* out, size_t n);
 void Simplex3RowAvx2(float x, float y, const float* zs, float* out, size_t n);
 // Lets tests and benchmarks force the scalar path; returns the previous setting.
 bool SetSimplex3VectorEnabled(bool enabled);
+
+// The AVX-512 path (foundation, DQ and BW): sixteen lanes where AVX2 has
+// eight, the same bits. Only call when Simplex3HasAvx512(): the processor
+// offers it and the operating system saves its registers.
+void Simplex3BatchAvx512(const float* xs, const float* ys, const float* zs, float* out, size_t n);
+void Simplex3RowAvx512(float x, float y, const float* zs, float* out, size_t n);
+bool Simplex3HasAvx512();
+
+// The paths, narrowest first. Simplex3Batch and Simplex3Row take the widest
+// one the processor offers whose self-check passed: at first use each
+// vector path is compared with Simplex3Reference on a fixed set of hard
+// samples, and one that differs in any bit is logged once and never used.
+enum class Simplex3Path { kScalar, kAvx2, kAvx512 };
+const char* Simplex3PathName(Simplex3Path path);
+bool Simplex3ProcessorHas(Simplex3Path path);
+// The path Simplex3Batch and Simplex3Row take now.
+Simplex3Path Simplex3ChosenPath();
+// Lets tests and benchmarks cap the path at `widest` (the chosen path is the
+// widest available one up to it); returns the previous cap.
+Simplex3Path SetSimplex3Path(Simplex3Path widest);
+// For tests: runs the first-use checks again, as if `spoiled`'s answers had
+// been wrong, and keeps the new choice. Returns the path now chosen.
+Simplex3Path RerunSimplex3SelfCheck(std::optional<Simplex3Path> spoiled);
 
 float Perlin2(float a, float b);
 

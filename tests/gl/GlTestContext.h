@@ -2,6 +2,7 @@
 // SDL's offscreen driver. Made once per test process.
 #pragma once
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,17 @@
 
 namespace bh::test {
 
+// What the window's hook before its context saw: how often it ran, and
+// whether a context was current then.
+struct BeforeContextSeen {
+  int calls = 0;
+  bool contextCurrent = false;
+};
+inline BeforeContextSeen& TestBeforeContext() {
+  static BeforeContextSeen seen;
+  return seen;
+}
+
 inline sdl::SdlWindow* TestGlWindow(int width = 320, int height = 240) {
   static Log log;
   static std::unique_ptr<sdl::SdlWindow> window = [&] {
@@ -23,6 +35,10 @@ inline sdl::SdlWindow* TestGlWindow(int width = 320, int height = 240) {
     o.height = height;
     o.headless = !std::getenv("DISPLAY");
     o.vsync = false;
+    o.beforeContext = [] {
+      ++TestBeforeContext().calls;
+      TestBeforeContext().contextCurrent = SDL_GL_GetCurrentContext() != nullptr;
+    };
     std::string error;
     auto w = sdl::SdlWindow::Create(o, log, error);
     return w && w->hasGl() ? std::move(w) : nullptr;

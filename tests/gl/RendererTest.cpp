@@ -168,6 +168,14 @@ TEST_F(RenderTest, TextWrapsInsideItsRectAndDrawsChineseWhereAFontHasIt) {
 
 // The fallback font is megabytes: read when a glyph the main font lacks is
 // first asked for, not for a screen of Latin text.
+// The start hands memory back to the heap there, for the context to use.
+TEST(GlWindowTest, TheHookBeforeTheContextRunsOnceWithNoContextYet) {
+  if (!test::TestGlWindow()) GTEST_SKIP() << "no OpenGL context on this machine";
+  EXPECT_EQ(test::TestBeforeContext().calls, 1);
+  EXPECT_FALSE(test::TestBeforeContext().contextCurrent);
+  EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
+}
+
 TEST(GlFontTest, TheFallbackFontIsReadForTheFirstGlyphOnlyItHas) {
   BH_REQUIRE_GL(window);
   Log log;

@@ -1,16 +1,25 @@
-// The two noise functions: the simplex formulation at known points, the
-// vector path's bit-identical results, and the 2-D noise's range.
+// The two noise functions: the simplex formulation at known points, every
+// vector path's bit-identical results and the self-check that guards them,
+// and the 2-D noise's range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/Random.h"
 #include "world/Noise.h"
 
 namespace bh::noise {
+
+// Test names and messages say which path.
+void PrintTo(Simplex3Path path, std::ostream* os) { *os << Simplex3PathName(path); }
+
 namespace {
 
 TEST(WorldNoise, PermutationIsTheImprovedNoiseTableRepeated) {
@@ -112,27 +121,57 @@ std::vector<float> MixedCoordinates(Random& rng, size_t n, int axis) {
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
-TEST(WorldNoise, FastPathsGiveTheSameBits) {
+TEST(WorldNoise, FastScalarFormAndScalarBatchGiveTheTextbookBits) {
   Random rng;
   rng.InitState(11);
   const size_t n = 1 << 17;
   const std::vector<float> xs = MixedCoordinates(rng, n, 0), ys = MixedCoordinates(rng, n, 1),
                            zs = MixedCoordinates(rng, n, 2);
-  // The fast scalar form against the textbook one.
   for (size_t i = 0; i < n; ++i) {
     const float fast = Simplex3(xs[i], ys[i], zs[i]), ref = Simplex3Reference(xs[i], ys[i], zs[i]);
     ASSERT_TRUE(SameBits(fast, ref)) << xs[i] << "," << ys[i] << "," << zs[i] << ": " << fast << " vs " << ref;
   }
   // The scalar batch (blocks, stages, fallback blocks) against single calls.
-  std::vector<float> a(n), b(n);
+  std::vector<float> a(n);
   Simplex3BatchScalar(xs.data(), ys.data(), zs.data(), a.data(), n);
   for (size_t i = 0; i < n; ++i)
     ASSERT_TRUE(SameBits(a[i], Simplex3(xs[i], ys[i], zs[i]))) << xs[i] << "," << ys[i] << "," << zs[i];
-  if (!Simplex3HasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
-  Simplex3BatchAvx2(xs.data(), ys.data(), zs.data(), b.data(), n);
+}
+
+// Every path the processor offers, forced in turn through the entry points
+// the generation uses. A path the processor lacks is skipped, not passed.
+class WorldNoisePath : public ::testing::TestWithParam<Simplex3Path> {
+ protected:
+  void SetUp() override {
+    if (!Simplex3ProcessorHas(GetParam()))
+      GTEST_SKIP() << "this processor (or its system) offers no " << Simplex3PathName(GetParam())
+                   << ": that path was not run";
+    was_ = SetSimplex3Path(GetParam());
+    ASSERT_EQ(Simplex3ChosenPath(), GetParam()) << "the path failed its self-check";
+  }
+  void TearDown() override { SetSimplex3Path(was_); }
+
+ private:
+  Simplex3Path was_ = Simplex3Path::kAvx512;
+};
+
+INSTANTIATE_TEST_SUITE_P(, WorldNoisePath,
+                         ::testing::Values(Simplex3Path::kScalar, Simplex3Path::kAvx2, Simplex3Path::kAvx512),
+                         [](const ::testing::TestParamInfo<Simplex3Path>& info) {
+                           return std::string(Simplex3PathName(info.param));
+                         });
+
+TEST_P(WorldNoisePath, MixedCoordinatesGiveTheTextbookBits) {
+  Random rng;
+  rng.InitState(11);
+  const size_t n = 1 << 17;
+  const std::vector<float> xs = MixedCoordinates(rng, n, 0), ys = MixedCoordinates(rng, n, 1),
+                           zs = MixedCoordinates(rng, n, 2);
+  std::vector<float> out(n);
+  Simplex3Batch(xs.data(), ys.data(), zs.data(), out.data(), n);
   size_t mismatches = 0, first = n;
   for (size_t i = 0; i < n; ++i)
-    if (!SameBits(a[i], b[i])) {
+    if (!SameBits(out[i], Simplex3Reference(xs[i], ys[i], zs[i]))) {
       ++mismatches;
       first = std::min(first, i);
     }
@@ -140,36 +179,30 @@ TEST(WorldNoise, FastPathsGiveTheSameBits) {
                             << (first < n ? zs[first] : 0);
 }
 
-TEST(WorldNoise, BatchesOfEveryLengthAndOffsetAgree) {
-  // Lengths around the vector width and the scalar block, at unaligned
-  // starts, through the dispatching entry point on both paths; nothing past
-  // the end is written.
+TEST_P(WorldNoisePath, BatchesOfEveryLengthAndOffsetAgree) {
+  // Lengths around both vector widths and the block, at unaligned starts;
+  // nothing past the end is written.
   Random rng;
   rng.InitState(23);
-  const size_t n = 200;
+  const size_t n = 600;
   const std::vector<float> xs = MixedCoordinates(rng, n, 0), ys = MixedCoordinates(rng, n, 1),
                            zs = MixedCoordinates(rng, n, 2);
-  for (bool vector : {false, true}) {
-    const bool was = SetSimplex3VectorEnabled(vector);
-    for (size_t len :
-         {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(63), size_t(64), size_t(65), size_t(130)}) {
-      for (size_t start : {size_t(0), size_t(3)}) {
-        std::vector<float> out(len + 1, 12345.0f);
-        Simplex3Batch(xs.data() + start, ys.data() + start, zs.data() + start, out.data(), len);
-        for (size_t i = 0; i < len; ++i)
-          ASSERT_TRUE(SameBits(out[i], Simplex3(xs[start + i], ys[start + i], zs[start + i])))
-              << "vector " << vector << " len " << len << " start " << start << " at " << i;
-        EXPECT_EQ(out[len], 12345.0f);
-      }
+  for (size_t len : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 130, 255, 256, 257, 271, 529}) {
+    for (size_t start : {size_t(0), size_t(3)}) {
+      std::vector<float> out(len + 1, 12345.0f);
+      Simplex3Batch(xs.data() + start, ys.data() + start, zs.data() + start, out.data(), len);
+      for (size_t i = 0; i < len; ++i)
+        ASSERT_TRUE(SameBits(out[i], Simplex3Reference(xs[start + i], ys[start + i], zs[start + i])))
+            << "len " << len << " start " << start << " at " << i;
+      EXPECT_EQ(out[len], 12345.0f) << "len " << len;
     }
-    SetSimplex3VectorEnabled(was);
   }
 }
 
-TEST(WorldNoise, RowsAgreeWithSingleCalls) {
+TEST_P(WorldNoisePath, RowsAgreeWithSingleCalls) {
   // A row holds x and y and steps z: the passes' short steps (where a group
-  // of eight crosses several cells), jumps, negatives and far-out values, at
-  // lengths with and without a partial last group, on both paths.
+  // crosses several cells), jumps, negatives and far-out values, at lengths
+  // with and without a partial last group.
   Random rng;
   rng.InitState(31);
   const size_t n = 4096;
@@ -177,23 +210,19 @@ TEST(WorldNoise, RowsAgreeWithSingleCalls) {
   std::vector<float> steps(300);
   for (size_t i = 0; i < steps.size(); ++i) steps[i] = float(1000 + int(i)) / 10.0f;
   const float fixed[][2] = {{100.1f, 101.2f}, {0.0f, 0.0f}, {-3.3f, 7.25f}, {45.5f, -0.0f}, {1.0e7f, 3.0f}};
-  for (bool vector : {false, true}) {
-    const bool was = SetSimplex3VectorEnabled(vector);
-    for (const auto& xy : fixed)
-      for (const std::vector<float>* z : {&zs, static_cast<const std::vector<float>*>(&steps)})
-        for (size_t len : {size_t(5), size_t(64), size_t(203), z->size()}) {
-          std::vector<float> out(len + 1, 12345.0f);
-          Simplex3Row(xy[0], xy[1], z->data(), out.data(), len);
-          for (size_t i = 0; i < len; ++i)
-            ASSERT_TRUE(SameBits(out[i], Simplex3Reference(xy[0], xy[1], (*z)[i])))
-                << "vector " << vector << " at " << xy[0] << "," << xy[1] << "," << (*z)[i];
-          EXPECT_EQ(out[len], 12345.0f);
-        }
-    SetSimplex3VectorEnabled(was);
-  }
+  for (const auto& xy : fixed)
+    for (const std::vector<float>* z : {&zs, static_cast<const std::vector<float>*>(&steps)})
+      for (size_t len : {size_t(5), size_t(13), size_t(64), size_t(203), z->size()}) {
+        std::vector<float> out(len + 1, 12345.0f);
+        Simplex3Row(xy[0], xy[1], z->data(), out.data(), len);
+        for (size_t i = 0; i < len; ++i)
+          ASSERT_TRUE(SameBits(out[i], Simplex3Reference(xy[0], xy[1], (*z)[i])))
+              << "at " << xy[0] << "," << xy[1] << "," << (*z)[i];
+        EXPECT_EQ(out[len], 12345.0f);
+      }
 }
 
-TEST(WorldNoise, BatchesAgreeOnLatticePointsAndNegativeZero) {
+TEST_P(WorldNoisePath, BatchesAgreeOnLatticePointsAndNegativeZero) {
   // Exact zero offsets, ties between them (which pick the simplex corners)
   // and negative zero, which the batches take on their fast paths while a
   // single call takes the textbook form: every bit must still agree, or a
@@ -204,15 +233,44 @@ TEST(WorldNoise, BatchesAgreeOnLatticePointsAndNegativeZero) {
     for (float y : values)
       for (float z : values) xs.push_back(x), ys.push_back(y), zs.push_back(z);
   const size_t n = xs.size();
-  for (bool vector : {false, true}) {
-    const bool was = SetSimplex3VectorEnabled(vector);
-    std::vector<float> out(n);
-    Simplex3Batch(xs.data(), ys.data(), zs.data(), out.data(), n);
-    for (size_t i = 0; i < n; ++i)
-      ASSERT_TRUE(SameBits(out[i], Simplex3Reference(xs[i], ys[i], zs[i])))
-          << "vector " << vector << " at " << xs[i] << "," << ys[i] << "," << zs[i] << ": " << out[i];
-    SetSimplex3VectorEnabled(was);
-  }
+  std::vector<float> out(n);
+  Simplex3Batch(xs.data(), ys.data(), zs.data(), out.data(), n);
+  for (size_t i = 0; i < n; ++i)
+    ASSERT_TRUE(SameBits(out[i], Simplex3Reference(xs[i], ys[i], zs[i])))
+        << "at " << xs[i] << "," << ys[i] << "," << zs[i] << ": " << out[i];
+}
+
+Simplex3Path WidestOffered() {
+  for (Simplex3Path p : {Simplex3Path::kAvx512, Simplex3Path::kAvx2})
+    if (Simplex3ProcessorHas(p)) return p;
+  return Simplex3Path::kScalar;
+}
+
+TEST(WorldNoise, APathThatFailsItsSelfCheckIsLoggedAndNeverUsed) {
+  // The real paths pass their check, so the widest one offered is chosen.
+  const Simplex3Path widest = WidestOffered();
+  ASSERT_EQ(RerunSimplex3SelfCheck(std::nullopt), widest);
+  if (widest == Simplex3Path::kScalar) GTEST_SKIP() << "this processor offers no vector path to check";
+  const Simplex3Path fallback = widest == Simplex3Path::kAvx512 ? Simplex3Path::kAvx2 : Simplex3Path::kScalar;
+  Engine engine;
+  EXPECT_EQ(RerunSimplex3SelfCheck(widest), fallback);
+  EXPECT_EQ(Simplex3ChosenPath(), fallback);
+  // Even asked for by name, the failed path is not taken.
+  const Simplex3Path was = SetSimplex3Path(widest);
+  EXPECT_EQ(Simplex3ChosenPath(), fallback);
+  SetSimplex3Path(was);
+  const std::string line = std::string("Noise: the ") + Simplex3PathName(widest) +
+                           " path disagreed with the reference in its self-check; using " + Simplex3PathName(fallback) +
+                           " instead";
+  EXPECT_EQ(engine.log.lines().size(), 1u);
+  EXPECT_TRUE(engine.log.ContainsError(line)) << (engine.log.lines().empty() ? "" : engine.log.lines()[0].text);
+  // The batches still give the textbook bits, on the fallback.
+  const float xs[3] = {1.25f, 100.75f, 2222.25f}, ys[3] = {2.5f, 3.25f, 1.5f}, zs[3] = {3.75f, 55.125f, 333.625f};
+  float out[3];
+  Simplex3Batch(xs, ys, zs, out, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameBits(out[i], Simplex3Reference(xs[i], ys[i], zs[i])));
+  EXPECT_EQ(RerunSimplex3SelfCheck(std::nullopt), widest);
+  EXPECT_EQ(engine.log.lines().size(), 1u);
 }
 
 TEST(WorldNoise, PerlinIsShiftedIntoZeroToOne) {

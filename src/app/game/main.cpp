@@ -18,6 +18,7 @@
 #include "content/behaviours/NoticeOverlay.h"
 #include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
+#include "platform/HeapWarmup.h"
 #include "platform/Notices.h"
 #include "platform/curl/CurlWebClient.h"
 #include "platform/gl/GlRenderer.h"
@@ -48,9 +49,9 @@ class SilentAudio : public bh::FrameListener {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run; `quickExit` is set when what is left after it is only
+// freeing memory, which the end of the process does at once.
+int Play(int argc, char** argv, bool& quickExit) {
   using namespace bh;
   std::vector<std::string> args(argv + 1, argv + argc);
   game::GameOptions opts;
@@ -119,6 +120,11 @@ int main(int argc, char** argv) {
     }
     if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
   }
+  // The GL context's buffers and the programs' compiling, then the first
+  // frame's big blocks (the sun's shadow map is 16 MB in a software driver,
+  // the meshes beside it) find their pages already in memory; see HeapWarmup.
+  HeapWarmup contextWarmup = HeapWarmup::Start(size_t(28) << 20);
+  HeapWarmup frameWarmup = HeapWarmup::Start(size_t(20) << 20);
   // The first scene's slow content is made on other threads while the
   // services, the window and the renderer start here.
   content::ScenePreparation preparation =
@@ -159,6 +165,7 @@ int main(int argc, char** argv) {
   wo.fullscreen = opts.fullscreen;
   wo.headless = opts.headless;
   wo.vsync = SettingsService::Of(engine).GetSwitch(setting::kVsync);
+  wo.beforeContext = [&contextWarmup] { contextWarmup.Release(); };
   auto window = sdl::SdlWindow::Create(wo, engine.log, error);
   if (!window) {
     std::cerr << "blockhaven: " << error << "\n";
@@ -226,6 +233,8 @@ int main(int argc, char** argv) {
   // the player looks.
   content::InstallNoticeOverlay(engine);
   engine.LoadSceneNow(first);
+  contextWarmup.Release();  // no context made: given back here all the same
+  frameWarmup.Release();    // just before the first frame, so the scene's build leaves it whole
   int code = gameLoop.Run(loop);
   // Progress that could not be kept is no success, even when nothing else failed.
   if (!folderUsable) code = 1;
@@ -236,5 +245,28 @@ int main(int argc, char** argv) {
   engine.RemoveFrameListener(&silent);
   engine.RemoveFrameListener(&follower);
   engine.RemoveFrameListener(&uiEvents);
+  if (opts.headless) {
+    // The driver's teardown (its threads joined, its buffers and programs
+    // freed, a few ms) is skipped: nothing of it is seen, and the window
+    // closes with the process. The engine, the store and the folder lock
+    // still go below, in order.
+    (void)renderer.release();
+    (void)window.release();
+    quickExit = true;
+  }
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quickExit = false;
+  const int code = Play(argc, argv, quickExit);
+  if (quickExit) {
+    // Everything the run keeps is written by now (the preferences commit
+    // when the engine lets the store go); only the output buffers remain.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
   return code;
 }

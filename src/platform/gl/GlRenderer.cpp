@@ -55,6 +55,7 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
     glUniform1i(shadow_.Uniform<"uTex">(), 0);
     ui_.Use();
     glUniform1i(ui_.Uniform<"uTex">(), 0);
+    glUniform1i(ui_.Uniform<"uGlyphTex">(), 1);
     log_.Info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   }
@@ -775,9 +776,12 @@ void GlRenderer::DrawUi(Engine& engine) {
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(), GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, font_->texture());
   glActiveTexture(GL_TEXTURE0);
   for (const UiBatch& b : batches) {
-    glBindTexture(GL_TEXTURE_2D, b.tex);
+    // Text keeps the white on the image unit: the panels use it most.
+    glBindTexture(GL_TEXTURE_2D, b.glyphs ? textures_->white() : b.tex);
     glUniform1i(ui_.Uniform<"uGlyphs">(), b.glyphs ? 1 : 0);
     glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
     ++stats_.drawCalls;

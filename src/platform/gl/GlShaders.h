@@ -162,15 +162,18 @@ void main() {
 }
 )";
 
-// uGlyphs: the texture is the grey glyph atlas and gives coverage only.
+// uGlyphs: the quad reads the grey glyph atlas, which gives coverage only.
+// The atlas has a unit of its own, so text and plain panels draw with the
+// same textures bound and a software driver builds one program for both.
 inline const char* kUiFS = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform sampler2D uGlyphTex;
 uniform int uGlyphs;
 out vec4 oColor;
 void main() {
-  if (uGlyphs == 1) oColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+  if (uGlyphs == 1) oColor = vec4(vColor.rgb, vColor.a * texture(uGlyphTex, vUv).r);
   else oColor = texture(uTex, vUv) * vColor;
 }
 )";

@@ -68,6 +68,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& o, Log& log, s
     log.Info(std::string("headless: no offscreen window (") + SDL_GetError() + "), running without drawing");
     return win;
   }
+  if (o.beforeContext) o.beforeContext();
   win->context_ = MakeContext(win->window_);
   if (!win->context_) {
     if (!o.headless) {

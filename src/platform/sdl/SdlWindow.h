@@ -4,6 +4,7 @@
 // missing the game runs without drawing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ struct WindowOptions {
   bool headless = false;
   bool vsync = true;
   std::string title = "Blockhaven";
+  // Called once the driver is loaded, just before the GL context is made
+  // (the start hands back the memory it kept warm for the context).
+  std::function<void()> beforeContext;
 };
 
 class SdlWindow {
