@@ -38,6 +38,34 @@ struct SceneEntry {
   std::function<void(Engine&)> build;
 };
 
+// Components of one kind, as the engine keeps them between frames (see
+// Engine::ObjectsOfType): a view of its list, not a copy.
+template <class T>
+class KindRange {
+ public:
+  explicit KindRange(const std::vector<void*>& list) : list_(&list) {}
+  class iterator {
+   public:
+    explicit iterator(std::vector<void*>::const_iterator it) : it_(it) {}
+    T* operator*() const { return static_cast<T*>(*it_); }
+    iterator& operator++() {
+      ++it_;
+      return *this;
+    }
+    bool operator==(const iterator&) const = default;
+
+   private:
+    std::vector<void*>::const_iterator it_;
+  };
+  iterator begin() const { return iterator(list_->begin()); }
+  iterator end() const { return iterator(list_->end()); }
+  size_t size() const { return list_->size(); }
+  bool empty() const { return list_->empty(); }
+
+ private:
+  const std::vector<void*>* list_;
+};
+
 // Something that wants to see every frame after LateUpdate (renderer, audio).
 class FrameListener {
  public:
@@ -83,6 +111,18 @@ class Engine {
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    const KindRange<T> found = ObjectsOfType<T>(includeInactive);
+    out.reserve(found.size());
+    for (T* c : found) out.push_back(c);
+    return out;
+  }
+  // The same answer without a copy, for code that asks every frame. It is
+  // the kept list itself, so it holds only until the scene's structure next
+  // changes: nothing may be added, destroyed, (de)activated or re-parented
+  // while walking it.
+  template <class T>
+  KindRange<T> ObjectsOfType(bool includeInactive = false) const {
     // The answer only changes with the scene's structure, and frame code asks
     // the same questions every frame: it is kept per kind until that moves.
     KindList& known = kindLists_[{KindIdOf<T>(), includeInactive}];
@@ -94,10 +134,7 @@ class Engine {
         for (auto* c : o->GetComponents<T>()) known.found.push_back(c);
       }
     }
-    std::vector<T*> out;
-    out.reserve(known.found.size());
-    for (void* c : known.found) out.push_back(static_cast<T*>(c));
-    return out;
+    return KindRange<T>(known.found);
   }
   size_t ObjectCount() const { return objects_.size(); }
   // Changes whenever an object or component is added, an object is

@@ -213,21 +213,21 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
   if (occlusion) {
     const OcclusionSettings& o = active_.occlusionSettings;
     occlusion_.Use();
-    glUniform1i(occlusion_.Uniform("uDepth"), 0);
-    glUniform4fv(occlusion_.Uniform("uProj"), 1, projParams);
-    glUniform2f(occlusion_.Uniform("uTexel"), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
-    glUniform1f(occlusion_.Uniform("uRadius"), std::max(o.radius, 0.01f));
-    glUniform1f(occlusion_.Uniform("uIntensity"), std::max(o.intensity, 0.0f));
-    glUniform1f(occlusion_.Uniform("uBias"), std::max(o.bias, 0.0f));
-    glUniform1i(occlusion_.Uniform("uSamples"), std::clamp(o.samples, 1, 16));
+    glUniform1i(occlusion_.Uniform<"uDepth">(), 0);
+    glUniform4fv(occlusion_.Uniform<"uProj">(), 1, projParams);
+    glUniform2f(occlusion_.Uniform<"uTexel">(), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
+    glUniform1f(occlusion_.Uniform<"uRadius">(), std::max(o.radius, 0.01f));
+    glUniform1f(occlusion_.Uniform<"uIntensity">(), std::max(o.intensity, 0.0f));
+    glUniform1f(occlusion_.Uniform<"uBias">(), std::max(o.bias, 0.0f));
+    glUniform1i(occlusion_.Uniform<"uSamples">(), std::clamp(o.samples, 1, 16));
     Bind(0, depthTex_);
     Draw(&ao_);
     if (!occlusionInGlow) {
       occlusionBlur_.Use();
-      glUniform1i(occlusionBlur_.Uniform("uDepth"), 0);
-      glUniform1i(occlusionBlur_.Uniform("uOcclusionRaw"), 1);
-      glUniform4fv(occlusionBlur_.Uniform("uProj"), 1, projParams);
-      glUniform2f(occlusionBlur_.Uniform("uOcclusionTexel"), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
+      glUniform1i(occlusionBlur_.Uniform<"uDepth">(), 0);
+      glUniform1i(occlusionBlur_.Uniform<"uOcclusionRaw">(), 1);
+      glUniform4fv(occlusionBlur_.Uniform<"uProj">(), 1, projParams);
+      glUniform2f(occlusionBlur_.Uniform<"uOcclusionTexel">(), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
       Bind(1, ao_.tex);
       Draw(&aoBlur_);
     }
@@ -237,47 +237,47 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
   if (bloom) {
     const BloomSettings& b = active_.bloomSettings;
     bright_.Use();
-    glUniform1i(bright_.Uniform("uSource"), 0);
-    glUniform2f(bright_.Uniform("uTexel"), 1.0f / float(w_), 1.0f / float(h_));
-    glUniform1f(bright_.Uniform("uThreshold"), std::max(b.threshold, 0.0f));
+    glUniform1i(bright_.Uniform<"uSource">(), 0);
+    glUniform2f(bright_.Uniform<"uTexel">(), 1.0f / float(w_), 1.0f / float(h_));
+    glUniform1f(bright_.Uniform<"uThreshold">(), std::max(b.threshold, 0.0f));
     Bind(0, scene_.tex);
     Draw(&bloom_[0]);
     down_.Use();
-    glUniform1i(down_.Uniform("uSource"), 0);
+    glUniform1i(down_.Uniform<"uSource">(), 0);
     for (int i = 1; i < kBloomLevels; ++i) {
-      glUniform2f(down_.Uniform("uTexel"), 1.0f / float(bloom_[i - 1].w), 1.0f / float(bloom_[i - 1].h));
+      glUniform2f(down_.Uniform<"uTexel">(), 1.0f / float(bloom_[i - 1].w), 1.0f / float(bloom_[i - 1].h));
       Bind(0, bloom_[i - 1].tex);
       Draw(&bloom_[i]);
     }
     up_.Use();
-    glUniform1i(up_.Uniform("uSource"), 0);
+    glUniform1i(up_.Uniform<"uSource">(), 0);
     const float radius = std::clamp(b.radius, 0.1f, 4.0f);
-    glUniform1f(up_.Uniform("uRadius"), radius);
+    glUniform1f(up_.Uniform<"uRadius">(), radius);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     for (int i = kBloomLevels - 1; i >= 2; --i) {
-      glUniform2f(up_.Uniform("uTexel"), 1.0f / float(bloom_[i].w), 1.0f / float(bloom_[i].h));
+      glUniform2f(up_.Uniform<"uTexel">(), 1.0f / float(bloom_[i].w), 1.0f / float(bloom_[i].h));
       Bind(0, bloom_[i].tex);
       Draw(&bloom_[i - 1]);
     }
     glDisable(GL_BLEND);
     glow->Use();
-    glUniform1i(glow->Uniform("uLevel"), 0);
-    glUniform1i(glow->Uniform("uSource"), 1);
-    glUniform2f(glow->Uniform("uTexel"), 1.0f / float(bloom_[1].w), 1.0f / float(bloom_[1].h));
-    glUniform1f(glow->Uniform("uRadius"), radius);
-    glUniform1f(glow->Uniform("uBloomIntensity"), std::max(b.intensity, 0.0f) * 0.25f);
+    glUniform1i(glow->Uniform<"uLevel">(), 0);
+    glUniform1i(glow->Uniform<"uSource">(), 1);
+    glUniform2f(glow->Uniform<"uTexel">(), 1.0f / float(bloom_[1].w), 1.0f / float(bloom_[1].h));
+    glUniform1f(glow->Uniform<"uRadius">(), radius);
+    glUniform1f(glow->Uniform<"uBloomIntensity">(), std::max(b.intensity, 0.0f) * 0.25f);
     if (flare) {
-      glUniform1f(glow->Uniform("uFlareIntensity"), b.flareIntensity);
-      glUniform1f(glow->Uniform("uDispersal"), std::max(b.flareDispersal, 0.01f));
-      glUniform1f(glow->Uniform("uHalo"), b.haloWidth);
-      glUniform1f(glow->Uniform("uAspect"), float(w_) / float(std::max(h_, 1)));
+      glUniform1f(glow->Uniform<"uFlareIntensity">(), b.flareIntensity);
+      glUniform1f(glow->Uniform<"uDispersal">(), std::max(b.flareDispersal, 0.01f));
+      glUniform1f(glow->Uniform<"uHalo">(), b.haloWidth);
+      glUniform1f(glow->Uniform<"uAspect">(), float(w_) / float(std::max(h_, 1)));
     }
     if (occlusionInGlow) {
-      glUniform1i(glow->Uniform("uDepth"), 2);
-      glUniform1i(glow->Uniform("uOcclusionRaw"), 3);
-      glUniform4fv(glow->Uniform("uProj"), 1, projParams);
-      glUniform2f(glow->Uniform("uOcclusionTexel"), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
+      glUniform1i(glow->Uniform<"uDepth">(), 2);
+      glUniform1i(glow->Uniform<"uOcclusionRaw">(), 3);
+      glUniform4fv(glow->Uniform<"uProj">(), 1, projParams);
+      glUniform2f(glow->Uniform<"uOcclusionTexel">(), 1.0f / float(ao_.w), 1.0f / float(ao_.h));
       Bind(2, depthTex_);
       Bind(3, ao_.tex);
     }
@@ -295,18 +295,18 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
                                 std::clamp(m.samples, 2, 16));
   GlProgram& composite = chosen ? *chosen : *Composite(0);
   composite.Use();
-  glUniform1i(composite.Uniform("uScene"), 0);
-  glUniform1i(composite.Uniform("uOcclusion"), 1);
-  glUniform1i(composite.Uniform("uGlow"), 2);
-  glUniform1i(composite.Uniform("uDepth"), 3);
-  glUniform1f(composite.Uniform("uExposure"), active_.exposure);
+  glUniform1i(composite.Uniform<"uScene">(), 0);
+  glUniform1i(composite.Uniform<"uOcclusion">(), 1);
+  glUniform1i(composite.Uniform<"uGlow">(), 2);
+  glUniform1i(composite.Uniform<"uDepth">(), 3);
+  glUniform1f(composite.Uniform<"uExposure">(), active_.exposure);
   if (blur) {
     Mat4 reproject = prevValid ? Reprojection(prevViewProj, viewProj) : Mat4{};
-    glUniformMatrix4fv(composite.Uniform("uReproject"), 1, GL_FALSE, reproject.m);
-    glUniform1f(composite.Uniform("uShutter"), std::max(m.shutter, 0.0f));
-    glUniform1f(composite.Uniform("uMaxBlur"), std::max(m.maxBlur, 0.0f));
-    glUniform2f(composite.Uniform("uPixel"), 1.0f / float(w_), 1.0f / float(h_));
-    glUniform2i(composite.Uniform("uSize"), w_, h_);
+    glUniformMatrix4fv(composite.Uniform<"uReproject">(), 1, GL_FALSE, reproject.m);
+    glUniform1f(composite.Uniform<"uShutter">(), std::max(m.shutter, 0.0f));
+    glUniform1f(composite.Uniform<"uMaxBlur">(), std::max(m.maxBlur, 0.0f));
+    glUniform2f(composite.Uniform<"uPixel">(), 1.0f / float(w_), 1.0f / float(h_));
+    glUniform2i(composite.Uniform<"uSize">(), w_, h_);
   }
   Bind(0, scene_.tex);
   Bind(1, occlusion && !occlusionInGlow ? aoBlur_.tex : 0);

@@ -1,5 +1,6 @@
 #include "platform/gl/GlProgram.h"
 
+#include <atomic>
 #include <vector>
 
 namespace bh::gl {
@@ -35,6 +36,9 @@ GlProgram::~GlProgram() {
 }
 
 bool GlProgram::Build(const std::string& name, const char* vs, const char* fs, Log& log) {
+  if (id_) glDeleteProgram(id_);
+  id_ = 0;
+  locations_.clear();
   GLuint v = Compile(GL_VERTEX_SHADER, Header() + vs, name, log);
   GLuint f = Compile(GL_FRAGMENT_SHADER, Header() + fs, name, log);
   if (!v || !f) {
@@ -61,12 +65,14 @@ bool GlProgram::Build(const std::string& name, const char* vs, const char* fs, L
   return true;
 }
 
-GLint GlProgram::Uniform(const char* name) {
-  auto it = uniforms_.find(name);
-  if (it != uniforms_.end()) return it->second;
-  GLint loc = glGetUniformLocation(id_, name);
-  uniforms_.emplace(name, loc);
-  return loc;
+size_t GlProgram::NextSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+GLint GlProgram::Find(size_t slot, const char* name) {
+  if (slot >= locations_.size()) locations_.resize(slot + 1, kUnknown);
+  return locations_[slot] = glGetUniformLocation(id_, name);
 }
 
 }  // namespace bh::gl

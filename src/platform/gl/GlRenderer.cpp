@@ -49,15 +49,13 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
   glBindVertexArray(0);
   if (ok_) {
     world_.Use();
-    glUniform1i(world_.Uniform("uTex"), 0);
-    glUniform1i(world_.Uniform("uShadowMap"), 1);
-    worldModel_ = world_.Uniform("uModel");
-    worldFade_ = world_.Uniform("uFade");
+    glUniform1i(world_.Uniform<"uTex">(), 0);
+    glUniform1i(world_.Uniform<"uShadowMap">(), 1);
     shadow_.Use();
-    glUniform1i(shadow_.Uniform("uTex"), 0);
+    glUniform1i(shadow_.Uniform<"uTex">(), 0);
     ui_.Use();
-    glUniform1i(ui_.Uniform("uTex"), 0);
-    glUniform1i(ui_.Uniform("uGlyphTex"), 1);
+    glUniform1i(ui_.Uniform<"uTex">(), 0);
+    glUniform1i(ui_.Uniform<"uGlyphTex">(), 1);
     log_.Info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   }
@@ -78,85 +76,179 @@ GlRenderer::~GlRenderer() {
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
 }
 
-void GlRenderer::Collect(Engine& engine) {
-  // The objects that can draw are looked up again only when the scene's
-  // structure changed; every frame each of them is checked for what can
-  // change without that (mesh, renderer state, pose) and redone only then.
-  bool rescan = engine.structureVersion() != trackedStructure_;
-  if (!rescan)
-    for (const Tracked& t : tracked_)
-      if (t.filterLife.expired() || t.rendererLife.expired() || t.object->destroyRequested()) {
-        rescan = true;
-        break;
+void GlRenderer::PointerIndex::Reset(size_t count) {
+  size_t size = 16;
+  while (size < count * 2) size *= 2;
+  slots_.assign(size, Slot{});
+  mask_ = size - 1;
+  count_ = 0;
+}
+
+size_t GlRenderer::PointerIndex::Home(const void* key) const {
+  // Heap addresses share their low bits; a multiply spreads the rest.
+  return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+}
+
+void GlRenderer::PointerIndex::Put(const void* key, int value) {
+  if ((count_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> was = std::move(slots_);
+    Reset(was.size());  // twice the slots
+    for (const Slot& s : was)
+      if (s.key) Put(s.key, s.value);
+  }
+  size_t i = Home(key);
+  while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask_;
+  if (!slots_[i].key) ++count_;
+  slots_[i] = {key, value};
+}
+
+int GlRenderer::PointerIndex::Get(const void* key) const {
+  if (slots_.empty()) return -1;
+  for (size_t i = Home(key); slots_[i].key; i = (i + 1) & mask_)
+    if (slots_[i].key == key) return slots_[i].value;
+  return -1;
+}
+
+GlRenderer::Pose GlRenderer::Pose::Of(const Transform& t) {
+  Pose p;
+  static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float));
+  std::memcpy(p.v, &t.localPosition, sizeof(Vector3));
+  std::memcpy(p.v + 3, &t.localRotation, sizeof(Quaternion));
+  std::memcpy(p.v + 7, &t.localScale, sizeof(Vector3));
+  return p;
+}
+
+bool GlRenderer::Pose::operator==(const Pose& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+
+void GlRenderer::Rescan(Engine& engine) {
+  // What was known about an object, a component or a transform still alive
+  // carries over, so a chunk streamed in does not make the other 599
+  // recompute their matrices.
+  // The lists and tables of the last rescan are reused, so a rescan of a
+  // scene that kept its size allocates nothing.
+  std::swap(tracked_, trackedBefore_);
+  std::swap(links_, linksBefore_);
+  std::vector<Tracked>& old = trackedBefore_;
+  std::vector<Link>& oldLinks = linksBefore_;
+  tracked_.clear();
+  links_.clear();
+  const std::vector<GameObject*> objects = engine.AllActiveObjects();
+  oldByObject_.Reset(old.size());
+  for (size_t i = 0; i < old.size(); ++i) oldByObject_.Put(old[i].object, int(i));
+  oldLinkOf_.Reset(oldLinks.size());
+  for (size_t i = 0; i < oldLinks.size(); ++i) oldLinkOf_.Put(oldLinks[i].transform, int(i));
+  linkOf_.Reset(objects.size());  // every transform on a chain is an active object's
+  auto link = [&](auto& self, const Transform& tr) -> int {
+    if (int known = linkOf_.Get(&tr); known >= 0) return known;
+    const int parent = tr.parent() ? self(self, *tr.parent()) : -1;
+    Link l{&tr, tr.life(), parent, {}, true, true};
+    // The same live transform under the same parent keeps the pose it was
+    // last seen with; anything else is new to the list.
+    if (int before = oldLinkOf_.Get(&tr); before >= 0) {
+      const Link& was = oldLinks[size_t(before)];
+      const Transform* wasParent = was.parent >= 0 ? oldLinks[size_t(was.parent)].transform : nullptr;
+      if (!was.life.expired() && wasParent == tr.parent()) {
+        l.pose = was.pose;
+        l.fresh = false;
       }
-  if (rescan) {
-    trackedStructure_ = engine.structureVersion();
-    tracked_.clear();
-    for (GameObject* o : engine.AllActiveObjects()) {
-      if (o->destroyRequested()) continue;
-      auto* mf = o->GetComponent<MeshFilter>();
-      auto* r = o->GetComponent<Renderer>();
-      if (!mf || !r) continue;
-      Tracked t;
+    }
+    links_.push_back(l);
+    const int index = int(links_.size() - 1);
+    linkOf_.Put(&tr, index);
+    return index;
+  };
+  for (GameObject* o : objects) {
+    if (o->destroyRequested()) continue;
+    auto* mf = o->GetComponent<MeshFilter>();
+    auto* r = o->GetComponent<Renderer>();
+    if (!mf || !r) continue;
+    Tracked t;
+    // Live components at the same addresses are the same components.
+    if (int before = oldByObject_.Get(o); before >= 0) {
+      Tracked& was = old[size_t(before)];
+      if (was.filter == mf && was.renderer == r && !was.filterLife.expired() && !was.rendererLife.expired())
+        t = std::move(was);
+    }
+    if (t.object == nullptr) {
       t.object = o;
       t.filter = mf;
       t.renderer = r;
       t.filterLife = mf->life();
       t.rendererLife = r->life();
-      tracked_.push_back(std::move(t));
     }
+    t.link = link(link, o->transform());
+    tracked_.push_back(std::move(t));
   }
-  items_.clear();
-  bool sorted = true;
-  const Material* last = nullptr;
+  old.clear();
+  oldLinks.clear();
+}
+
+void GlRenderer::Collect(Engine& engine) {
+  // The objects that can draw are looked up again only when the scene's
+  // structure changed (which every destroy, re-parent and activation does);
+  // every frame each of them is checked for what can change without that
+  // (mesh, renderer state, pose) and redone only then.
+  bool listChanged = false;
+  if (engine.structureVersion() != trackedStructure_) {
+    trackedStructure_ = engine.structureVersion();
+    Rescan(engine);
+    listChanged = true;
+  }
+  for (Link& l : links_) {
+    const Pose now = Pose::Of(*l.transform);
+    const bool moved = l.fresh || !(now == l.pose);
+    if (moved) l.pose = now;
+    l.fresh = false;
+    l.moved = moved || (l.parent >= 0 && links_[size_t(l.parent)].moved);
+  }
   for (Tracked& t : tracked_) {
-    if (!Refresh(t)) continue;
-    items_.push_back(t.item);
-    if (last && t.item.material < last) sorted = false;
-    last = t.item.material;
+    const bool wasDrawn = t.drawn;
+    const Material* wasMaterial = t.item.material;
+    Refresh(t);
+    if (t.drawn != wasDrawn || (t.drawn && t.item.material != wasMaterial)) listChanged = true;
   }
+  if (!listChanged) return;
   // Kept in material order (stable), so the solid list of any camera comes
   // out grouped without sorting it each frame; it only changes on a rescan
   // or when a renderer's material is swapped.
-  if (!sorted) {
+  bool sorted = true;
+  const Material* last = nullptr;
+  for (const Tracked& t : tracked_) {
+    if (!t.drawn) continue;
+    if (last && t.item.material < last) sorted = false;
+    last = t.item.material;
+  }
+  if (!sorted)
     std::stable_sort(tracked_.begin(), tracked_.end(),
                      [](const Tracked& a, const Tracked& b) { return a.item.material < b.item.material; });
-    items_.clear();
-    for (Tracked& t : tracked_)
-      if (t.drawn) items_.push_back(t.item);
-  }
+  items_.clear();
+  for (const Tracked& t : tracked_)
+    if (t.drawn) items_.push_back(&t.item);
 }
 
-bool GlRenderer::Refresh(Tracked& t) {
+void GlRenderer::Refresh(Tracked& t) {
   t.drawn = false;
   MeshFilter* mf = t.filter;
   Renderer* r = t.renderer;
   const std::shared_ptr<Mesh>& mesh = mf->mesh;
-  if (!mesh || mesh->vertices.empty() || !r->enabled || !r->material) return false;
+  // Whatever moves while it is not drawn is caught up when it is again.
+  if (!mesh || mesh->vertices.empty() || !r->enabled || !r->material) {
+    t.placed = false;
+    return;
+  }
   bool changed = t.mesh.owner_before(mesh) || mesh.owner_before(t.mesh) || t.meshVersion != mesh->version;
   if (changed) {
     GpuMesh* g = meshes_.Get(mesh);
-    if (!g || g->indexCount == 0) return false;
+    if (!g || g->indexCount == 0) {
+      t.placed = false;
+      return;
+    }
     t.mesh = mesh;
     t.meshVersion = mesh->version;
     t.item.gpu = g;
     t.item.mesh = mesh.get();
   }
-  size_t depth = 0;
-  for (const Transform* p = &t.object->transform(); p; p = p->parent(), ++depth) {
-    const Tracked::Pose pose{p->localPosition, p->localRotation, p->localScale};
-    if (depth >= t.chain.size()) {
-      t.chain.push_back(pose);
-      changed = true;
-    } else if (!(t.chain[depth] == pose)) {
-      t.chain[depth] = pose;
-      changed = true;
-    }
-  }
-  if (depth != t.chain.size()) {
-    t.chain.resize(depth);
-    changed = true;
-  }
+  changed = changed || !t.placed || links_[size_t(t.link)].moved;
   Item& it = t.item;
   it.material = r->material.get();
   it.renderer = r;
@@ -174,12 +266,12 @@ bool GlRenderer::Refresh(Tracked& t) {
   }
   it.sortKey = 0;
   t.drawn = true;
-  return true;
+  t.placed = true;
 }
 
 GlRenderer::LightInfo GlRenderer::FindLight(Engine& engine) const {
   LightInfo info;
-  for (Light* l : engine.FindObjectsOfType<Light>()) {
+  for (Light* l : engine.ObjectsOfType<Light>()) {
     if (!l->directional) continue;
     info.present = true;
     info.rotation = l->transform().rotation();
@@ -245,18 +337,18 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
   std::vector<const Item*> casters;
   uint64_t hash = 1469598103934665603ull;
   auto mix = [&](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
-  for (const Item& it : items_) {
-    if (!it.renderer->castShadows || it.renderer->fade <= 0.0f || it.material->wireframe ||
-        it.material->kind == MaterialKind::Transparent)
+  for (const Item* it : items_) {
+    if (!it->renderer->castShadows || it->renderer->fade <= 0.0f || it->material->wireframe ||
+        it->material->kind == MaterialKind::Transparent)
       continue;
-    if (!fr.Intersects(it.center, it.extents)) continue;
-    casters.push_back(&it);
-    mix(reinterpret_cast<uintptr_t>(it.gpu));
-    mix(it.gpu->version);
-    mix(reinterpret_cast<uintptr_t>(it.material->mainTexture.get()));
+    if (!fr.Intersects(it->center, it->extents)) continue;
+    casters.push_back(it);
+    mix(reinterpret_cast<uintptr_t>(it->gpu));
+    mix(it->gpu->version);
+    mix(reinterpret_cast<uintptr_t>(it->material->mainTexture.get()));
     for (int k : {12, 13, 14, 0, 5, 10}) {
       uint32_t bits;
-      std::memcpy(&bits, &it.model.m[k], sizeof bits);
+      std::memcpy(&bits, &it->model.m[k], sizeof bits);
       mix(bits);
     }
   }
@@ -286,12 +378,12 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   shadow_.Use();
-  SetMat(shadow_.Uniform("uLightViewProj"), lightViewProj_);
+  SetMat(shadow_.Uniform<"uLightViewProj">(), lightViewProj_);
   glActiveTexture(GL_TEXTURE0);
   for (const Item* it : casters) {
-    SetMat(shadow_.Uniform("uModel"), it->model);
+    SetMat(shadow_.Uniform<"uModel">(), it->model);
     bool cut = it->material->kind == MaterialKind::Cutout;
-    glUniform1i(shadow_.Uniform("uCutout"), cut ? 1 : 0);
+    glUniform1i(shadow_.Uniform<"uCutout">(), cut ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, textures_->Get(it->material->mainTexture));
     glBindVertexArray(it->gpu->vao);
     if (!skipDrawCalls) glDrawElements(GL_TRIANGLES, it->gpu->indexCount, it->gpu->indexType, nullptr);
@@ -305,21 +397,21 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
 void GlRenderer::SetMaterial(const Material& m, bool lambert, const LightInfo& light, bool receive) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textures_->Get(m.mainTexture));
-  glUniform4f(world_.Uniform("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-  glUniform1i(world_.Uniform("uCutout"), m.kind == MaterialKind::Cutout ? 1 : 0);
-  glUniform1i(world_.Uniform("uOpaque"), m.kind == MaterialKind::Opaque ? 1 : 0);
+  glUniform4f(world_.Uniform<"uColor">(), m.color.r, m.color.g, m.color.b, m.color.a);
+  glUniform1i(world_.Uniform<"uCutout">(), m.kind == MaterialKind::Cutout ? 1 : 0);
+  glUniform1i(world_.Uniform<"uOpaque">(), m.kind == MaterialKind::Opaque ? 1 : 0);
   bool lit = light.present && m.kind != MaterialKind::Unlit && !m.wireframe;
-  glUniform1i(world_.Uniform("uLit"), lit ? 1 : 0);
-  glUniform1i(world_.Uniform("uLambert"), lambert ? 1 : 0);
+  glUniform1i(world_.Uniform<"uLit">(), lit ? 1 : 0);
+  glUniform1i(world_.Uniform<"uLambert">(), lambert ? 1 : 0);
   int shadowMode = 0;
   if (lit && receive && m.receivesShadows && shadowReady_)
     shadowMode = light.shadows == LightShadows::Soft ? 2 : light.shadows == LightShadows::Hard ? 1 : 0;
-  glUniform1i(world_.Uniform("uShadow"), shadowMode);
+  glUniform1i(world_.Uniform<"uShadow">(), shadowMode);
   const RenderSettings& rs = GetRenderSettings();
-  glUniform1i(world_.Uniform("uFog"), rs.fog && m.fog ? 1 : 0);
+  glUniform1i(world_.Uniform<"uFog">(), rs.fog && m.fog ? 1 : 0);
   // Blended colours need their alpha to blend; what lies behind them keeps
   // its code.
-  glUniform1i(world_.Uniform("uSceneCode"), sceneCode_ && m.kind != MaterialKind::Transparent ? 1 : 0);
+  glUniform1i(world_.Uniform<"uSceneCode">(), sceneCode_ && m.kind != MaterialKind::Transparent ? 1 : 0);
 }
 
 void GlRenderer::BlendOn() const {
@@ -330,10 +422,23 @@ void GlRenderer::BlendOn() const {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+void GlRenderer::SetWorldFade(float fade) {
+  if (worldFadeKnown_ && fade == worldFadeValue_) return;
+  glUniform1f(world_.Uniform<"uFade">(), fade);
+  worldFadeKnown_ = true;
+  worldFadeValue_ = fade;
+}
+
+void GlRenderer::SetFrontFace(GLenum mode) {
+  if (frontFace_ == mode) return;
+  glFrontFace(mode);
+  frontFace_ = mode;
+}
+
 void GlRenderer::DrawItem(const Item& it, bool lines) {
-  SetMat(worldModel_, it.model);
-  glUniform1f(worldFade_, std::min(it.renderer->fade, 1.0f));
-  glFrontFace(it.model.Det3() < 0 ? GL_CCW : GL_CW);  // a mirrored object turns its winding over
+  SetMat(world_.Uniform<"uModel">(), it.model);
+  SetWorldFade(std::min(it.renderer->fade, 1.0f));
+  SetFrontFace(it.model.Det3() < 0 ? GL_CCW : GL_CW);  // a mirrored object turns its winding over
   glBindVertexArray(it.gpu->vao);
   if (lines) {
     meshes_.EnsureLines(*it.gpu, *it.mesh);
@@ -361,13 +466,13 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
 
   visible_.clear();
   bool wantShadows = false;
-  for (const Item& it : items_) {
-    if (!fr.Intersects(it.center, it.extents) || it.renderer->fade <= 0.0f) {
+  for (const Item* it : items_) {
+    if (!fr.Intersects(it->center, it->extents) || it->renderer->fade <= 0.0f) {
       ++stats_.meshesCulled;
       continue;
     }
-    visible_.push_back(&it);
-    wantShadows = wantShadows || (it.material->receivesShadows && it.renderer->receiveShadows);
+    visible_.push_back(it);
+    wantShadows = wantShadows || (it->material->receivesShadows && it->renderer->receiveShadows);
   }
   if (first && light.present && light.shadows != LightShadows::None && wantShadows)
     ShadowPass(light, cameraPos_);  // around the eye, so turning the head keeps the map
@@ -389,25 +494,33 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   glDisable(GL_BLEND);
 
   world_.Use();
-  SetMat(world_.Uniform("uViewProj"), viewProj_);
-  SetMat(world_.Uniform("uLightViewProj"), lightViewProj_);
-  glUniform3f(world_.Uniform("uCameraPos"), cameraPos_.x, cameraPos_.y, cameraPos_.z);
-  glUniform3f(world_.Uniform("uLightDir"), light.toLight.x, light.toLight.y, light.toLight.z);
-  glUniform3f(world_.Uniform("uLightColor"), light.color.x, light.color.y, light.color.z);
+  // Within this pass every change of these goes through SetFrontFace and
+  // SetWorldFade, so one that repeats the last is skipped; what other passes
+  // left is not known.
+  frontFace_ = 0;
+  worldFadeKnown_ = false;
+  SetMat(world_.Uniform<"uViewProj">(), viewProj_);
+  SetMat(world_.Uniform<"uLightViewProj">(), lightViewProj_);
+  glUniform3f(world_.Uniform<"uCameraPos">(), cameraPos_.x, cameraPos_.y, cameraPos_.z);
+  glUniform3f(world_.Uniform<"uLightDir">(), light.toLight.x, light.toLight.y, light.toLight.z);
+  glUniform3f(world_.Uniform<"uLightColor">(), light.color.x, light.color.y, light.color.z);
   const RenderSettings& rs = GetRenderSettings();
-  glUniform3f(world_.Uniform("uAmbient"), rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
-  glUniform3f(world_.Uniform("uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-  glUniform1f(world_.Uniform("uFogDensity"), rs.fogDensity);
-  glUniform2f(world_.Uniform("uShadowTexel"), 1.0f / float(std::max(shadowTexSize_, 1)),
+  glUniform3f(world_.Uniform<"uAmbient">(), rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+  glUniform3f(world_.Uniform<"uFogColor">(), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  glUniform1f(world_.Uniform<"uFogDensity">(), rs.fogDensity);
+  glUniform2f(world_.Uniform<"uShadowTexel">(), 1.0f / float(std::max(shadowTexSize_, 1)),
               1.0f / float(std::max(shadowTexSize_, 1)));
-  glUniform1f(world_.Uniform("uNormalOffset"), shadowNormalOffset_);
-  glUniform1f(world_.Uniform("uShadowBias"), shadowDepthBias_);
-  glUniform1f(world_.Uniform("uShadowSoftness"), light.shadowSoftness);
+  glUniform1f(world_.Uniform<"uNormalOffset">(), shadowNormalOffset_);
+  glUniform1f(world_.Uniform<"uShadowBias">(), shadowDepthBias_);
+  glUniform1f(world_.Uniform<"uShadowSoftness">(), light.shadowSoftness);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowTex_ : 0);
 
   // Opaque and cut-out first, grouped by material; transparent last, far to near.
-  std::vector<const Item*> solid, blended;
+  std::vector<const Item*>& solid = solid_;
+  std::vector<const Item*>& blended = blended_;
+  solid.clear();
+  blended.clear();
   for (const Item* it : visible_) (it->material->kind == MaterialKind::Transparent ? blended : solid).push_back(it);
   // Already grouped by material: the draw list is kept in that order.
   const Material* current = nullptr;
@@ -422,7 +535,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     }
     DrawItem(*it, it->material->wireframe);
   }
-  glFrontFace(GL_CW);
+  SetFrontFace(GL_CW);
 
   DrawSpritesAndParticles(engine, cam);
 
@@ -439,7 +552,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glFrontFace(GL_CW);
+    SetFrontFace(GL_CW);
   }
 }
 
@@ -480,17 +593,17 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   sky_.Use();
-  SetMat(sky_.Uniform("uInvViewRot"), invViewRot);
-  glUniform3f(sky_.Uniform("uHorizon"), horizon.r, horizon.g, horizon.b);
-  glUniform3f(sky_.Uniform("uZenith"), rs.skyZenith.r, rs.skyZenith.g, rs.skyZenith.b);
-  glUniform1i(sky_.Uniform("uGradient"), rs.skyGradient ? 1 : 0);
-  glUniform1i(sky_.Uniform("uClouds"), rs.clouds ? 1 : 0);
-  glUniform1f(sky_.Uniform("uTime"), std::fmod(time, 100000.0f));
-  glUniform1i(sky_.Uniform("uSun"), sun ? 1 : 0);
-  glUniform1i(sky_.Uniform("uSceneCode"), sceneCode_ ? 1 : 0);
-  glUniform3f(sky_.Uniform("uSunDir"), light.toLight.x, light.toLight.y, light.toLight.z);
+  SetMat(sky_.Uniform<"uInvViewRot">(), invViewRot);
+  glUniform3f(sky_.Uniform<"uHorizon">(), horizon.r, horizon.g, horizon.b);
+  glUniform3f(sky_.Uniform<"uZenith">(), rs.skyZenith.r, rs.skyZenith.g, rs.skyZenith.b);
+  glUniform1i(sky_.Uniform<"uGradient">(), rs.skyGradient ? 1 : 0);
+  glUniform1i(sky_.Uniform<"uClouds">(), rs.clouds ? 1 : 0);
+  glUniform1f(sky_.Uniform<"uTime">(), std::fmod(time, 100000.0f));
+  glUniform1i(sky_.Uniform<"uSun">(), sun ? 1 : 0);
+  glUniform1i(sky_.Uniform<"uSceneCode">(), sceneCode_ ? 1 : 0);
+  glUniform3f(sky_.Uniform<"uSunDir">(), light.toLight.x, light.toLight.y, light.toLight.z);
   Vector3 sc = light.color;
-  glUniform3f(sky_.Uniform("uSunColor"), std::max(sc.x, 0.0f), std::max(sc.y, 0.0f), std::max(sc.z, 0.0f));
+  glUniform3f(sky_.Uniform<"uSunColor">(), std::max(sc.x, 0.0f), std::max(sc.y, 0.0f), std::max(sc.z, 0.0f));
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
@@ -535,13 +648,13 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   Vector3 right = ct.right(), up = ct.up();
   Mat4 identity;
   world_.Use();
-  SetMat(world_.Uniform("uModel"), identity);
-  glUniform1i(world_.Uniform("uLit"), 0);
-  glUniform1i(world_.Uniform("uShadow"), 0);
-  glUniform1i(world_.Uniform("uFog"), 0);
-  glUniform1i(world_.Uniform("uOpaque"), 0);
-  glUniform1i(world_.Uniform("uSceneCode"), 0);
-  glUniform1f(world_.Uniform("uFade"), 1.0f);
+  SetMat(world_.Uniform<"uModel">(), identity);
+  glUniform1i(world_.Uniform<"uLit">(), 0);
+  glUniform1i(world_.Uniform<"uShadow">(), 0);
+  glUniform1i(world_.Uniform<"uFog">(), 0);
+  glUniform1i(world_.Uniform<"uOpaque">(), 0);
+  glUniform1i(world_.Uniform<"uSceneCode">(), 0);
+  SetWorldFade(1.0f);
   glDisable(GL_CULL_FACE);
   auto quad = [&](Vector3 c, Vector3 ax, Vector3 ay, float u0, float v0, float u1, float v1, Color col) {
     uint8_t r = ToByte(col.r), g = ToByte(col.g), b = ToByte(col.b), a = ToByte(col.a);
@@ -554,9 +667,9 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   };
 
   // Particle bursts, where their systems have moved them.
-  glUniform1i(world_.Uniform("uCutout"), 1);
-  glUniform4f(world_.Uniform("uColor"), 1, 1, 1, 1);
-  for (ParticleSystem* ps : engine.FindObjectsOfType<ParticleSystem>()) {
+  glUniform1i(world_.Uniform<"uCutout">(), 1);
+  glUniform4f(world_.Uniform<"uColor">(), 1, 1, 1, 1);
+  for (ParticleSystem* ps : engine.ObjectsOfType<ParticleSystem>()) {
     if (!ps->isPlaying() || ps->gameObject().destroyRequested()) continue;
     ps->LiveParticles(particles_);
     dyn_.clear();
@@ -572,15 +685,16 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
   }
 
   // Sprites in the world, lying in their object's x-y plane.
-  std::vector<SpriteRenderer*> sprites;
-  for (SpriteRenderer* s : engine.FindObjectsOfType<SpriteRenderer>())
+  std::vector<SpriteRenderer*>& sprites = sprites_;
+  sprites.clear();
+  for (SpriteRenderer* s : engine.ObjectsOfType<SpriteRenderer>())
     if (s->enabled && s->sprite && s->sprite->texture) sprites.push_back(s);
   std::stable_sort(sprites.begin(), sprites.end(), [&](SpriteRenderer* a, SpriteRenderer* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return (a->transform().position() - cameraPos_).sqrMagnitude() >
            (b->transform().position() - cameraPos_).sqrMagnitude();
   });
-  glUniform1i(world_.Uniform("uCutout"), 0);
+  glUniform1i(world_.Uniform<"uCutout">(), 0);
   glDepthMask(GL_FALSE);
   for (SpriteRenderer* s : sprites) {
     const Sprite& sp = *s->sprite;
@@ -602,12 +716,8 @@ void GlRenderer::DrawSpritesAndParticles(Engine& engine, const Camera& cam) {
 
 void GlRenderer::DrawUi(Engine& engine) {
   uiVerts_.clear();
-  struct Batch {
-    GLuint tex;
-    bool glyphs;
-    size_t first, count;
-  };
-  std::vector<Batch> batches;
+  std::vector<UiBatch>& batches = uiBatches_;
+  batches.clear();
   auto push = [&](GLuint tex, bool glyphs, size_t before) {
     size_t count = uiVerts_.size() - before;
     if (count == 0) return;
@@ -662,17 +772,17 @@ void GlRenderer::DrawUi(Engine& engine) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   ui_.Use();
-  SetMat(ui_.Uniform("uProj"), Mat4::Pixels(float(std::max(width_, 1)), float(std::max(height_, 1))));
+  SetMat(ui_.Uniform<"uProj">(), Mat4::Pixels(float(std::max(width_, 1)), float(std::max(height_, 1))));
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, font_->texture());
   glActiveTexture(GL_TEXTURE0);
-  for (const Batch& b : batches) {
+  for (const UiBatch& b : batches) {
     // Text keeps the white on the image unit: the panels use it most.
     glBindTexture(GL_TEXTURE_2D, b.glyphs ? textures_->white() : b.tex);
-    glUniform1i(ui_.Uniform("uGlyphs"), b.glyphs ? 1 : 0);
+    glUniform1i(ui_.Uniform<"uGlyphs">(), b.glyphs ? 1 : 0);
     glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
     ++stats_.drawCalls;
   }
@@ -689,10 +799,13 @@ void GlRenderer::Render(Engine& engine) {
   Collect(engine);
   LightInfo light = FindLight(engine);
 
-  std::vector<Camera*> cams;
-  for (Camera* c : engine.FindObjectsOfType<Camera>())
+  std::vector<Camera*>& cams = cameras_;
+  cams.clear();
+  for (Camera* c : engine.ObjectsOfType<Camera>())
     if (!c->gameObject().destroyRequested()) cams.push_back(c);
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // (Sorting takes a buffer from the heap even for one camera.)
+  if (cams.size() > 1)
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   glViewport(0, 0, width_, height_);
   if (cams.empty()) {
     glClearColor(0, 0, 0, 1);

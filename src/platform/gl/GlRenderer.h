@@ -71,27 +71,60 @@ class GlRenderer : public FrameListener {
     Vector3 center, extents;
     float sortKey;
   };
+  // A local pose as raw bits: an unchanged transform compares equal, and any
+  // write that changes a bit (even -0 for 0) counts as a move.
+  struct Pose {
+    float v[10];
+    static Pose Of(const Transform& t);
+    bool operator==(const Pose& o) const;
+  };
+  // One transform on the parent chain of something drawn, listed parents
+  // first: each frame every one is compared once, and a move reaches all
+  // below it through `moved`, so siblings under one parent (the chunks
+  // under the world) share its check.
+  struct Link {
+    const Transform* transform;
+    std::weak_ptr<const int> life;
+    int parent;  // index in links_, -1 at the top
+    Pose pose;
+    bool fresh;  // not seen last frame: counts as moved once
+    bool moved;
+  };
   // What a drawn object was last frame, so an unchanged one costs a few
   // compares: its components (with their lives), the mesh and its version,
-  // and the local pose of every transform up its chain.
+  // and its transform's place in links_.
   struct Tracked {
-    GameObject* object;
-    MeshFilter* filter;
-    Renderer* renderer;
+    GameObject* object = nullptr;
+    MeshFilter* filter = nullptr;
+    Renderer* renderer = nullptr;
     std::weak_ptr<const int> filterLife, rendererLife;
     std::weak_ptr<Mesh> mesh;
     uint64_t meshVersion = ~uint64_t(0);
-    struct Pose {
-      Vector3 position;
-      Quaternion rotation;
-      Vector3 scale;
-      bool operator==(const Pose&) const = default;
-    };
-    std::vector<Pose> chain;
+    int link = -1;
     Item item{};
     bool drawn = false;
+    bool placed = false;  // item's matrix and bounds are for the pose of the last frame it was drawn
   };
-  bool Refresh(Tracked& t);
+  // Pointer to index for a rescan: open addressing in one array that is
+  // kept between rescans, so looking hundreds of objects up allocates
+  // nothing. Holds at most half its slots.
+  class PointerIndex {
+   public:
+    void Reset(size_t count);  // empty, with room for count keys before it grows
+    void Put(const void* key, int value);
+    int Get(const void* key) const;  // -1 when absent
+
+   private:
+    struct Slot {
+      const void* key = nullptr;
+      int value = -1;
+    };
+    size_t Home(const void* key) const;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0, count_ = 0;
+  };
+  void Rescan(Engine& engine);
+  void Refresh(Tracked& t);
   struct LightInfo {
     bool present = false;
     Vector3 toLight{0, 1, 0};
@@ -105,6 +138,8 @@ class GlRenderer : public FrameListener {
   void ShadowPass(const LightInfo& light, Vector3 focus);
   void DrawCamera(Engine& engine, Camera& cam, bool first, const LightInfo& light);
   void DrawItem(const Item& it, bool lines);
+  void SetWorldFade(float fade);
+  void SetFrontFace(GLenum mode);
   void SetMaterial(const Material& m, bool lambert, const LightInfo& light, bool receive);
   void DrawSpritesAndParticles(Engine& engine, const Camera& cam);
   void DrawDynamic(const std::vector<Vertex>& verts, GLuint texture, bool blend);
@@ -117,8 +152,10 @@ class GlRenderer : public FrameListener {
   Log& log_;
   bool ok_ = false;
   GlProgram world_, shadow_, ui_, sky_;
-  // Set for every item drawn: found once rather than by name each time.
-  GLint worldModel_ = -1, worldFade_ = -1;
+  // The last front face and world fade set in the camera pass being drawn.
+  GLenum frontFace_ = 0;
+  bool worldFadeKnown_ = false;
+  float worldFadeValue_ = 0;
   GlMeshCache meshes_;
   std::unique_ptr<GlPostChain> post_;
   std::unique_ptr<GlTextureCache> textures_;
@@ -147,13 +184,29 @@ class GlRenderer : public FrameListener {
   bool prevValid_ = false;
   Mat4 viewProj_;
   Vector3 cameraPos_;
-  std::vector<Item> items_;
-  std::vector<const Item*> visible_;
+  // The draw list, in material order: pointers into tracked_, rebuilt only
+  // when what is drawn or its order changed.
+  std::vector<const Item*> items_;
+  std::vector<const Item*> visible_, solid_, blended_;
   std::vector<Tracked> tracked_;
+  std::vector<Link> links_;
+  // The rescan's own: the lists before it, and where things were in them.
+  std::vector<Tracked> trackedBefore_;
+  std::vector<Link> linksBefore_;
+  PointerIndex oldByObject_, oldLinkOf_, linkOf_;
   uint64_t trackedStructure_ = ~uint64_t(0);
   std::vector<Vertex> dyn_;
   std::vector<ParticleSystem::Particle> particles_;
   std::vector<UiVertex> uiVerts_;
+  struct UiBatch {
+    GLuint tex;
+    bool glyphs;
+    size_t first, count;
+  };
+  // Kept between frames so a frame allocates nothing.
+  std::vector<UiBatch> uiBatches_;
+  std::vector<Camera*> cameras_;
+  std::vector<SpriteRenderer*> sprites_;
   FrameStats stats_;
   long frames_ = 0;
   int width_ = 0, height_ = 0;
