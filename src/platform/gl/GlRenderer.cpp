@@ -334,7 +334,8 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
 
   // Casters inside the light's box, and what they are: a dug block or a new
   // chunk draws the map again, a still world does not.
-  std::vector<const Item*> casters;
+  std::vector<const Item*>& casters = casters_;
+  casters.clear();
   uint64_t hash = 1469598103934665603ull;
   auto mix = [&](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
   for (const Item* it : items_) {

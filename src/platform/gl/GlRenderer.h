@@ -187,7 +187,7 @@ class GlRenderer : public FrameListener {
   // The draw list, in material order: pointers into tracked_, rebuilt only
   // when what is drawn or its order changed.
   std::vector<const Item*> items_;
-  std::vector<const Item*> visible_, solid_, blended_;
+  std::vector<const Item*> visible_, solid_, blended_, casters_;
   std::vector<Tracked> tracked_;
   std::vector<Link> links_;
   // The rescan's own: the lists before it, and where things were in them.
