@@ -4,7 +4,7 @@
 
 #include "ads/AdsMgr.h"
 #include "ads/OAControl.h"
-#include "platform/HostBridge.h"
+#include "platform/services/HostBridge.h"
 
 namespace {
 

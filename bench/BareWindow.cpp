@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/backends/sdl/SdlWindow.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/backends/sdl/SdlWindow.h"
+#include "platform/core/Log.h"
 
 namespace bh::bench {
 

@@ -1,7 +1,7 @@
 // Per-behaviour cost of one frame of the engine loop.
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 

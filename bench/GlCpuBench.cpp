@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "BenchWindow.h"
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/gl/GlMath.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/backends/gl/GlMath.h"
+#include "platform/backends/gl/GlRenderer.h"
+#include "platform/backends/sdl/SdlWindow.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 

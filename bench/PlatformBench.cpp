@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace {
 

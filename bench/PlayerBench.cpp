@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"

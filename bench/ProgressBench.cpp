@@ -4,7 +4,7 @@
 
 #include <numeric>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "progress/PrefsCodec.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "content/BuildList.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "platform/Log.h"
-#include "platform/sqlite/SqlitePreferenceStore.h"
+#include "platform/backends/sqlite/SqlitePreferenceStore.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ads/AdsMgr.h"
 
 #include "ads/OAControl.h"
-#include "platform/SettingsService.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh {
 

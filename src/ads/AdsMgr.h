@@ -13,8 +13,8 @@
 
 #include "ads/AdsType.h"
 #include "ads/TDDataItem.h"
-#include "platform/Engine.h"
-#include "platform/HostBridge.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/HostBridge.h"
 
 namespace bh {
 

@@ -3,8 +3,8 @@
 #include <exception>
 #include <memory>
 
-#include "platform/Engine.h"
-#include "platform/Web.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Web.h"
 
 namespace bh {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
 
 namespace bh {
 

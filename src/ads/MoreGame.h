@@ -1,7 +1,7 @@
 // Menu buttons that open the publisher's pages in the device's browser.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

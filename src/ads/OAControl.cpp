@@ -9,8 +9,8 @@
 
 #include "ads/AdsJson.h"
 #include "ads/AdsMgr.h"
-#include "platform/Engine.h"
-#include "platform/SettingsService.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh {
 

@@ -1,10 +1,10 @@
 #include "app/Backends.h"
 
-#include "platform/hostbridge/NoHostBridge.h"
-#include "platform/hostbridge/SimHostBridge.h"
+#include "platform/backends/hostbridge/NoHostBridge.h"
+#include "platform/backends/hostbridge/SimHostBridge.h"
 
 #ifdef BH_APP_WITH_JNI
-#include "platform/jni/JniHostBridge.h"
+#include "platform/backends/jni/JniHostBridge.h"
 #endif
 
 namespace bh {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/HostBridge.h"
-#include "platform/SettingsService.h"
-#include "platform/curl/CurlWebClient.h"
+#include "platform/backends/curl/CurlWebClient.h"
+#include "platform/services/HostBridge.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh {
 

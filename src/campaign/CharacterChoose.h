@@ -1,7 +1,7 @@
 // Equips a character straight away, without the shop's unlock check.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Puts a copy of the equipped character at the scene's spawn point.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "campaign/LevelSettings.h"
-#include "platform/Object.h"
+#include "platform/engine/Object.h"
 
 namespace bh {
 

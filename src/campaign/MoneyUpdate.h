@@ -1,8 +1,8 @@
 // A money label that follows the stored value every frame.
 #pragma once
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -2,8 +2,8 @@
 // buy characters, and an unlocked character can be equipped.
 #pragma once
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

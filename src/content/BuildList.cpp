@@ -3,9 +3,9 @@
 #include <system_error>
 #include <thread>
 
+#include "content/assets/CampaignAssets.h"
 #include "content/assets/CampaignSounds.h"
 #include "content/assets/GameAssets.h"
-#include "content/scenes/CampaignAssets.h"
 #include "content/scenes/LevelLook.h"
 #include "content/scenes/Scenes.h"
 

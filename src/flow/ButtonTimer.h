@@ -1,7 +1,7 @@
 // Reveals an object (a button row) a few seconds into the level.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

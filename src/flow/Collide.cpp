@@ -1,6 +1,6 @@
 #include "flow/Collide.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

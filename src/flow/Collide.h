@@ -2,8 +2,8 @@
 // level scene stays and the panel's buttons lead on.
 #pragma once
 
-#include "platform/Components.h"
-#include "platform/Physics.h"
+#include "platform/engine/Components.h"
+#include "platform/physics/Physics.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // The exit door: the player walking into its trigger wins the level.
 #pragma once
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Notes which build position the level scene has; kept for the scenes.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

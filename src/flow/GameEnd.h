@@ -1,7 +1,7 @@
 // The two ends of a level, each clearing the scene and opening its result.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

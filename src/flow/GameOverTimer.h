@@ -1,7 +1,7 @@
 // The level's time limit: when it runs out the level is lost.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

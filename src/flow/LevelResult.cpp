@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "flow/GameOverTimer.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "progress/Data.h"
 
 namespace bh {

@@ -1,7 +1,7 @@
 // Opens the level map in the background as soon as its object exists.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

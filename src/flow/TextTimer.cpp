@@ -1,6 +1,6 @@
 #include "flow/TextTimer.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Hides the mission line a few seconds into the level.
 #pragma once
 
-#include "platform/Components.h"
+#include "platform/engine/Components.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // The win screen's button: moves the campaign on one level, up to the last.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

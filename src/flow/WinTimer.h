@@ -1,7 +1,7 @@
 // A running clock that only ever restarts; nothing depends on it expiring.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Spawns an effect when its object starts, and an explosion on request.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -1,8 +1,8 @@
 // A gun that fires on its own at random moments, shotsPerSeconds on average.
 #pragma once
 
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // One drop rule of an ItemDropX: what to drop and how likely.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Counts the level's remaining kills down in the store.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

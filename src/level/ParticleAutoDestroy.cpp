@@ -1,6 +1,6 @@
 #include "level/ParticleAutoDestroy.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Removes a finished one-shot effect; looping effects stay.
 #pragma once
 
-#include "platform/Components.h"
+#include "platform/engine/Components.h"
 
 namespace bh {
 

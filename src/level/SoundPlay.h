@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/Components.h"
+#include "platform/engine/Components.h"
 
 namespace bh {
 

@@ -2,7 +2,7 @@
 // scenes place enemies themselves, so nothing runs here.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -2,8 +2,8 @@
 // placement would fill, so a block is never placed inside the player.
 #pragma once
 
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace bh {
 

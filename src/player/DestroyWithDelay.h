@@ -1,7 +1,7 @@
 // Removes its own object a set time after the object's first frame.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -2,7 +2,7 @@
 // hands control back to the player.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

@@ -1,7 +1,7 @@
 // Copies another object's world position into this object's local position.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

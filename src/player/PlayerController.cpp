@@ -1,6 +1,6 @@
 #include "player/PlayerController.h"
 
-#include "platform/SettingsService.h"
+#include "platform/services/SettingsService.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerIO.h"
 #include "player/SoundManager.h"

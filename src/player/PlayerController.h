@@ -2,9 +2,9 @@
 // look, once per physics step; frees or locks the pointer once per frame.
 #pragma once
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace bh {
 

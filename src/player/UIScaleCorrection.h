@@ -1,8 +1,8 @@
 // Scales the interface with the screen's shorter side.
 #pragma once
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

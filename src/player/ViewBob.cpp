@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Physics.h"
-#include "platform/SettingsService.h"
+#include "platform/physics/Physics.h"
+#include "platform/services/SettingsService.h"
 #include "player/PlayerIO.h"
 #include "player/SoundManager.h"
 #include "world/World.h"

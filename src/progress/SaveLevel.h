@@ -2,7 +2,7 @@
 // behaviour type so scenes can carry it, but it has no per-object state.
 #pragma once
 
-#include "platform/Behaviour.h"
+#include "platform/engine/Behaviour.h"
 #include "progress/TypedArrayCodec.h"
 
 namespace bh {

@@ -2,7 +2,7 @@
 // the start default of each absent key and asks the store to save.
 #pragma once
 
-#include "platform/Behaviour.h"
+#include "platform/engine/Behaviour.h"
 
 namespace bh {
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "progress/Base64.h"
 #include "progress/PrefsCodec.h"
 #include "progress/SaveLevel.h"

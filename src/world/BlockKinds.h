@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "world/GraphicsMode.h"
 
 namespace bh::blocks {

@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "world/BlockKinds.h"
 #include "world/World.h"
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

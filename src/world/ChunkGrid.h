@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/engine/Object.h"
 
 namespace bh {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

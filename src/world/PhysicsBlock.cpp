@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "world/World.h"
 
 namespace bh {

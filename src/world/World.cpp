@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Notices.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
+#include "platform/services/Notices.h"
 #include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/WorldGen.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 #include "world/BlockArray.h"
 #include "world/ChunkGrid.h"
 #include "world/GraphicsMode.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/WorkerPool.h"
+#include "platform/services/WorkerPool.h"
 #include "world/Noise.h"
 
 namespace bh::gen {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "world/BlockArray.h"
 
 namespace bh::gen {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/FileSafety.h"
+#include "platform/services/FileSafety.h"
 #include "world/save/WorldSaveFile.h"
 
 namespace bh::worlds {

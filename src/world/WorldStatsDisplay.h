@@ -2,8 +2,8 @@
 // fpsUpdateTime seconds.
 #pragma once
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 

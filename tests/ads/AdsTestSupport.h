@@ -8,8 +8,8 @@
 #include "FakeHost.h"
 #include "ads/AdsMgr.h"
 #include "ads/OAControl.h"
-#include "platform/headless/MemoryPrefs.h"
-#include "platform/settings/Settings.h"
+#include "platform/backends/settings/Settings.h"
+#include "platform/engine/MemoryPrefs.h"
 
 namespace bh::test {
 

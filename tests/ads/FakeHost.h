@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HostBridge.h"
+#include "platform/services/HostBridge.h"
 
 namespace bh::test {
 

@@ -3,7 +3,7 @@
 
 #include "AdsTestSupport.h"
 #include "app/Backends.h"
-#include "platform/hostbridge/SimHostBridge.h"
+#include "platform/backends/hostbridge/SimHostBridge.h"
 #include "support/TestSupport.h"
 
 namespace bh {

@@ -5,7 +5,7 @@
 #include "AdsTestSupport.h"
 #include "HttpsTestServer.h"
 #include "app/Backends.h"
-#include "platform/curl/CurlWebClient.h"
+#include "platform/backends/curl/CurlWebClient.h"
 #include "support/TestSupport.h"
 
 namespace bh {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "campaign/LevelSelectionLogic.h"
-#include "platform/headless/MemoryPrefs.h"
+#include "platform/engine/MemoryPrefs.h"
 #include "progress/PrefsCodec.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "campaign/MoneyUpdate.h"
 #include "campaign/Prize.h"
-#include "platform/headless/MemoryPrefs.h"
+#include "platform/engine/MemoryPrefs.h"
 #include "support/TestSupport.h"
 
 namespace bh {

@@ -3,7 +3,7 @@
 #include "campaign/CharacterChoose.h"
 #include "campaign/CharacterSelect.h"
 #include "campaign/StatusControl.h"
-#include "platform/headless/MemoryPrefs.h"
+#include "platform/engine/MemoryPrefs.h"
 #include "support/TestSupport.h"
 
 namespace bh {

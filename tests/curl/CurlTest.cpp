@@ -2,8 +2,8 @@
 
 #include "HttpsTestServer.h"
 #include "app/Backends.h"
-#include "platform/curl/CurlWebClient.h"
-#include "platform/settings/Settings.h"
+#include "platform/backends/curl/CurlWebClient.h"
+#include "platform/backends/settings/Settings.h"
 #include "support/TestSupport.h"
 
 namespace bh {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::test {
 

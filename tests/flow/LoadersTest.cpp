@@ -9,7 +9,7 @@
 #include "flow/SceneControl.h"
 #include "flow/SceneLoader.h"
 #include "flow/TitleScreenManager.h"
-#include "platform/headless/MemoryPrefs.h"
+#include "platform/engine/MemoryPrefs.h"
 #include "support/TestSupport.h"
 
 namespace bh {

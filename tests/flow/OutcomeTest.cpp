@@ -10,8 +10,8 @@
 #include "flow/TextTimer.h"
 #include "flow/WinControl.h"
 #include "flow/WinTimer.h"
-#include "platform/Physics.h"
-#include "platform/headless/MemoryPrefs.h"
+#include "platform/engine/MemoryPrefs.h"
+#include "platform/physics/Physics.h"
 #include "support/TestSupport.h"
 
 namespace bh {

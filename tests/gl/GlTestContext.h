@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/gl/GlRenderer.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/backends/gl/GlRenderer.h"
+#include "platform/backends/sdl/SdlWindow.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::test {
 

@@ -6,7 +6,7 @@
 
 #include "content/BuildList.h"
 #include "gl/GlTestContext.h"
-#include "platform/gl/GlRenderer.h"
+#include "platform/backends/gl/GlRenderer.h"
 
 namespace bh {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Components.h"
+#include "platform/engine/Components.h"
 
 namespace bh::test {
 

@@ -6,7 +6,7 @@
 
 #include "gl/GlTestContext.h"
 #include "gl/PixelProbe.h"
-#include "platform/gl/GlRenderer.h"
+#include "platform/backends/gl/GlRenderer.h"
 
 namespace bh {
 namespace {

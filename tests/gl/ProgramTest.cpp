@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gl/GlTestContext.h"
-#include "platform/gl/GlProgram.h"
+#include "platform/backends/gl/GlProgram.h"
 
 namespace bh {
 namespace {

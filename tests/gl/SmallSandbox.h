@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "content/scenes/SandboxScene.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "support/TestSupport.h"
 #include "world/World.h"
 

@@ -7,7 +7,7 @@
 
 #include "AdsTestSupport.h"
 #include "app/Backends.h"
-#include "platform/jni/JniHostBridge.h"
+#include "platform/backends/jni/JniHostBridge.h"
 #include "support/Process.h"
 
 #ifdef BH_SANITIZED

@@ -6,8 +6,8 @@
 #include "level/KillPlus.h"
 #include "level/ParticleAutoDestroy.h"
 #include "level/SoundPlay.h"
-#include "platform/Components.h"
-#include "platform/headless/MemoryPrefs.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/MemoryPrefs.h"
 #include "support/TestSupport.h"
 
 namespace bh {

@@ -6,7 +6,7 @@
 
 #include "app/game/FollowSettings.h"
 #include "content/assets/SoundBank.h"
-#include "platform/openal/OpenAlAudio.h"
+#include "platform/backends/openal/OpenAlAudio.h"
 
 namespace bh::openal {
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/DataFolderLock.h"
-#include "platform/FileSafety.h"
+#include "platform/services/DataFolderLock.h"
+#include "platform/services/FileSafety.h"
 #include "support/TestSupport.h"
 
 namespace bh {

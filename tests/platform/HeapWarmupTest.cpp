@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/HeapWarmup.h"
+#include "platform/services/HeapWarmup.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and the actions the game reads through them.
 #include <gtest/gtest.h>
 
-#include "platform/Input.h"
-#include "platform/InputBindings.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputBindings.h"
 
 namespace bh {
 namespace {

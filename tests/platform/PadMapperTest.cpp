@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/PadMapper.h"
+#include "platform/input/PadMapper.h"
 
 namespace bh {
 namespace {

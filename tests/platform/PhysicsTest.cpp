@@ -3,8 +3,8 @@
 #include <set>
 #include <tuple>
 
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace bh {
 namespace {

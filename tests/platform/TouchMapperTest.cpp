@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Input.h"
-#include "platform/TouchMapper.h"
+#include "platform/input/Input.h"
+#include "platform/input/TouchMapper.h"
 
 namespace bh {
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/WorkerPool.h"
+#include "platform/services/WorkerPool.h"
 
 namespace bh {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SandboxRig.h"
-#include "platform/SettingsService.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SandboxRig.h"
-#include "platform/SettingsService.h"
+#include "platform/services/SettingsService.h"
 #include "player/HeldBlock.h"
 #include "player/ViewBob.h"
 

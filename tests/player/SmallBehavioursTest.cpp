@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 #include "player/CameraSpin.h"
 #include "player/DestroyWithDelay.h"
 #include "player/FollowTransform.h"

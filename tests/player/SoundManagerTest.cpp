@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 #include "player/DestroyWithDelay.h"
 #include "player/SoundManager.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/Engine.h"
-#include "platform/headless/MemoryPrefs.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MemoryPrefs.h"
 #include "progress/Base64.h"
 #include "progress/PrefsCodec.h"
 #include "progress/SaveLevel.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/headless/MemoryPrefs.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/MemoryPrefs.h"
 #include "progress/Data.h"
 #include "progress/Statistic.h"
 

@@ -6,7 +6,7 @@
 #include "gl/GlTestContext.h"
 #include "gl/PixelProbe.h"
 #include "gl/SmallSandbox.h"
-#include "platform/gl/GlRenderer.h"
+#include "platform/backends/gl/GlRenderer.h"
 #include "player/PauseMenu.h"
 #include "support/TestSupport.h"
 #include "world/Chunk.h"

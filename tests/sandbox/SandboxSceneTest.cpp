@@ -5,9 +5,9 @@
 
 #include "content/behaviours/BlockNames.h"
 #include "content/scenes/SandboxScene.h"
-#include "platform/Components.h"
-#include "platform/Physics.h"
-#include "platform/SettingsService.h"
+#include "platform/engine/Components.h"
+#include "platform/physics/Physics.h"
+#include "platform/services/SettingsService.h"
 #include "player/AddReticule.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"

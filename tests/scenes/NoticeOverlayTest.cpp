@@ -4,9 +4,9 @@
 
 #include "content/BuildList.h"
 #include "content/behaviours/NoticeOverlay.h"
-#include "content/scenes/Ui.h"
-#include "platform/Engine.h"
-#include "platform/Notices.h"
+#include "content/behaviours/Ui.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Notices.h"
 
 namespace bh::content {
 namespace {

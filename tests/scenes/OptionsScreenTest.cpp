@@ -8,9 +8,9 @@
 #include "content/BuildList.h"
 #include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/OptionsMenu.h"
-#include "platform/gl/UiEventSystem.h"
-#include "platform/headless/MemoryPrefs.h"
-#include "platform/settings/Settings.h"
+#include "platform/backends/gl/UiEventSystem.h"
+#include "platform/backends/settings/Settings.h"
+#include "platform/engine/MemoryPrefs.h"
 #include "support/TestSupport.h"
 
 namespace bh {

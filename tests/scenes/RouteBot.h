@@ -13,7 +13,7 @@
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/LevelPieces.h"
 #include "content/scenes/LevelCourse.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "support/TestSupport.h"
 
 namespace bh::test {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "gl/GlTestContext.h"
-#include "platform/gl/UiEventSystem.h"
-#include "platform/sdl/GameLoop.h"
+#include "platform/backends/gl/UiEventSystem.h"
+#include "platform/backends/sdl/GameLoop.h"
 
 namespace bh::sdl {
 namespace {

@@ -4,8 +4,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/sdl/GamepadInput.h"
-#include "platform/sdl/InputMapper.h"
+#include "platform/backends/sdl/GamepadInput.h"
+#include "platform/input/InputMapper.h"
 
 namespace bh::sdl {
 namespace {

@@ -1,8 +1,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/sdl/InputMapper.h"
-#include "platform/sdl/SdlInput.h"
+#include "platform/backends/sdl/SdlInput.h"
+#include "platform/input/InputMapper.h"
 
 namespace bh::sdl {
 namespace {

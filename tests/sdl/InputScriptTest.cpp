@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/sdl/InputScript.h"
+#include "platform/input/InputScript.h"
 
 namespace bh::sdl {
 namespace {

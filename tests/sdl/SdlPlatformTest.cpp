@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/SdlPlatform.h"
+#include "platform/backends/sdl/SdlPlatform.h"
 
 namespace bh::sdl {
 namespace {

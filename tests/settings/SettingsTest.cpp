@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/settings/Settings.h"
+#include "platform/backends/settings/Settings.h"
 #include "support/TestSupport.h"
 
 namespace bh {

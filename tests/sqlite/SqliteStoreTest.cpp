@@ -8,8 +8,8 @@
 #include <fstream>
 #include <regex>
 
-#include "platform/Engine.h"
-#include "platform/sqlite/SqlitePreferenceStore.h"
+#include "platform/backends/sqlite/SqlitePreferenceStore.h"
+#include "platform/engine/Engine.h"
 #include "progress/PrefsCodec.h"
 #include "support/TestSupport.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Components.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
+#include "platform/engine/Components.h"
 #include "world/Chunk.h"
 #include "world/World.h"
 

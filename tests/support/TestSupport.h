@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::test {
 

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "platform/Engine.h"
-#include "platform/sqlite/SqlitePreferenceStore.h"
+#include "platform/backends/sqlite/SqlitePreferenceStore.h"
+#include "platform/engine/Engine.h"
 #include "progress/PrefsCodec.h"
 #include "progress/Statistic.h"
 #include "support/Process.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/settings/Settings.h"
+#include "platform/backends/settings/Settings.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 

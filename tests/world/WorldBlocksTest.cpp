@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "WorldRig.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "world/PhysicsBlock.h"
 
 namespace bh::test {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
+#include "platform/engine/Engine.h"
 #include "world/Noise.h"
 
 namespace bh::noise {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "WorldRig.h"
-#include "platform/Notices.h"
+#include "platform/services/Notices.h"
 #include "world/save/WorldSaveFile.h"
 
 namespace bh::test {

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/Engine.h"
-#include "platform/SettingsService.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh::game {
 

@@ -8,8 +8,8 @@
 #include "ads/AdsMgr.h"
 #include "ads/OAControl.h"
 #include "app/Backends.h"
-#include "platform/Engine.h"
-#include "platform/settings/Settings.h"
+#include "platform/backends/settings/Settings.h"
+#include "platform/engine/Engine.h"
 #include "tool/ToolCommon.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DataFolderLock.h"
+#include "platform/services/DataFolderLock.h"
 
 namespace bh::tool {
 

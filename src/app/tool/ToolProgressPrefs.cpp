@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/sqlite/SqlitePreferenceStore.h"
+#include "platform/backends/sqlite/SqlitePreferenceStore.h"
+#include "platform/engine/Engine.h"
 #include "progress/PrefsCodec.h"
 #include "tool/ToolCommon.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/Engine.h"
-#include "platform/settings/Settings.h"
+#include "platform/backends/settings/Settings.h"
+#include "platform/engine/Engine.h"
 #include "tool/ToolCommon.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/Input.h"
-#include "platform/sdl/InputMapper.h"
-#include "platform/web/WebCanvas.h"
+#include "platform/backends/web/WebCanvas.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputMapper.h"
 
 namespace bh::web {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Components.h"
+#include "platform/engine/Components.h"
 #include "world/BlockKinds.h"
 
 namespace bh::assets {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Components.h"
+#include "platform/engine/Components.h"
 
 namespace bh::assets {
 

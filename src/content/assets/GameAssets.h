@@ -9,7 +9,7 @@
 
 #include "content/assets/BlockAtlas.h"
 #include "content/assets/SoundBank.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::assets {
 

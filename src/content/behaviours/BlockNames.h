@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 #include "player/PlayerIO.h"
 
 namespace bh::content {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/assets/CampaignAssets.h"
 #include "content/behaviours/LevelMotor.h"
-#include "content/scenes/CampaignAssets.h"
 
 namespace bh::content {
 

@@ -6,8 +6,8 @@
 #include "level/EffectPlay.h"
 #include "level/KillPlus.h"
 #include "level/SoundPlay.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace bh::content {
 

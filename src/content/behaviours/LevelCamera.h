@@ -3,7 +3,7 @@
 // and with a short shake when something hits it.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::content {
 

@@ -10,9 +10,9 @@
 
 #include "content/behaviours/CharacterRig.h"
 #include "flow/GameOverTimer.h"
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace bh::content {
 

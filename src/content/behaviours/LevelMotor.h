@@ -6,8 +6,8 @@
 // landing sounds and raises dust on a hard landing.
 #pragma once
 
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace bh::content {
 

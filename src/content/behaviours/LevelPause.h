@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace bh::content {
 

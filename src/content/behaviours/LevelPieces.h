@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/Physics.h"
 
 namespace bh::content {
 

@@ -3,7 +3,7 @@
 // it every reward would be the start default's 0.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::content {
 

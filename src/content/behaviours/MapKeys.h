@@ -7,7 +7,7 @@
 
 #include "campaign/LevelSelectionLogic.h"
 #include "content/behaviours/MenuKeys.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::content {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "content/behaviours/MenuKeys.h"
-#include "content/scenes/Ui.h"
+#include "content/behaviours/Ui.h"
 
 namespace bh::content {
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/Notices.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Notices.h"
 
 namespace bh::content {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/SettingsService.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh::content {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
-#include "platform/InputBindings.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/InputBindings.h"
 
 namespace bh::content {
 

@@ -6,8 +6,8 @@
 // go back to what they were when the sandbox ends.
 #pragma once
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh {
 class World;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "flow/GameOverTimer.h"
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::content {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "content/scenes/Ui.h"
+#include "content/behaviours/Ui.h"
 
 namespace bh::content {
 

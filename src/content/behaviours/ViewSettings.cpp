@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/SettingsService.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh::content {
 

@@ -3,8 +3,8 @@
 // (the options screen changes them while the world runs).
 #pragma once
 
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::content {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "content/scenes/SandboxScene.h"
+#include "content/behaviours/SandboxLaunch.h"
 #include "world/save/TopDownMap.h"
 #include "world/save/WorldSaveFile.h"
 

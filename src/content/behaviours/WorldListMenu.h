@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "content/behaviours/TextField.h"
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 #include "world/WorldList.h"
 
 namespace bh::content {

@@ -4,8 +4,8 @@
 // map), the upgrade room, the sandbox and the title.
 #include "campaign/CharacterSelect.h"
 #include "campaign/MoneyUpdate.h"
+#include "content/assets/CampaignAssets.h"
 #include "content/behaviours/ContinueLoader.h"
-#include "content/scenes/CampaignAssets.h"
 #include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"

@@ -3,10 +3,10 @@
 // an open level (or its digit key) loads it; LoadingText pulses meanwhile.
 #include "campaign/CameraControls.h"
 #include "campaign/LevelSelectionLogic.h"
+#include "content/assets/CampaignAssets.h"
 #include "content/behaviours/MapKeys.h"
 #include "content/behaviours/MapSummary.h"
 #include "content/behaviours/MenuKeys.h"
-#include "content/scenes/CampaignAssets.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/LoadNewScene.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "campaign/CharacterSelect.h"
+#include "content/assets/CampaignAssets.h"
 #include "content/assets/GameAssets.h"
 #include "content/behaviours/CharacterRig.h"
 #include "content/behaviours/KillTarget.h"
@@ -19,7 +20,6 @@
 #include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/TimerLabel.h"
 #include "content/behaviours/TouchControls.h"
-#include "content/scenes/CampaignAssets.h"
 #include "content/scenes/LevelCourse.h"
 #include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
@@ -39,7 +39,7 @@
 #include "level/KillPlus.h"
 #include "level/ParticleAutoDestroy.h"
 #include "level/SoundPlay.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 
 namespace bh::content {
 

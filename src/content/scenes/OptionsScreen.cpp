@@ -1,8 +1,8 @@
 #include "content/scenes/OptionsScreen.h"
 
+#include "content/behaviours/Ui.h"
 #include "content/scenes/SceneCommon.h"
-#include "content/scenes/Ui.h"
-#include "platform/SettingsService.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh::content {
 

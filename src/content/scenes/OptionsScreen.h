@@ -3,7 +3,7 @@
 #pragma once
 
 #include "content/behaviours/OptionsMenu.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::content {
 

@@ -1,25 +1,10 @@
-// Knobs of the "World" scene that tools and tests turn; the game keeps the
-// defaults (a 256 x 64 x 256 world).
+// The "World" scene: the sandbox.
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "platform/Engine.h"
+#include "content/behaviours/SandboxLaunch.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::content {
-
-struct SandboxSceneOptions {
-  int worldWidth = 16;  // chunks along x and z
-  int worldHeight = 4;  // chunks along y
-  float viewDistance = 6.0f;
-  // The world chosen in the world list (its id, "" for the first world);
-  // nothing when the scene is opened directly, which plays the first world.
-  std::optional<std::string> worldId;
-  // For a world never generated: the seed it was made with (-1: draw one).
-  int chosenSeed = -1;
-};
-SandboxSceneOptions& SandboxOptions();
 
 void BuildSandboxScene(Engine& e);
 

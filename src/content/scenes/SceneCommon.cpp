@@ -1,11 +1,11 @@
 #include "content/scenes/SceneCommon.h"
 
 #include "ads/AdsMgr.h"
+#include "content/assets/CampaignAssets.h"
 #include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/MenuKeys.h"
-#include "content/scenes/CampaignAssets.h"
 #include "content/scenes/LevelLook.h"
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 #include "player/UIScaleCorrection.h"
 #include "progress/Statistic.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "content/scenes/Ui.h"
-#include "platform/Components.h"
-#include "platform/Engine.h"
+#include "content/behaviours/Ui.h"
+#include "platform/engine/Components.h"
+#include "platform/engine/Engine.h"
 
 namespace bh::content {
 

@@ -4,9 +4,9 @@
 // its price, an owned one reads "UNLOCKED" and offers no unlock button.
 #include "campaign/CharacterChoose.h"
 #include "campaign/StatusControl.h"
+#include "content/assets/CampaignAssets.h"
 #include "content/behaviours/FitCanvasWidth.h"
 #include "content/behaviours/ShopCards.h"
-#include "content/scenes/CampaignAssets.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/LoadNewScene.h"

@@ -3,7 +3,7 @@
 // the first story to the second, from the second to the level map.
 #include <vector>
 
-#include "content/scenes/CampaignAssets.h"
+#include "content/assets/CampaignAssets.h"
 #include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"

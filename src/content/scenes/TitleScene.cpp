@@ -3,14 +3,14 @@
 // the address of the setting "title.visitUrl", quit ends the game.
 #include <cmath>
 
+#include "content/assets/CampaignAssets.h"
 #include "content/behaviours/MenuKeys.h"
-#include "content/scenes/CampaignAssets.h"
 #include "content/scenes/LevelLook.h"
 #include "content/scenes/OptionsScreen.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 #include "flow/TitleScreenManager.h"
-#include "platform/SettingsService.h"
+#include "platform/services/SettingsService.h"
 #include "player/CameraSpin.h"
 
 namespace bh::content {

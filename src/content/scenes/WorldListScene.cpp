@@ -3,10 +3,10 @@
 // last played, and Play, Rename and Delete. Create, rename and delete each
 // open a small panel over the list; delete asks before it removes anything.
 #include "content/behaviours/TextField.h"
+#include "content/behaviours/Ui.h"
 #include "content/behaviours/WorldListMenu.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
-#include "content/scenes/Ui.h"
 
 namespace bh::content {
 

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "platform/FileSafety.h"
+#include "platform/services/FileSafety.h"
 
 namespace bh::save {
 namespace {

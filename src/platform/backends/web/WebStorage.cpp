@@ -1,0 +1,20 @@
+#include "platform/backends/web/WebStorage.h"
+
+#include <emscripten.h>
+
+namespace bh::web {
+
+namespace {
+// clang-format off
+EM_JS(void, BhFlushData, (), { if (Module["bhFlushData"]) Module["bhFlushData"](); });
+EM_JS(int, BhDataFlushes, (), { return Module["bhStorage"] ? Module["bhStorage"].flushes : 0; });
+EM_JS(int, BhDataFlushFailures, (), { return Module["bhStorage"] ? Module["bhStorage"].failures : 0; });
+// clang-format on
+}  // namespace
+
+std::string DataFolder() { return "/data"; }
+void FlushDataFolder() { BhFlushData(); }
+int DataFlushes() { return BhDataFlushes(); }
+int DataFlushFailures() { return BhDataFlushFailures(); }
+
+}  // namespace bh::web

@@ -1,0 +1,203 @@
+#include "platform/services/SettingsService.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/engine/Engine.h"
+
+namespace bh {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+bool ParseNumber(const std::string& raw, double& out) {
+  std::string text = Trim(raw);
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+std::string Plain(double v) {
+  std::string s = std::to_string(v);
+  s.erase(s.find_last_not_of('0') + 1);
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+
+SettingRule Text(const char* key, const char* def) { return {key, def, SettingRule::Kind::Text, 0, 0, {}}; }
+SettingRule Number(const char* key, const char* def, double min, double max) {
+  return {key, def, SettingRule::Kind::Number, min, max, {}};
+}
+SettingRule Whole(const char* key, const char* def, double min, double max) {
+  return {key, def, SettingRule::Kind::Whole, min, max, {}};
+}
+SettingRule Switch(const char* key, const char* def) { return {key, def, SettingRule::Kind::Switch, 0, 0, {}}; }
+
+// What reads the settings when nothing registered any.
+const MemorySettings& TheDefaults() {
+  static const MemorySettings defaults;
+  return defaults;
+}
+
+}  // namespace
+
+std::string SettingRule::Accepts() const {
+  switch (kind) {
+    case Kind::Text:
+      return "one line of text";
+    case Kind::Number:
+      return "a number from " + Plain(min) + " to " + Plain(max);
+    case Kind::Whole:
+      return "a whole number from " + Plain(min) + " to " + Plain(max);
+    case Kind::Switch:
+      return "on or off";
+    case Kind::Choice: {
+      std::string s = "one of ";
+      for (size_t i = 0; i < choices.size(); ++i) s += (i ? ", " : "") + choices[i];
+      return s;
+    }
+    case Kind::Control:
+      return ControlNamesHelp();
+  }
+  return "";
+}
+
+const std::vector<SettingRule>& SettingRules() {
+  static const std::vector<SettingRule> rules = [] {
+    std::vector<SettingRule> s = {
+        // The publisher's placement key of the interstitial slot.
+        Text(setting::kAdPlacementKey, "e7d31f09a5c8b4"),
+        // No switch service is configured out of the box; requests then fail
+        // with a logged error and ads keep their local defaults.
+        Text(setting::kSwitchHost, ""),
+        {setting::kHostBackend, "none", SettingRule::Kind::Choice, 0, 0, {"none", "sim", "jni"}},
+        Text(setting::kHostJavaClass, "com/blockhaven/host/GameBridge"),
+        Text(setting::kHostJavaClassPath, ""),
+        Text(setting::kSimFailAds, ""),
+        Number(setting::kSimReplyDelay, "0.5", 0, 600),
+        // Empty: the system's CA store.
+        Text(setting::kWebCaBundle, ""),
+        Number(setting::kWebTimeout, "10", 0.1, 3600),
+        // The title's visit-site button; the title keeps only http(s) addresses.
+        Text(setting::kTitleVisitUrl, "https://example.org/blockhaven"),
+        // Multiplies the scene's look speed.
+        Number(setting::kLookSensitivity, "1", 0.1, 5),
+        Number(setting::kFieldOfView, "70", 50, 110),
+        Switch(setting::kVsync, "on"),
+        Switch(setting::kShowFps, "on"),
+        Switch(setting::kViewBobbing, "on"),
+        Whole(setting::kMasterVolume, "100", 0, 100),
+        Whole(setting::kMusicVolume, "100", 0, 100),
+        Whole(setting::kEffectsVolume, "100", 0, 100),
+    };
+    for (const auto& a : InputActions())
+      s.push_back({BindSettingKey(a.action), a.defaultControl, SettingRule::Kind::Control, 0, 0, {}});
+    return s;
+  }();
+  return rules;
+}
+
+const SettingRule* FindSettingRule(const std::string& key) {
+  for (const auto& s : SettingRules())
+    if (s.key == key) return &s;
+  return nullptr;
+}
+
+std::string CheckSetting(const std::string& key, const std::string& value) {
+  const SettingRule* rule = FindSettingRule(key);
+  if (!rule) return "unknown setting '" + key + "' (blockhaven-tool settings lists every setting)";
+  auto refuse = [&] { return key + " accepts " + rule->Accepts() + ", not '" + value + "'"; };
+  switch (rule->kind) {
+    case SettingRule::Kind::Text:
+      // The file holds one "key = value" a line.
+      for (char c : value)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return refuse();
+      return "";
+    case SettingRule::Kind::Number:
+    case SettingRule::Kind::Whole: {
+      double v = 0;
+      if (!ParseNumber(value, v) || v < rule->min || v > rule->max) return refuse();
+      if (rule->kind == SettingRule::Kind::Whole && v != std::floor(v)) return refuse();
+      return "";
+    }
+    case SettingRule::Kind::Switch:
+      return value == "on" || value == "off" ? "" : refuse();
+    case SettingRule::Kind::Choice:
+      for (const auto& c : rule->choices)
+        if (value == c) return "";
+      return refuse();
+    case SettingRule::Kind::Control:
+      return ControlFromName(value) ? "" : refuse();
+  }
+  return refuse();
+}
+
+double SettingsService::GetNumber(const std::string& key, double fallback) const {
+  double v = 0;
+  return ParseNumber(Get(key), v) ? v : fallback;
+}
+
+InputBindings SettingsService::Bindings() const {
+  InputBindings b;
+  for (const auto& a : InputActions()) {
+    if (auto c = ControlFromName(Get(BindSettingKey(a.action)))) b.Set(a.action, *c);
+  }
+  return b;
+}
+
+const std::map<std::string, std::string>& SettingsService::Defaults() {
+  static const std::map<std::string, std::string> defaults = [] {
+    std::map<std::string, std::string> d;
+    for (const auto& s : SettingRules()) d[s.key] = s.defaultValue;
+    return d;
+  }();
+  return defaults;
+}
+
+const SettingsService& SettingsService::Of(const Engine& engine) {
+  if (auto* s = engine.GetService<SettingsService>()) return *s;
+  return TheDefaults();
+}
+
+const SettingsService& SettingsService::Current() {
+  if (Engine::HasCurrent()) return Of(Engine::Current());
+  return TheDefaults();
+}
+
+SettingsService& SettingsService::Writable(Engine& engine) {
+  if (auto* s = engine.GetService<SettingsService>()) return *s;
+  auto fresh = std::make_shared<MemorySettings>();
+  engine.SetService<SettingsService>(fresh);
+  return *fresh;
+}
+
+MemorySettings::MemorySettings() {
+  for (const auto& s : SettingRules()) values_[s.key] = s.defaultValue;
+}
+
+std::string MemorySettings::Get(const std::string& key, const std::string& fallback) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? fallback : it->second;
+}
+
+std::string MemorySettings::Change(const std::string& key, const std::string& value) {
+  std::string why = CheckSetting(key, value);
+  if (!why.empty()) return why;
+  values_[key] = value;
+  ++revision_;
+  return "";
+}
+
+}  // namespace bh

@@ -1,0 +1,112 @@
+// The game's settings as behaviours see them: every key, what it accepts and
+// its default, and a service that answers and takes checked changes. The
+// desktop backend (platform/settings/) keeps them in settings.cfg and
+// registers itself as this service; without one, MemorySettings holds them
+// for the run.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/input/InputBindings.h"
+
+namespace bh {
+
+class Engine;
+
+// Keys every area shares. A new key also gets its line in SettingRules().
+namespace setting {
+inline constexpr const char* kAdPlacementKey = "ads.placementKey";
+inline constexpr const char* kSwitchHost = "ads.switchHost";
+inline constexpr const char* kHostBackend = "host.backend";
+inline constexpr const char* kHostJavaClass = "host.javaClass";
+inline constexpr const char* kHostJavaClassPath = "host.javaClassPath";
+inline constexpr const char* kSimFailAds = "host.sim.failAds";
+inline constexpr const char* kSimReplyDelay = "host.sim.replyDelay";
+inline constexpr const char* kWebCaBundle = "web.caBundle";
+inline constexpr const char* kWebTimeout = "web.timeoutSeconds";
+inline constexpr const char* kTitleVisitUrl = "title.visitUrl";
+inline constexpr const char* kLookSensitivity = "input.lookSensitivity";
+inline constexpr const char* kFieldOfView = "video.fieldOfView";
+inline constexpr const char* kVsync = "video.vsync";
+inline constexpr const char* kShowFps = "video.showFps";
+inline constexpr const char* kViewBobbing = "video.viewBobbing";
+inline constexpr const char* kMasterVolume = "audio.masterVolume";
+inline constexpr const char* kMusicVolume = "audio.musicVolume";
+inline constexpr const char* kEffectsVolume = "audio.effectsVolume";
+// One per action: input.bind.moveForward, input.bind.jump, ...
+inline constexpr const char* kBindPrefix = "input.bind.";
+}  // namespace setting
+
+struct SettingRule {
+  enum class Kind { Text, Number, Whole, Switch, Choice, Control };
+  std::string key;
+  std::string defaultValue;
+  Kind kind = Kind::Text;
+  double min = 0, max = 0;           // Number, Whole
+  std::vector<std::string> choices;  // Choice
+  // What the value may be, for people: "a number from 50 to 110".
+  std::string Accepts() const;
+};
+
+// Every key the game knows, in the order the tool lists them.
+const std::vector<SettingRule>& SettingRules();
+const SettingRule* FindSettingRule(const std::string& key);
+// Empty when `value` is fine for `key`; otherwise why not, naming the key and
+// what it accepts.
+std::string CheckSetting(const std::string& key, const std::string& value);
+
+class SettingsService {
+ public:
+  virtual ~SettingsService() = default;
+  // The value in force; the fallback for a key that is neither set nor known.
+  virtual std::string Get(const std::string& key, const std::string& fallback = "") const = 0;
+  // Checks and applies a change; returns the refusal, or "" once applied.
+  virtual std::string Change(const std::string& key, const std::string& value) = 0;
+  // Keeps the changes for the next run; false (and a log line) when it could not.
+  virtual bool Save() = 0;
+  // Grows with every applied change, so a reader can follow cheaply.
+  virtual uint64_t revision() const = 0;
+
+  // A number, or the fallback when the value is absent or not a number.
+  double GetNumber(const std::string& key, double fallback) const;
+  bool GetSwitch(const std::string& key) const { return Get(key) == "on"; }
+  // The controls named by the input.bind.* keys.
+  InputBindings Bindings() const;
+
+  // Every known key with its default.
+  static const std::map<std::string, std::string>& Defaults();
+  // The engine's registered service, or the defaults when none is registered.
+  static const SettingsService& Of(const Engine& engine);
+  // The same for the current engine (the defaults when no engine runs).
+  static const SettingsService& Current();
+  // The engine's service to change; an in-memory one is registered when there
+  // is none, so changes made without a settings file still last for the run.
+  static SettingsService& Writable(Engine& engine);
+};
+
+// Settings held in memory: the defaults plus checked changes.
+class MemorySettings : public SettingsService {
+ public:
+  MemorySettings();
+  std::string Get(const std::string& key, const std::string& fallback = "") const override;
+  std::string Change(const std::string& key, const std::string& value) override;
+  bool Save() override { return true; }
+  uint64_t revision() const override { return revision_; }
+
+  bool Has(const std::string& key) const { return values_.count(key) > 0; }
+  // Unchecked, for tests and for values already checked where they entered.
+  void Set(const std::string& key, const std::string& value) {
+    values_[key] = value;
+    ++revision_;
+  }
+  const std::map<std::string, std::string>& Values() const { return values_; }
+
+ protected:
+  std::map<std::string, std::string> values_;
+  uint64_t revision_ = 0;
+};
+
+}  // namespace bh
