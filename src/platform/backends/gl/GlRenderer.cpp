@@ -61,6 +61,11 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
   }
 }
 
+void* GlRenderer::Uploader::Upload(const std::shared_ptr<Mesh>& mesh) {
+  GpuMesh* g = cache_.Get(mesh);
+  return g && g->indexCount > 0 ? g : nullptr;
+}
+
 GlPostChain& GlRenderer::postChain() {
   if (!post_) post_ = std::make_unique<GlPostChain>(log_);
   return *post_;
@@ -74,199 +79,6 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &uiVbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-}
-
-void GlRenderer::PointerIndex::Reset(size_t count) {
-  size_t size = 16;
-  while (size < count * 2) size *= 2;
-  slots_.assign(size, Slot{});
-  mask_ = size - 1;
-  count_ = 0;
-}
-
-size_t GlRenderer::PointerIndex::Home(const void* key) const {
-  // Heap addresses share their low bits; a multiply spreads the rest.
-  return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
-}
-
-void GlRenderer::PointerIndex::Put(const void* key, int value) {
-  if ((count_ + 1) * 2 > slots_.size()) {
-    std::vector<Slot> was = std::move(slots_);
-    Reset(was.size());  // twice the slots
-    for (const Slot& s : was)
-      if (s.key) Put(s.key, s.value);
-  }
-  size_t i = Home(key);
-  while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask_;
-  if (!slots_[i].key) ++count_;
-  slots_[i] = {key, value};
-}
-
-int GlRenderer::PointerIndex::Get(const void* key) const {
-  if (slots_.empty()) return -1;
-  for (size_t i = Home(key); slots_[i].key; i = (i + 1) & mask_)
-    if (slots_[i].key == key) return slots_[i].value;
-  return -1;
-}
-
-GlRenderer::Pose GlRenderer::Pose::Of(const Transform& t) {
-  Pose p;
-  static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float));
-  std::memcpy(p.v, &t.localPosition, sizeof(Vector3));
-  std::memcpy(p.v + 3, &t.localRotation, sizeof(Quaternion));
-  std::memcpy(p.v + 7, &t.localScale, sizeof(Vector3));
-  return p;
-}
-
-bool GlRenderer::Pose::operator==(const Pose& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
-
-void GlRenderer::Rescan(Engine& engine) {
-  // What was known about an object, a component or a transform still alive
-  // carries over, so a chunk streamed in does not make the other 599
-  // recompute their matrices.
-  // The lists and tables of the last rescan are reused, so a rescan of a
-  // scene that kept its size allocates nothing.
-  std::swap(tracked_, trackedBefore_);
-  std::swap(links_, linksBefore_);
-  std::vector<Tracked>& old = trackedBefore_;
-  std::vector<Link>& oldLinks = linksBefore_;
-  tracked_.clear();
-  links_.clear();
-  const std::vector<GameObject*> objects = engine.AllActiveObjects();
-  oldByObject_.Reset(old.size());
-  for (size_t i = 0; i < old.size(); ++i) oldByObject_.Put(old[i].object, int(i));
-  oldLinkOf_.Reset(oldLinks.size());
-  for (size_t i = 0; i < oldLinks.size(); ++i) oldLinkOf_.Put(oldLinks[i].transform, int(i));
-  linkOf_.Reset(objects.size());  // every transform on a chain is an active object's
-  auto link = [&](auto& self, const Transform& tr) -> int {
-    if (int known = linkOf_.Get(&tr); known >= 0) return known;
-    const int parent = tr.parent() ? self(self, *tr.parent()) : -1;
-    Link l{&tr, tr.life(), parent, {}, true, true};
-    // The same live transform under the same parent keeps the pose it was
-    // last seen with; anything else is new to the list.
-    if (int before = oldLinkOf_.Get(&tr); before >= 0) {
-      const Link& was = oldLinks[size_t(before)];
-      const Transform* wasParent = was.parent >= 0 ? oldLinks[size_t(was.parent)].transform : nullptr;
-      if (!was.life.expired() && wasParent == tr.parent()) {
-        l.pose = was.pose;
-        l.fresh = false;
-      }
-    }
-    links_.push_back(l);
-    const int index = int(links_.size() - 1);
-    linkOf_.Put(&tr, index);
-    return index;
-  };
-  for (GameObject* o : objects) {
-    if (o->destroyRequested()) continue;
-    auto* mf = o->GetComponent<MeshFilter>();
-    auto* r = o->GetComponent<Renderer>();
-    if (!mf || !r) continue;
-    Tracked t;
-    // Live components at the same addresses are the same components.
-    if (int before = oldByObject_.Get(o); before >= 0) {
-      Tracked& was = old[size_t(before)];
-      if (was.filter == mf && was.renderer == r && !was.filterLife.expired() && !was.rendererLife.expired())
-        t = std::move(was);
-    }
-    if (t.object == nullptr) {
-      t.object = o;
-      t.filter = mf;
-      t.renderer = r;
-      t.filterLife = mf->life();
-      t.rendererLife = r->life();
-    }
-    t.link = link(link, o->transform());
-    tracked_.push_back(std::move(t));
-  }
-  old.clear();
-  oldLinks.clear();
-}
-
-void GlRenderer::Collect(Engine& engine) {
-  // The objects that can draw are looked up again only when the scene's
-  // structure changed (which every destroy, re-parent and activation does);
-  // every frame each of them is checked for what can change without that
-  // (mesh, renderer state, pose) and redone only then.
-  bool listChanged = false;
-  if (engine.structureVersion() != trackedStructure_) {
-    trackedStructure_ = engine.structureVersion();
-    Rescan(engine);
-    listChanged = true;
-  }
-  for (Link& l : links_) {
-    const Pose now = Pose::Of(*l.transform);
-    const bool moved = l.fresh || !(now == l.pose);
-    if (moved) l.pose = now;
-    l.fresh = false;
-    l.moved = moved || (l.parent >= 0 && links_[size_t(l.parent)].moved);
-  }
-  for (Tracked& t : tracked_) {
-    const bool wasDrawn = t.drawn;
-    const Material* wasMaterial = t.item.material;
-    Refresh(t);
-    if (t.drawn != wasDrawn || (t.drawn && t.item.material != wasMaterial)) listChanged = true;
-  }
-  if (!listChanged) return;
-  // Kept in material order (stable), so the solid list of any camera comes
-  // out grouped without sorting it each frame; it only changes on a rescan
-  // or when a renderer's material is swapped.
-  bool sorted = true;
-  const Material* last = nullptr;
-  for (const Tracked& t : tracked_) {
-    if (!t.drawn) continue;
-    if (last && t.item.material < last) sorted = false;
-    last = t.item.material;
-  }
-  if (!sorted)
-    std::stable_sort(tracked_.begin(), tracked_.end(),
-                     [](const Tracked& a, const Tracked& b) { return a.item.material < b.item.material; });
-  items_.clear();
-  for (const Tracked& t : tracked_)
-    if (t.drawn) items_.push_back(&t.item);
-}
-
-void GlRenderer::Refresh(Tracked& t) {
-  t.drawn = false;
-  MeshFilter* mf = t.filter;
-  Renderer* r = t.renderer;
-  const std::shared_ptr<Mesh>& mesh = mf->mesh;
-  // Whatever moves while it is not drawn is caught up when it is again.
-  if (!mesh || mesh->vertices.empty() || !r->enabled || !r->material) {
-    t.placed = false;
-    return;
-  }
-  bool changed = t.mesh.owner_before(mesh) || mesh.owner_before(t.mesh) || t.meshVersion != mesh->version;
-  if (changed) {
-    GpuMesh* g = meshes_.Get(mesh);
-    if (!g || g->indexCount == 0) {
-      t.placed = false;
-      return;
-    }
-    t.mesh = mesh;
-    t.meshVersion = mesh->version;
-    t.item.gpu = g;
-    t.item.mesh = mesh.get();
-  }
-  changed = changed || !t.placed || links_[size_t(t.link)].moved;
-  Item& it = t.item;
-  it.material = r->material.get();
-  it.renderer = r;
-  if (changed) {
-    Transform& tr = t.object->transform();
-    it.model = Mat4::TRS(tr.position(), tr.rotation(), tr.lossyScale());
-    Bounds b = mesh->bounds;
-    if (b.extents == Vector3{} && mesh->vertices.size() > 1) {
-      // Bounds never computed: take them from the vertices.
-      Bounds fresh = Bounds::FromMinMax(mesh->vertices[0], mesh->vertices[0]);
-      for (const Vector3& v : mesh->vertices) fresh.Encapsulate(v);
-      b = fresh;
-    }
-    TransformBounds(it.model, b, it.center, it.extents);
-  }
-  it.sortKey = 0;
-  t.drawn = true;
-  t.placed = true;
 }
 
 GlRenderer::LightInfo GlRenderer::FindLight(Engine& engine) const {
@@ -338,14 +150,14 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
   casters.clear();
   uint64_t hash = 1469598103934665603ull;
   auto mix = [&](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
-  for (const Item* it : items_) {
+  for (const Item* it : drawList_.items()) {
     if (!it->renderer->castShadows || it->renderer->fade <= 0.0f || it->material->wireframe ||
         it->material->kind == MaterialKind::Transparent)
       continue;
     if (!fr.Intersects(it->center, it->extents)) continue;
     casters.push_back(it);
     mix(reinterpret_cast<uintptr_t>(it->gpu));
-    mix(it->gpu->version);
+    mix(Gpu(*it).version);
     mix(reinterpret_cast<uintptr_t>(it->material->mainTexture.get()));
     for (int k : {12, 13, 14, 0, 5, 10}) {
       uint32_t bits;
@@ -386,8 +198,9 @@ void GlRenderer::ShadowPass(const LightInfo& light, Vector3 focus) {
     bool cut = it->material->kind == MaterialKind::Cutout;
     glUniform1i(shadow_.Uniform<"uCutout">(), cut ? 1 : 0);
     glBindTexture(GL_TEXTURE_2D, textures_->Get(it->material->mainTexture));
-    glBindVertexArray(it->gpu->vao);
-    if (!skipDrawCalls) glDrawElements(GL_TRIANGLES, it->gpu->indexCount, it->gpu->indexType, nullptr);
+    const GpuMesh& gpu = Gpu(*it);
+    glBindVertexArray(gpu.vao);
+    if (!skipDrawCalls) glDrawElements(GL_TRIANGLES, gpu.indexCount, gpu.indexType, nullptr);
     ++stats_.shadowDraws;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -440,15 +253,16 @@ void GlRenderer::DrawItem(const Item& it, bool lines) {
   SetMat(world_.Uniform<"uModel">(), it.model);
   SetWorldFade(std::min(it.renderer->fade, 1.0f));
   SetFrontFace(it.model.Det3() < 0 ? GL_CCW : GL_CW);  // a mirrored object turns its winding over
-  glBindVertexArray(it.gpu->vao);
+  GpuMesh& gpu = Gpu(it);
+  glBindVertexArray(gpu.vao);
   if (lines) {
-    meshes_.EnsureLines(*it.gpu, *it.mesh);
-    glBindVertexArray(it.gpu->vao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, it.gpu->lineIbo);
-    glDrawElements(GL_LINES, it.gpu->lineCount, GL_UNSIGNED_INT, nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, it.gpu->ibo);
+    meshes_.EnsureLines(gpu, *it.mesh);
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.lineIbo);
+    glDrawElements(GL_LINES, gpu.lineCount, GL_UNSIGNED_INT, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
   } else if (!skipDrawCalls) {
-    glDrawElements(GL_TRIANGLES, it.gpu->indexCount, it.gpu->indexType, nullptr);
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, gpu.indexType, nullptr);
   }
   ++stats_.drawCalls;
   ++stats_.meshesDrawn;
@@ -465,16 +279,7 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   viewProj_ = proj * Mat4::View(cameraPos_, ct.rotation());
   Frustum fr(viewProj_);
 
-  visible_.clear();
-  bool wantShadows = false;
-  for (const Item* it : items_) {
-    if (!fr.Intersects(it->center, it->extents) || it->renderer->fade <= 0.0f) {
-      ++stats_.meshesCulled;
-      continue;
-    }
-    visible_.push_back(it);
-    wantShadows = wantShadows || (it->material->receivesShadows && it->renderer->receiveShadows);
-  }
+  const bool wantShadows = drawList_.Cull(fr, visible_, stats_.meshesCulled);
   if (first && light.present && light.shadows != LightShadows::None && wantShadows)
     ShadowPass(light, cameraPos_);  // around the eye, so turning the head keeps the map
 
@@ -520,18 +325,17 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   // Opaque and cut-out first, grouped by material; transparent last, far to near.
   std::vector<const Item*>& solid = solid_;
   std::vector<const Item*>& blended = blended_;
-  solid.clear();
-  blended.clear();
-  for (const Item* it : visible_) (it->material->kind == MaterialKind::Transparent ? blended : solid).push_back(it);
+  drawList_.Split(visible_, cameraPos_, solid, blended);
   // Already grouped by material: the draw list is kept in that order.
   const Material* current = nullptr;
   bool currentLambert = false, currentReceive = false;
   for (const Item* it : solid) {
     bool receive = it->renderer->receiveShadows;
-    if (it->material != current || it->gpu->lambert != currentLambert || receive != currentReceive) {
-      SetMaterial(*it->material, it->gpu->lambert, light, receive);
+    const bool lambert = Gpu(*it).lambert;
+    if (it->material != current || lambert != currentLambert || receive != currentReceive) {
+      SetMaterial(*it->material, lambert, light, receive);
       current = it->material;
-      currentLambert = it->gpu->lambert;
+      currentLambert = lambert;
       currentReceive = receive;
     }
     DrawItem(*it, it->material->wireframe);
@@ -541,14 +345,11 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   DrawSpritesAndParticles(engine, cam);
 
   if (!blended.empty()) {
-    for (const Item* it : blended) const_cast<Item*>(it)->sortKey = (it->center - cameraPos_).sqrMagnitude();
-    std::stable_sort(blended.begin(), blended.end(),
-                     [](const Item* a, const Item* b) { return a->sortKey > b->sortKey; });
     BlendOn();
     glDepthMask(GL_FALSE);
     world_.Use();
     for (const Item* it : blended) {
-      SetMaterial(*it->material, it->gpu->lambert, light, it->renderer->receiveShadows);
+      SetMaterial(*it->material, Gpu(*it).lambert, light, it->renderer->receiveShadows);
       DrawItem(*it, it->material->wireframe);
     }
     glDepthMask(GL_TRUE);
@@ -797,7 +598,7 @@ void GlRenderer::Render(Engine& engine) {
   width_ = std::max(engine.screen.width, 1);
   height_ = std::max(engine.screen.height, 1);
   shadowReady_ = false;
-  Collect(engine);
+  drawList_.Update(engine);
   LightInfo light = FindLight(engine);
 
   std::vector<Camera*>& cams = cameras_;

@@ -18,6 +18,7 @@
 #include "platform/backends/gl/GlPostChain.h"
 #include "platform/backends/gl/GlProgram.h"
 #include "platform/backends/gl/GlTextureCache.h"
+#include "platform/engine/DrawList.h"
 #include "platform/engine/Engine.h"
 
 namespace bh::gl {
@@ -62,69 +63,18 @@ class GlRenderer : public FrameListener {
   float shadowDistance = 80.0f;  // metres across the square around the eye that casts and takes sun shadows
 
  private:
-  struct Item {
-    Mat4 model;
-    GpuMesh* gpu;
-    Mesh* mesh;
-    Material* material;
-    Renderer* renderer;
-    Vector3 center, extents;
-    float sortKey;
-  };
-  // A local pose as raw bits: an unchanged transform compares equal, and any
-  // write that changes a bit (even -0 for 0) counts as a move.
-  struct Pose {
-    float v[10];
-    static Pose Of(const Transform& t);
-    bool operator==(const Pose& o) const;
-  };
-  // One transform on the parent chain of something drawn, listed parents
-  // first: each frame every one is compared once, and a move reaches all
-  // below it through `moved`, so siblings under one parent (the chunks
-  // under the world) share its check.
-  struct Link {
-    const Transform* transform;
-    std::weak_ptr<const int> life;
-    int parent;  // index in links_, -1 at the top
-    Pose pose;
-    bool fresh;  // not seen last frame: counts as moved once
-    bool moved;
-  };
-  // What a drawn object was last frame, so an unchanged one costs a few
-  // compares: its components (with their lives), the mesh and its version,
-  // and its transform's place in links_.
-  struct Tracked {
-    GameObject* object = nullptr;
-    MeshFilter* filter = nullptr;
-    Renderer* renderer = nullptr;
-    std::weak_ptr<const int> filterLife, rendererLife;
-    std::weak_ptr<Mesh> mesh;
-    uint64_t meshVersion = ~uint64_t(0);
-    int link = -1;
-    Item item{};
-    bool drawn = false;
-    bool placed = false;  // item's matrix and bounds are for the pose of the last frame it was drawn
-  };
-  // Pointer to index for a rescan: open addressing in one array that is
-  // kept between rescans, so looking hundreds of objects up allocates
-  // nothing. Holds at most half its slots.
-  class PointerIndex {
+  using Item = render::DrawItem;
+  // Meshes reach the GPU through the cache; the draw list holds the
+  // cache's GpuMesh for each item.
+  class Uploader : public render::MeshUploader {
    public:
-    void Reset(size_t count);  // empty, with room for count keys before it grows
-    void Put(const void* key, int value);
-    int Get(const void* key) const;  // -1 when absent
+    explicit Uploader(GlMeshCache& cache) : cache_(cache) {}
+    void* Upload(const std::shared_ptr<Mesh>& mesh) override;
 
    private:
-    struct Slot {
-      const void* key = nullptr;
-      int value = -1;
-    };
-    size_t Home(const void* key) const;
-    std::vector<Slot> slots_;
-    size_t mask_ = 0, count_ = 0;
+    GlMeshCache& cache_;
   };
-  void Rescan(Engine& engine);
-  void Refresh(Tracked& t);
+  static GpuMesh& Gpu(const Item& it) { return *static_cast<GpuMesh*>(it.gpu); }
   struct LightInfo {
     bool present = false;
     Vector3 toLight{0, 1, 0};
@@ -133,7 +83,6 @@ class GlRenderer : public FrameListener {
     Quaternion rotation;
     float shadowBias = 0, shadowNormalBias = 0, shadowSoftness = 1;
   };
-  void Collect(Engine& engine);
   LightInfo FindLight(Engine& engine) const;
   void ShadowPass(const LightInfo& light, Vector3 focus);
   void DrawCamera(Engine& engine, Camera& cam, bool first, const LightInfo& light);
@@ -184,17 +133,10 @@ class GlRenderer : public FrameListener {
   bool prevValid_ = false;
   Mat4 viewProj_;
   Vector3 cameraPos_;
-  // The draw list, in material order: pointers into tracked_, rebuilt only
-  // when what is drawn or its order changed.
-  std::vector<const Item*> items_;
+  Uploader uploader_{meshes_};
+  render::DrawList drawList_{uploader_};
+  // A camera's share of the draw list, kept so a frame allocates nothing.
   std::vector<const Item*> visible_, solid_, blended_, casters_;
-  std::vector<Tracked> tracked_;
-  std::vector<Link> links_;
-  // The rescan's own: the lists before it, and where things were in them.
-  std::vector<Tracked> trackedBefore_;
-  std::vector<Link> linksBefore_;
-  PointerIndex oldByObject_, oldLinkOf_, linkOf_;
-  uint64_t trackedStructure_ = ~uint64_t(0);
   std::vector<Vertex> dyn_;
   std::vector<ParticleSystem::Particle> particles_;
   std::vector<UiVertex> uiVerts_;
