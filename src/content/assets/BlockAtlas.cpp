@@ -358,4 +358,76 @@ std::vector<std::shared_ptr<Sprite>> MakeBlockIcons(const Texture& atlas) {
   return out;
 }
 
+std::vector<Color32> MakeAppIcon(const Texture& atlas, int size) {
+  std::vector<Color32> out(size_t(size) * size_t(size), Rgb(0, 0, 0, 0));
+  if (size <= 0) return out;
+  const float s = float(size), a = 0.40f * s, radius = 0.18f * s;
+  // The block's axes on the picture (y up): x to the lower right, z to the
+  // lower left, y up; its top back corner sits above the centre so the
+  // outline is centred.
+  const Vector2 ex{a, -a * 0.5f}, ez{-a, -a * 0.5f}, ey{0, a * 1.1f};
+  const Vector2 origin{s * 0.5f, s * 0.5f - 0.05f * a};
+  const Vector2 top = blocks::TileUV(blocks::kGrass, blocks::Face::Top),
+                side = blocks::TileUV(blocks::kGrass, blocks::Face::Side);
+  const Color32 back = Rgb(0x24, 0x34, 0x4c);
+  // Solves p = u * e1 + v * e2 for (u, v).
+  auto solve = [](Vector2 p, Vector2 e1, Vector2 e2, float& u, float& v) {
+    const float det = e1.x * e2.y - e1.y * e2.x;
+    u = (p.x * e2.y - p.y * e2.x) / det;
+    v = (e1.x * p.y - e1.y * p.x) / det;
+  };
+  auto inside = [](float u, float v) { return u >= 0 && u < 1 && v >= 0 && v < 1; };
+  auto texel = [&](Vector2 tile, float u, float v, float shade) {
+    const int tx = std::min(int(u * kTilePixels), kTilePixels - 1),
+              ty = std::min(int(v * kTilePixels), kTilePixels - 1);
+    Color32 c = AtlasAt(atlas, tile, tx, ty);
+    return shade != 0 ? Vary(c, shade) : c;
+  };
+  // What one point of the picture shows, with its coverage (0 outside the rounded square).
+  auto sample = [&](float x, float y, Color32& c) {
+    const float qx = std::max(std::max(radius - x, x - (s - radius)), 0.0f),
+                qy = std::max(std::max(radius - y, y - (s - radius)), 0.0f);
+    if (qx * qx + qy * qy > radius * radius) return false;
+    const Vector2 p{x - origin.x, y - origin.y};
+    float u = 0, v = 0;
+    solve({p.x - ey.x, p.y - ey.y}, ex, ez, u, v);
+    if (inside(u, v)) {
+      c = texel(top, u, v, 0.0f);
+      return true;
+    }
+    solve({p.x - ex.x, p.y - ex.y}, ez, ey, u, v);  // the face at x = 1: across is z, up is y
+    if (inside(u, v)) {
+      c = texel(side, 1.0f - u, v, -0.32f);
+      return true;
+    }
+    solve({p.x - ez.x, p.y - ez.y}, ex, ey, u, v);  // the face at z = 1
+    if (inside(u, v)) {
+      c = texel(side, u, v, -0.14f);
+      return true;
+    }
+    c = back;
+    return true;
+  };
+  // Four by four samples a pixel, so the edges are smooth at any size.
+  constexpr int kSub = 4;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float r = 0, g = 0, b = 0, cover = 0;
+      for (int j = 0; j < kSub; ++j)
+        for (int i = 0; i < kSub; ++i) {
+          Color32 c;
+          if (!sample(float(x) + (float(i) + 0.5f) / kSub, float(y) + (float(j) + 0.5f) / kSub, c)) continue;
+          r += c.r;
+          g += c.g;
+          b += c.b;
+          cover += 1;
+        }
+      if (cover == 0) continue;
+      out[size_t(y) * size_t(size) + size_t(x)] = {uint8_t(std::lround(r / cover)), uint8_t(std::lround(g / cover)),
+                                                   uint8_t(std::lround(b / cover)),
+                                                   uint8_t(std::lround(255.0f * cover / (kSub * kSub)))};
+    }
+  return out;
+}
+
 }  // namespace bh::assets

@@ -30,4 +30,9 @@ std::vector<std::shared_ptr<Texture>> MakeParticleTextures(const Texture& atlas)
 // picture of the block (top and side tiles for cubes, the plant tile for plants).
 std::vector<std::shared_ptr<Sprite>> MakeBlockIcons(const Texture& atlas);
 
+// The game's icon, size x size (bottom row first): a grass block seen from
+// above a corner, on a rounded dark square. The web app's icons and the
+// desktop entry's are this picture.
+std::vector<Color32> MakeAppIcon(const Texture& atlas, int size);
+
 }  // namespace bh::assets
