@@ -7,6 +7,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -44,6 +45,28 @@ function startServer() {
   });
 }
 
+// Counts every byte the server sends through it, workers' and the service
+// worker's fetches included: what a player's connection would carry.
+function countingProxy(target) {
+  const to = new URL(target);
+  const proxy = { bytes: 0 };
+  proxy.server = net.createServer((client) => {
+    const upstream = net.connect(Number(to.port), to.hostname);
+    client.pipe(upstream);
+    upstream.on('data', (d) => {
+      proxy.bytes += d.length;
+      client.write(d);
+    });
+    upstream.on('end', () => client.end());
+    upstream.on('error', () => client.destroy());
+    client.on('error', () => upstream.destroy());
+  });
+  return new Promise((resolve) => proxy.server.listen(0, '127.0.0.1', () => {
+    proxy.url = 'http://127.0.0.1:' + proxy.server.address().port + '/';
+    resolve(proxy);
+  }));
+}
+
 before(async () => {
   assert.ok(fs.existsSync(path.join(buildDir, 'blockhaven.wasm')), 'no browser build in ' + buildDir + ' (./dev web)');
   // The scripted runs read their input from the same site as the page.
@@ -63,7 +86,7 @@ function writeScript(name, text) {
 }
 
 // A fresh browser profile: its own IndexedDB, so tests never see each other's saves.
-async function openGame({ touch = false } = {}) {
+async function openGame({ touch = false, base = null } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ ...kViewport, hasTouch: touch });
@@ -74,9 +97,10 @@ async function openGame({ touch = false } = {}) {
   });
   page.on('pageerror', (e) => game.problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => game.problems.push('request failed: ' + r.url()));
+  game.base = base || baseUrl;
   game.load = async (query = '') => {
     game.log.length = 0;
-    await page.goto(baseUrl + query);
+    await page.goto(game.base + query);
   };
   game.scene = () => page.evaluate(() => window.bhPage && window.bhPage.scene);
   // A scene's first frames lay its interface out; a tap waits for them.
@@ -110,6 +134,11 @@ async function openGame({ touch = false } = {}) {
       for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
       return btoa(text);
     }, file), 'base64');
+  game.time = () => game.page.evaluate(() => Module.ccall('bh_web_time', 'number'));
+  game.untilTime = (t) => game.page.waitForFunction((at) => Module.ccall('bh_web_time', 'number') >= at,
+                                                    { timeout: 240000, polling: 50 }, t);
+  // The service worker has kept this build for offline play.
+  game.offlineReady = () => page.waitForFunction(() => !!window.bhPage.offlineReady, { timeout: 60000, polling: 100 });
   game.preferences = () => page.evaluate(() => JSON.parse(Module.ccall('bh_web_preferences', 'string')));
   game.close = () => context.close();
   return game;
@@ -308,6 +337,171 @@ describe('the browser build', () => {
       assert.equal(after.Story, before.Story, 'the preference store keeps its values across a reload');
       assert.deepEqual(after, before);
       assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+});
+
+describe('the installable site', () => {
+  test('a first load is small, a second one comes from the caches; the manifest and its icons load', async () => {
+    const proxy = await countingProxy(baseUrl);
+    const game = await openGame({ base: proxy.url });
+    try {
+      await game.load();
+      await game.waitScene('Title', 60000);
+      const firstTitle = await game.page.evaluate(() => window.bhPage.firstSceneAt);
+      // The service worker's copies are part of the first visit's cost.
+      await game.offlineReady();
+      const first = proxy.bytes;
+      proxy.bytes = 0;
+      await game.load();
+      await game.waitScene('Title', 60000);
+      const secondTitle = await game.page.evaluate(() => window.bhPage.firstSceneAt);
+      await new Promise((r) => setTimeout(r, 1000));
+      const second = proxy.bytes;
+      console.log(`bytes on the wire: ${first} on a first load, ${second} on a second; time to the title ` +
+                  `${Math.round(firstTitle)} ms, then ${Math.round(secondTitle)} ms (headless Chromium)`);
+      assert.ok(first <= 2.5e6, 'a first load carries at most 2.5 MB: ' + first);
+      assert.ok(second <= 100e3, 'a second load carries at most 100 KB: ' + second);
+
+      const manifest = await game.page.evaluate(async () => {
+        const link = document.querySelector('link[rel=manifest]');
+        const m = await (await fetch(link.href)).json();
+        const icons = await Promise.all(m.icons.map((icon) => new Promise((resolve) => {
+          const img = new Image();
+          img.onload = () => resolve([icon.sizes, img.naturalWidth + 'x' + img.naturalHeight, icon.type]);
+          img.onerror = () => resolve([icon.sizes, 'failed', icon.type]);
+          img.src = new URL(icon.src, link.href).href;
+        })));
+        return { name: m.name, display: m.display, orientation: m.orientation, start: m.start_url, icons };
+      });
+      assert.deepEqual(manifest, {
+        name: 'Blockhaven', display: 'standalone', orientation: 'landscape', start: './',
+        icons: [['192x192', '192x192', 'image/png'], ['512x512', '512x512', 'image/png']],
+      });
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+      proxy.server.close();
+    }
+  });
+
+  test('with the server stopped, a reload starts the threaded build and opens the saved world', async () => {
+    const own = await startServer();
+    const game = await openGame({ base: own.url });
+    let stopped = false;
+    try {
+      const quit = `9 key Escape down\n9.05 key Escape up\n9.5 click ${kPauseQuit}\n`;
+      await game.load(kSandbox + '&script=' + writeScript('offline.script', quit));
+      await game.waitLog('World start: Generating World');
+      await game.waitScene('Title', 240000);
+      await game.flushed();
+      await game.offlineReady();
+      const made = await game.readFile('/data/general.data');
+
+      own.child.kill();
+      await new Promise((r) => own.child.once('exit', r));
+      stopped = true;
+      await game.load();
+      await game.waitScene('Title', 60000);
+      assert.deepEqual(await game.page.evaluate(() => [window.crossOriginIsolated, window.bhPage.build]),
+                       [true, 'blockhaven-mt.js']);
+      await game.load(kSandbox);
+      await game.waitLog('World start: Loading World');
+      assert.ok((await game.readFile('/data/general.data')).equals(made), 'the saved world, read back offline');
+    } finally {
+      await game.close();
+      if (!stopped) own.child.kill();
+    }
+  });
+
+  test('typed text names a new world; a character beyond the cut fonts fetches the full one', async () => {
+    const game = await openGame();
+    try {
+      await game.load('?scene=Worlds&host=sim');
+      await game.waitScene('Worlds', 60000);
+      const click = async (name) => {
+        const b = (await game.buttons()).find((x) => x.name === name);
+        assert.ok(b, 'no button ' + name);
+        await game.page.mouse.click(b.x + b.w / 2, b.y + b.h / 2);
+        await new Promise((r) => setTimeout(r, 300));
+      };
+      await click('Create');
+      await click('NameField');
+      // The hidden input has the focus while the field has, for a phone's keyboard.
+      assert.equal(await game.page.evaluate(() => document.activeElement && document.activeElement.id), 'typing');
+      await game.page.keyboard.type('Hello龘', { delay: 30 });
+      await game.page.waitForFunction(() => window.bhPage.fullFont === true, { timeout: 30000, polling: 100 });
+      await game.waitLog('full fallback font read');
+      await game.page.keyboard.press('Backspace');
+      await new Promise((r) => setTimeout(r, 300));
+      await click('ConfirmCreate');
+      await game.page.waitForFunction(() => {
+        const found = [];
+        const walk = (dir) => {
+          for (const n of Module.FS.readdir(dir)) {
+            if (n === '.' || n === '..') continue;
+            const p = dir + '/' + n;
+            if (Module.FS.isDir(Module.FS.stat(p).mode)) walk(p);
+            else if (/name=/.test(Module.FS.readFile(p, { encoding: 'utf8' }))) found.push(Module.FS.readFile(p, { encoding: 'utf8' }));
+          }
+        };
+        walk('/data');
+        window.bhInfo = found;
+        return found.length > 0;
+      }, { timeout: 20000, polling: 200 });
+      const infos = await game.page.evaluate(() => window.bhInfo);
+      assert.equal(infos.length, 1);
+      assert.match(infos[0], /^name=Hello$/m, 'the typed name, its last character taken back: ' + infos[0]);
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('on a phone-sized screen a tap on the sandbox pause button opens the pause menu', async () => {
+    const game = await openGame({ touch: true });
+    try {
+      await game.page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true });
+      await game.load(kSandbox);
+      await game.waitScene('World', 240000);
+      await game.untilTime(10);  // the world is up (the scripted runs act from here)
+      const areas = () => game.page.evaluate(() => JSON.parse(Module.ccall('bh_web_touch_areas', 'string')));
+      // The controls show at the first touch.
+      await game.page.touchscreen.tap(422, 150);
+      await game.page.waitForFunction(() => JSON.parse(Module.ccall('bh_web_touch_areas', 'string'))
+        .some((a) => a.name === 'Escape'), { timeout: 60000, polling: 200 });
+      const pause = (await areas()).find((a) => a.name === 'Escape');
+      assert.ok(pause.x + pause.w <= 844 && pause.y >= 0, JSON.stringify(pause));
+      // Nothing of the page lies over it.
+      const onTop = await game.page.evaluate((x, y) => document.elementFromPoint(x, y).id,
+                                             pause.x + pause.w / 2, pause.y + pause.h / 2);
+      assert.equal(onTop, 'canvas');
+      await game.page.touchscreen.tap(pause.x + pause.w / 2, pause.y + pause.h / 2);
+      await game.page.waitForFunction(() => JSON.parse(Module.ccall('bh_web_buttons', 'string'))
+        .some((b) => b.name === 'Resume'), { timeout: 20000, polling: 100 });
+      assert.deepEqual(game.problems, []);
+    } finally {
+      await game.close();
+    }
+  });
+
+  test('the click that captures the mouse leaves the world as it was', async (t) => {
+    if (!madeWithWorkers) return t.skip('needs the world of the sandbox test');
+    const game = await openGame();
+    try {
+      // Looks down at the ground in reach (as the dig test does), then quits.
+      const script = '10 axis Mouse Y -1\n10.12 axis Mouse Y off\n' +
+                     `14 key Escape down\n14.05 key Escape up\n14.5 click ${kPauseQuit}\n`;
+      await game.load(kSandbox + '&script=' + writeScript('capture.script', script));
+      await game.waitLog('World start: Generating World');
+      await game.untilTime(11);
+      await game.page.mouse.click(kViewport.width / 2, kViewport.height / 2);
+      await game.waitScene('Title', 240000);
+      await game.flushed();
+      const after = await game.readFile('/data/general.data');
+      assert.ok(after.equals(madeWithWorkers), 'no block dug by the click that asked for the mouse');
     } finally {
       await game.close();
     }

@@ -1,5 +1,6 @@
 #include "app/web/WebInput.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <map>
@@ -13,8 +14,20 @@ const char* kDocument = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
 
 WebInput& Self(void* user) { return *static_cast<WebInput*>(user); }
 
+// The compiler's own request refuses outside an event handler, but browsers
+// grant the lock for a moment after a press, which is when the game asks.
+// clang-format off
+EM_JS(void, BhRequestPointerLock, (const char* selector), {
+  var c = document.querySelector(UTF8ToString(selector));
+  if (!c || !c.requestPointerLock) return;
+  var asked = c.requestPointerLock();
+  if (asked && asked.catch) asked.catch(function() {});
+});
+// clang-format on
+
 EM_BOOL KeyEvent(int type, const EmscriptenKeyboardEvent* e, void* user) {
-  return Self(user).OnKey(type, e->code, e->repeat) ? EM_TRUE : EM_FALSE;
+  const bool command = (e->ctrlKey || e->metaKey) && !e->altKey;  // AltGr reads as Ctrl+Alt
+  return Self(user).OnKey(type, e->code, e->key, e->repeat, command) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL MouseEvent(int type, const EmscriptenMouseEvent* e, void* user) {
@@ -49,6 +62,20 @@ EM_BOOL BlurEvent(int, const EmscriptenFocusEvent*, void* user) {
 EM_BOOL PointerLockEvent(int, const EmscriptenPointerlockChangeEvent* e, void* user) {
   Self(user).OnPointerLockChange(e->isActive);
   return EM_FALSE;
+}
+
+EM_BOOL PointerLockError(int, const void*, void* user) {
+  Self(user).OnPointerLockError();
+  return EM_FALSE;
+}
+
+// One whole printable character, as KeyboardEvent.key gives it ("a", "é",
+// "你"); names such as "Enter" or "Unidentified" are longer than one.
+bool IsTypedCharacter(const std::string& key) {
+  if (key.empty()) return false;
+  const unsigned char lead = static_cast<unsigned char>(key[0]);
+  const size_t need = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  return need == key.size() && (lead >= 0x20 || need > 1) && lead != 0x7F;
 }
 
 }  // namespace
@@ -106,6 +133,7 @@ WebInput::WebInput(sdl::InputMapper& mapper, WebCanvas& canvas) : mapper_(mapper
   emscripten_set_touchcancel_callback(c, this, EM_TRUE, TouchEvent);
   emscripten_set_blur_callback(kWindow, this, EM_TRUE, BlurEvent);
   emscripten_set_pointerlockchange_callback(kDocument, this, EM_TRUE, PointerLockEvent);
+  emscripten_set_pointerlockerror_callback(kDocument, this, EM_TRUE, PointerLockError);
 }
 
 WebInput::~WebInput() {
@@ -122,6 +150,7 @@ WebInput::~WebInput() {
   emscripten_set_touchcancel_callback(c, nullptr, EM_TRUE, nullptr);
   emscripten_set_blur_callback(kWindow, nullptr, EM_TRUE, nullptr);
   emscripten_set_pointerlockchange_callback(kDocument, nullptr, EM_TRUE, nullptr);
+  emscripten_set_pointerlockerror_callback(kDocument, nullptr, EM_TRUE, nullptr);
 }
 
 Vector2 WebInput::ToGame(double cssX, double cssY) const {
@@ -130,10 +159,22 @@ Vector2 WebInput::ToGame(double cssX, double cssY) const {
   return {float(cssX * r), float(double(canvas_.height()) - cssY * r)};
 }
 
-bool WebInput::OnKey(int type, const std::string& code, bool repeat) {
-  auto key = KeyFromDomCode(code);
-  if (!key) return false;  // the browser keeps its own keys (reload, zoom, ...)
+bool WebInput::OnKey(int type, const std::string& code, const std::string& typed, bool repeat, bool command) {
   bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  // Typed text goes to the game as the desktop's text events do (repeats
+  // included: a held key types on); the key itself still counts below.
+  bool text = false;
+  if (down && !command) {
+    if (code == "Backspace") {
+      mapper_.Text("\b");
+      text = true;
+    } else if (IsTypedCharacter(typed)) {
+      mapper_.Text(typed);
+      text = true;
+    }
+  }
+  auto key = KeyFromDomCode(code);
+  if (!key) return text;  // the browser keeps its own keys (reload, zoom, ...)
   if (*key == KeyCode::F11) {
     // Full screen is the page's to give; only from a key press, as browsers ask.
     if (down && !repeat) {
@@ -160,7 +201,18 @@ bool WebInput::OnMouse(int type, int button, double x, double y, double dx, doub
   int b = button == 0 ? 0 : button == 2 ? 1 : button == 1 ? 2 : -1;
   if (b < 0) return false;
   bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-  if (down && wantLock_ && !locked_) emscripten_request_pointerlock(canvas_.selector().c_str(), EM_TRUE);
+  if (down) lastPressMs_ = emscripten_get_now();
+  if (down && wantLock_ && !locked_) {
+    emscripten_request_pointerlock(canvas_.selector().c_str(), EM_TRUE);
+    if (!lockRefused_ && swallowButton_ < 0) {
+      swallowButton_ = b;
+      return true;
+    }
+  }
+  if (!down && b == swallowButton_) {
+    swallowButton_ = -1;
+    return true;
+  }
   mapper_.MouseMove(ToGame(x, y), {0, 0});
   mapper_.MouseButton(b, down);
   return true;
@@ -208,6 +260,11 @@ void WebInput::OnPointerLockChange(bool locked) {
 void WebInput::ApplyCursor(const InputState& in) {
   wantLock_ = in.cursorLockState == CursorLockMode::Locked;
   if (!wantLock_ && locked_) emscripten_exit_pointerlock();
+  // A click that gave the game back its look (Resume) captures the mouse at
+  // once: browsers lock the pointer for a short while after a press.
+  if (wantLock_ && !wantedLock_ && !locked_ && emscripten_get_now() - lastPressMs_ < 1000)
+    BhRequestPointerLock(canvas_.selector().c_str());
+  wantedLock_ = wantLock_;
 }
 
 }  // namespace bh::web

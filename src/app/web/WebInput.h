@@ -30,7 +30,10 @@ class WebInput {
   bool pointerLocked() const { return locked_; }
 
   // Called from the page's event callbacks.
-  bool OnKey(int type, const std::string& code, bool repeat);
+  // key is the DOM's KeyboardEvent.key: a printable one is typed text.
+  bool OnKey(int type, const std::string& code, const std::string& key, bool repeat, bool command);
+  // Text from the page's hidden input (a phone's on-screen keyboard).
+  void OnText(const std::string& typed) { mapper_.Text(typed); }
   bool OnMouse(int type, int button, double x, double y, double dx, double dy);
   bool OnWheel(double deltaY, int mode);
   bool OnTouch(int type, int count, const int* ids, const double* xs, const double* ys, const int* changed);
@@ -44,6 +47,18 @@ class WebInput {
   bool wantLock_ = false;
   bool locked_ = false;
   bool escapeWhileLocked_ = false;
+  // The click that asked for the lock is the player's way in, not a dig:
+  // its press and release stay out of the game. Where the browser refuses
+  // the lock, clicks go through as they are.
+  int swallowButton_ = -1;
+  bool lockRefused_ = false;
+  double lastPressMs_ = -1e9;
+  bool wantedLock_ = false;
+
+ public:
+  void OnPointerLockError() { lockRefused_ = true; }
+
+ private:
   bool sawTouch_ = false;
 };
 

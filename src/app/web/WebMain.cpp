@@ -16,6 +16,7 @@
 #include "app/web/WebInput.h"
 #include "content/BuildList.h"
 #include "content/behaviours/NoticeOverlay.h"
+#include "content/behaviours/TextField.h"
 #include "platform/backends/gl/GlRenderer.h"
 #include "platform/backends/gl/UiEventSystem.h"
 #include "platform/backends/gl/UiTree.h"
@@ -41,6 +42,9 @@ using namespace bh;
 // clang-format off
 EM_JS(void, BhTellPage, (const char* what, const char* detail), {
   if (Module["onBhEvent"]) Module["onBhEvent"](UTF8ToString(what), UTF8ToString(detail));
+});
+EM_JS(void, BhFetchFullFont, (), {
+  if (Module["bhFetchFullFont"]) Module["bhFetchFullFont"]();
 });
 EM_JS(void, BhSetCursorHidden, (const char* selector, int hidden), {
   var c = document.querySelector(UTF8ToString(selector));
@@ -73,6 +77,8 @@ struct WebGame {
   double lastFrameMs = 0;
   std::string shownScene;
   bool cursorHidden = false;
+  bool typing = false;
+  bool fullFontAsked = false;
   bool quitting = false;
   bool ended = false;
 };
@@ -123,6 +129,12 @@ void Frame() {
   if (hide != g.cursorHidden) {
     g.cursorHidden = hide;
     BhSetCursorHidden(g.canvas.selector().c_str(), hide ? 1 : 0);
+  }
+  // While a text field has the focus the page focuses its hidden input, so
+  // a phone shows its keyboard.
+  if (content::TextField::AnyFocused() != g.typing) {
+    g.typing = !g.typing;
+    BhTellPage("typing", g.typing ? "1" : "0");
   }
   if (g.engine.activeSceneName() != g.shownScene) {
     g.shownScene = g.engine.activeSceneName();
@@ -179,6 +191,46 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bh_web_buttons() {
   }
   out += "]";
   return out.c_str();
+}
+
+// The touch layout's button areas in CSS pixels of the canvas (origin top
+// left), for the browser tests: they are drawn, not interface buttons.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bh_web_touch_areas() {
+  static std::string out;
+  out = "[";
+  if (theGame) {
+    double r = theGame->canvas.pixelRatio();
+    int h = theGame->canvas.height();
+    const TouchLayout& layout = theGame->engine.input.touchLayout;
+    for (const TouchButtonArea& a : layout.buttons) {
+      std::string name = a.key == KeyCode::Escape ? "Escape" : a.mouseButton >= 0 ? "Mouse" : "";
+      for (char c : a.button)
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) name += c;
+      char buf[256];
+      std::snprintf(buf, sizeof buf, "%s{\"name\":\"%s\",\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}",
+                    out.size() > 1 ? "," : "", name.c_str(), a.rect.x / r, (h - a.rect.y - a.rect.height) / r,
+                    a.rect.width / r, a.rect.height / r);
+      out += buf;
+    }
+    out += std::string(out.size() > 1 ? "," : "") + "{\"active\":" + (layout.active ? "true" : "false") + "}";
+  }
+  out += "]";
+  return out.c_str();
+}
+
+// Text from the page's hidden input: what a phone's on-screen keyboard typed.
+extern "C" EMSCRIPTEN_KEEPALIVE void bh_web_text(const char* typed) {
+  if (theGame && typed) theGame->input->OnText(typed);
+}
+
+// The game's clock in seconds, for tests that must act at a point of a run.
+extern "C" EMSCRIPTEN_KEEPALIVE double bh_web_time() { return theGame ? theGame->engine.time() : 0; }
+
+// The page has written the full fallback font into the file system.
+extern "C" EMSCRIPTEN_KEEPALIVE void bh_web_font_ready(const char* path) {
+  if (!theGame || !theGame->renderer || !path) return;
+  if (theGame->renderer->font().AddFontFile(path))
+    theGame->engine.log.Info(std::string("renderer: full fallback font read from ") + path);
 }
 
 // The preference store's entries as JSON, read-only (tests and the console).
@@ -276,6 +328,13 @@ int main(int argc, char** argv) {
   g.renderer = std::make_unique<gl::GlRenderer>(engine.log);
   if (g.renderer->ok()) {
     engine.AddFrameListener(g.renderer.get());
+    // The build carries the fonts cut to the game's own characters; the
+    // first one they lack (a typed name) fetches the whole fallback font.
+    g.renderer->font().onGlyphMissing = [&g] {
+      if (g.fullFontAsked) return;
+      g.fullFontAsked = true;
+      BhFetchFullFont();
+    };
   } else {
     engine.log.Error("renderer: not available, nothing is drawn");
     g.renderer.reset();

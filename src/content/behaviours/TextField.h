@@ -20,6 +20,9 @@ class TextField : public Behaviour {
 
   void Focus();
   bool focused() const { return focused_; }
+  // Whether any field has the focus (the browser opens a phone's on-screen
+  // keyboard while one has).
+  static bool AnyFocused() { return focusedField_ != nullptr && focusedField_->focused_; }
   void Update() override;
   void OnDestroy() override;
   // Applies typed text as the field would ('\b' is a backspace).

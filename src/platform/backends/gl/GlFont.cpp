@@ -71,7 +71,21 @@ GlFont::~GlFont() { glDeleteTextures(1, &texture_); }
 
 bool GlFont::ReadNextFont() {
   if (nextFile_ >= std::size(kFontFiles)) return false;
-  const char* path = kFontFiles[nextFile_++];
+  return ReadFont(kFontFiles[nextFile_++]);
+}
+
+bool GlFont::AddFontFile(const std::string& path) {
+  while (nextFile_ < std::size(kFontFiles)) ReadNextFont();  // the list's fonts keep their precedence
+  if (!ReadFont(path.c_str())) return false;
+  std::fill(atlas_.begin(), atlas_.end(), 0);
+  glyphs_.clear();
+  penX_ = penY_ = 1;
+  rowH_ = 0;
+  dirty_ = true;
+  return true;
+}
+
+bool GlFont::ReadFont(const char* path) {
   std::ifstream f(path, std::ios::binary | std::ios::ate);
   if (!f) return false;  // not installed: the next one is tried
   auto face = std::make_unique<Face>();
@@ -108,6 +122,7 @@ const GlFont::Glyph& GlFont::GetGlyph(uint32_t cp, int px) {
     }
   while (!face && nextFile_ < std::size(kFontFiles))
     if (ReadNextFont() && stbtt_FindGlyphIndex(&fonts_.back()->info, int(cp))) face = fonts_.back().get();
+  if (!face && onGlyphMissing && cp >= 0x20 && cp != 0xFFFD) onGlyphMissing();
   if (!face) face = fonts_.front().get();
   float scale = stbtt_ScaleForPixelHeight(&face->info, float(px));
   int adv = 0, lsb = 0;

@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,12 @@ class GlFont {
   float Measure(const std::string& line, float pixelSize);
   // Uploads glyphs baked since the last call.
   void Flush();
+  // Reads one more font after those on the list (the browser fetches its
+  // full fallback font only when a typed character needs it); the glyphs
+  // drawn so far are baked again, so those that showed the box get theirs.
+  bool AddFontFile(const std::string& path);
+  // Called when a character none of the fonts has is first asked for.
+  std::function<void()> onGlyphMissing;
 
  private:
   struct Face;
@@ -53,6 +60,7 @@ class GlFont {
   // Reads the next font file on the list; false when there is none or it
   // cannot be read.
   bool ReadNextFont();
+  bool ReadFont(const char* path);
   std::vector<std::unique_ptr<Face>> fonts_;
   size_t nextFile_ = 0;  // the next font file not tried yet
   std::unordered_map<uint64_t, Glyph> glyphs_;

@@ -52,6 +52,7 @@ class GlRenderer : public FrameListener {
 
   const FrameStats& stats() const { return stats_; }
   GlMeshCache& meshCache() { return meshes_; }
+  GlFont& font() { return *font_; }
   // Made, and its programs built, the first time a camera asks for an
   // effect (or this is called): most screens have none.
   GlPostChain& postChain();
