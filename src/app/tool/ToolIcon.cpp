@@ -4,7 +4,7 @@
 #include <string>
 
 #include "content/assets/BlockAtlas.h"
-#include "platform/gl/PngWriter.h"
+#include "platform/backends/gl/PngWriter.h"
 #include "tool/ToolCommon.h"
 
 namespace {
