@@ -170,13 +170,16 @@
           worker.postMessage({ cmd: 'activate' });
         };
       };
-      if (reg.waiting) offerUpdate(reg.waiting);
-      reg.addEventListener('updatefound', function() {
-        var worker = reg.installing;
+      var watch = function(worker) {
+        if (!worker) return;
         worker.addEventListener('statechange', function() {
           if (worker.state === 'installed') offerUpdate(worker);
         });
-      });
+      };
+      // The browser may have found the new build before the page listens.
+      if (reg.waiting) offerUpdate(reg.waiting);
+      else watch(reg.installing);
+      reg.addEventListener('updatefound', function() { watch(reg.installing); });
       return sw.ready;
     }).then(function(reg) {
       reg.active.postMessage({ cmd: 'keep', build: page.build.replace(/\.js$/, '') });

@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -32,9 +33,9 @@ let server, baseUrl, browser;
 // The world the build with web workers made, for the one-thread build to match.
 let madeWithWorkers = null;
 
-function startServer() {
+function startServer(dir = buildDir) {
   return new Promise((resolve, reject) => {
-    const child = spawn('python3', [path.join(root, 'web/serve.py'), buildDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn('python3', [path.join(root, 'web/serve.py'), dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     child.stdout.on('data', (d) => {
       out += d;
@@ -413,6 +414,48 @@ describe('the installable site', () => {
     } finally {
       await game.close();
       if (!stopped) own.child.kill();
+    }
+  });
+
+  test('a new build waits for the player: "a new version is ready", and Reload brings it', async () => {
+    // A copy of the site, so the build can change under the page.
+    const site = fs.mkdtempSync(path.join(os.tmpdir(), 'bh-site-'));
+    for (const f of fs.readdirSync(buildDir)) {
+      const from = path.join(buildDir, f);
+      if (fs.statSync(from).isFile()) fs.copyFileSync(from, path.join(site, f));
+    }
+    fs.cpSync(path.join(buildDir, 'icons'), path.join(site, 'icons'), { recursive: true });
+    const own = await startServer(site);
+    const game = await openGame({ base: own.url });
+    try {
+      await game.load();
+      await game.waitScene('Title', 60000);
+      await game.offlineReady();
+      const version = () => game.page.evaluate(() => window.bhPage.offlineReady);
+      const first = await version();
+      // What a new build changes: the worker's name for its cache.
+      for (const f of ['sw.js.br', 'sw.js.gz']) fs.rmSync(path.join(site, f), { force: true });
+      const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8');
+      fs.writeFileSync(path.join(site, 'sw.js'), worker.replace(/const VERSION = "[^"]*"/, 'const VERSION = "next"'));
+      await game.load();
+      await game.waitScene('Title', 60000);
+      await game.page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 60000, polling: 100 });
+      assert.match(await game.page.evaluate(() => document.getElementById('update').innerText), /A new version is ready/);
+      // Nothing reloads by itself meanwhile.
+      await new Promise((r) => setTimeout(r, 2000));
+      assert.equal(await game.page.evaluate(() => window.bhPage.state), 'running');
+      const reloaded = game.page.waitForNavigation({ timeout: 60000 });
+      await game.page.click('#updateNow');
+      await reloaded;
+      await game.waitScene('Title', 60000);
+      await game.offlineReady();
+      assert.equal(await version(), 'next');
+      assert.notEqual(first, 'next');
+      assert.equal(await game.page.evaluate(() => document.getElementById('update').hidden), true);
+    } finally {
+      await game.close();
+      own.child.kill();
+      fs.rmSync(site, { recursive: true, force: true });
     }
   });
 
