@@ -71,7 +71,9 @@ bool Chunk::BlockRequiresCollider(int x, int y, int z) const {
 }
 
 void Chunk::Regenerate() {
-  if (!initialized || !world) return;
+  // The world places chunks 16 cells apart and the builder's row masks are 16
+  // cells wide; a chunk of any other edge would read past its copy.
+  if (!initialized || !world || size != 16) return;
   // Mesh builds count as world time in the per-frame tally.
   const auto started = std::chrono::steady_clock::now();
   CopyBlocks();
@@ -267,17 +269,6 @@ void Chunk::BuildFaces() {
   const bool leavesSeeThrough = blocks::IsSeeThrough(blocks::kLeaves, w.gMode);
   const int wb = w.worldBlockWidth(), hb = w.worldBlockHeight();
   const Vector3Int b = base_;
-
-  if (size != 16) {
-    // The row masks are 16 cells wide; any other edge takes the plain path.
-    verts.clear(), colors.clear(), tris.clear(), uv.clear(), coll_verts.clear(), coll_tris.clear();
-    for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x)
-        for (int z = 0; z < size; ++z)
-          if (const uint8_t id = MapAt(x, y, z); id != 0) DrawBlock(x, y, z, id);
-    fastBuilt_ = false;
-    return;
-  }
 
   // See-through bits of the padded neighbourhood: see[x + 1][y + 1] bit z + 1
   // for cell (x, y, z), z from -1 to 16 (the rows of the four corner columns
