@@ -3,6 +3,7 @@
 // loading, a streaming pass, the longest world frame while streaming, and a
 // mode switch.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -405,130 +406,239 @@ void BM_ChunkMeshFirstMesher(benchmark::State& state) {
 }
 BENCHMARK(BM_ChunkMeshFirstMesher)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The yardstick: a plain bitmask face-culling mesher over a padded copy of
-// the neighbourhood, writing the same kinds of data (positions, uvs, colours,
-// normals, indices and a collision mesh) into buffers it keeps between builds.
-// It keeps no particular face order and no shade, and treats every id but
-// air and plants as an opaque cube.
-class BaselineMesher {
+// The yardstick: the straightforward fast way to mesh a chunk. An 18^3
+// padded copy of the neighbourhood, one opaque-column bitmask per (x, y),
+// and every face written through raw float and index pointers from constant
+// per-face tables: four positions, uvs, colours and normals, six indices,
+// the collision mesh's positions and normals copied by memcpy, and the
+// bounds of both meshes from the cells' box (every face is axis-aligned, so
+// that is what recomputing from the vertices would give). It keeps no
+// particular face order and no shade, and treats every id but air and
+// plants as an opaque cube; the game's mesh is held to it per face.
+class YardstickMesher {
+  // The build targets every x86-64, so __builtin_popcount is a library call.
+  static int Pop(uint32_t v) {
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return int((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+  }
+
  public:
+  YardstickMesher() {
+    for (int id = 0; id < 256; ++id)
+      for (int t = 0; t < 3; ++t) {
+        const Vector2 o = blocks::TileUV(uint8_t(id), t == 0   ? blocks::Face::Top
+                                                      : t == 1 ? blocks::Face::Side
+                                                               : blocks::Face::Bottom);
+        tile_[id][t][0] = o.x, tile_[id][t][1] = o.y;
+      }
+  }
+
   void Build(const World& w, Vector3Int base) {
-    // Padded copy: cells -1..16 on each axis.
     for (int x = -1; x <= 16; ++x)
       for (int y = -1; y <= 16; ++y) {
-        uint8_t* row = &pad_[size_t(x + 1)][size_t(y + 1)][0];
+        uint8_t* row = pad_[x + 1][y + 1];
         const int wx = base.x + x, wy = base.y + y, wz = base.z - 1;
         if (w.world.Contains(wx, wy, wz) && w.world.Contains(wx, wy, wz + 17))
           std::memcpy(row, w.world.data() + w.world.Index(wx, wy, wz), 18);
         else
           for (int z = 0; z < 18; ++z) row[z] = w.GetBlock(wx, wy, wz + z);
       }
-    // Opaque bits per row, bit z + 1 for cell z.
+    // Opaque and plant bits per column, bit z + 1 for cell z.
     for (int x = 0; x < 18; ++x)
       for (int y = 0; y < 18; ++y) {
-        uint32_t m = 0;
-        for (int z = 0; z < 18; ++z) m |= uint32_t(pad_[x][y][z] != 0 && pad_[x][y][z] < 29) << z;
-        solid_[x][y] = m;
+        const uint8_t* row = pad_[x][y];
+        // Sixteen cells at a time, the two padding cells alone.
+        const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 1));
+        const __m128i air = _mm_cmpeq_epi8(ids, _mm_setzero_si128());
+        const __m128i plant = _mm_cmpeq_epi8(_mm_max_epu8(ids, _mm_set1_epi8(char(blocks::kFirstPlant))), ids);
+        const uint32_t plants = uint32_t(_mm_movemask_epi8(plant));
+        const uint32_t solid = ~uint32_t(_mm_movemask_epi8(_mm_or_si128(air, plant))) & 0xFFFFu;
+        auto opaque = [](uint8_t id) { return uint32_t(id != 0 && id < blocks::kFirstPlant); };
+        solid_[x][y] = solid << 1 | opaque(row[0]) | opaque(row[17]) << 17;
+        plant_[x][y] = plants << 1;
       }
     size_t faces = 0, plants = 0;
     for (int x = 0; x < 16; ++x)
       for (int y = 0; y < 16; ++y) {
-        const uint32_t s = solid_[x + 1][y + 1];
-        const uint32_t self = (s >> 1) & 0xFFFF;
-        mask_[x][y][0] = self & ~(solid_[x + 1][y] >> 1);
-        mask_[x][y][1] = self & ~(solid_[x + 1][y + 2] >> 1);
-        mask_[x][y][2] = self & ~(solid_[x][y + 1] >> 1);
-        mask_[x][y][3] = self & ~(solid_[x + 2][y + 1] >> 1);
-        mask_[x][y][4] = self & ~s;
-        mask_[x][y][5] = self & ~(s >> 2);
-        for (int f = 0; f < 6; ++f) faces += size_t(__builtin_popcount(mask_[x][y][f]));
-        uint32_t p = 0;
-        for (int z = 0; z < 16; ++z) p |= uint32_t(pad_[x + 1][y + 1][z + 1] >= 29) << z;
-        plantMask_[x][y] = p;
-        plants += size_t(__builtin_popcount(p));
+        const uint32_t s = solid_[x + 1][y + 1], self = (s >> 1) & 0xFFFFu;
+        uint32_t* m = mask_[x][y];
+        m[0] = self & ~(solid_[x + 1][y] >> 1);
+        m[1] = self & ~(solid_[x + 1][y + 2] >> 1);
+        m[2] = self & ~(solid_[x][y + 1] >> 1);
+        m[3] = self & ~(solid_[x + 2][y + 1] >> 1);
+        m[4] = self & ~s;
+        m[5] = self & ~(s >> 2);
+        for (int f = 0; f < 6; ++f) faces += size_t(Pop(m[f]));
+        plants += size_t(Pop((plant_[x + 1][y + 1] >> 1) & 0xFFFFu));
       }
     const size_t quads = faces + 4 * plants;
-    pos_.resize(quads * 4);
-    uv_.resize(quads * 4);
-    col_.resize(quads * 4);
-    nrm_.resize(quads * 4);
+    pos_.resize(quads * 12), nrm_.resize(quads * 12), uv_.resize(quads * 8), col_.resize(quads * 16);
     idx_.resize(quads * 6);
-    cpos_.resize(faces * 4);
-    cidx_.resize(faces * 6);
-    static const Vector3 kCorner[6][4] = {
-        {{1, 0, 0}, {0, 0, 0}, {1, 0, -1}, {0, 0, -1}},   {{0, 1, 0}, {1, 1, 0}, {0, 1, -1}, {1, 1, -1}},
-        {{0, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 1, -1}},   {{1, 1, 0}, {1, 0, 0}, {1, 1, -1}, {1, 0, -1}},
-        {{1, 0, -1}, {0, 0, -1}, {1, 1, -1}, {0, 1, -1}}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}};
-    static const Vector3 kNormal[6] = {{0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
-    static const Vector2 kUv[4] = {{0, 0.125f}, {0.125f, 0.125f}, {0, 0}, {0.125f, 0}};
-    const Color kColour[6] = {{0.5f, 0.5f, 0.5f, 1}, {1, 1, 1, 1},          {0.8f, 0.8f, 0.8f, 1},
-                              {0.8f, 0.8f, 0.8f, 1}, {0.7f, 0.7f, 0.7f, 1}, {0.7f, 0.7f, 0.7f, 1}};
-    size_t q = 0, cq = 0;
-    auto quad = [&](const Vector3* corner, Vector3 p, Vector3 n, Vector2 tile, const Color& c, bool collide) {
-      const int v = int(q * 4);
-      for (int i = 0; i < 4; ++i) {
-        pos_[q * 4 + size_t(i)] = p + corner[i];
-        uv_[q * 4 + size_t(i)] = tile + kUv[i];
-        col_[q * 4 + size_t(i)] = c;
-        nrm_[q * 4 + size_t(i)] = n;
-      }
-      const int tri[6] = {v, v + 1, v + 2, v + 3, v + 2, v + 1};
-      std::memcpy(&idx_[q * 6], tri, sizeof tri);
-      if (collide) {
-        const int cv = int(cq * 4);
-        for (int i = 0; i < 4; ++i) cpos_[cq * 4 + size_t(i)] = pos_[q * 4 + size_t(i)];
-        const int ct[6] = {cv, cv + 1, cv + 2, cv + 3, cv + 2, cv + 1};
-        std::memcpy(&cidx_[cq * 6], ct, sizeof ct);
-        ++cq;
-      }
-      ++q;
+    cpos_.resize(faces * 12), cnrm_.resize(faces * 12), cidx_.resize(faces * 6);
+
+    float* pp = pos_.data();
+    float* pn = nrm_.data();
+    float* pu = uv_.data();
+    float* pc = col_.data();
+    int* pi = idx_.data();
+    int v = 0;
+    int lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+    auto face = [&](const Face& f, int x, int y, int z, const float* tile) {
+      const float c[3] = {float(x), float(y), float(z)};
+      for (int j = 0; j < 4; ++j)
+        for (int a = 0; a < 3; ++a) pp[3 * j + a] = c[a] + f.corner[3 * j + a];
+      std::memcpy(pn, f.normal, sizeof f.normal);
+      for (int i = 0; i < 8; ++i) pu[i] = tile[i & 1] + f.uv[i];
+      for (int i = 0; i < 16; ++i) pc[i] = f.colour[i & 3];
+      for (int i = 0; i < 6; ++i) pi[i] = v + kQuadOrder[i];
+      const int cell[3] = {x, y, z};
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], cell[a]), hi[a] = std::max(hi[a], cell[a]);
+      pp += 12, pn += 12, pu += 8, pc += 16, pi += 6, v += 4;
     };
-    static const Vector3 kPlant[4][4] = {{{0, 0, 0}, {0, 1, 0}, {1, 0, -1}, {1, 1, -1}},
-                                         {{0, 0, 0}, {1, 0, -1}, {0, 1, 0}, {1, 1, -1}},
-                                         {{1, 0, 0}, {1, 1, 0}, {0, 0, -1}, {0, 1, -1}},
-                                         {{1, 0, 0}, {0, 0, -1}, {1, 1, 0}, {0, 1, -1}}};
-    static const Vector3 kPlantNormal[4] = {
-        {-0.7071f, 0, -0.7071f}, {0.7071f, 0, 0.7071f}, {-0.7071f, 0, 0.7071f}, {0.7071f, 0, -0.7071f}};
     for (int x = 0; x < 16; ++x)
-      for (int y = 0; y < 16; ++y) {
+      for (int y = 0; y < 16; ++y)
         for (int f = 0; f < 6; ++f)
           for (uint32_t m = mask_[x][y][f]; m; m &= m - 1) {
             const int z = __builtin_ctz(m);
-            const Vector2 tile = blocks::TileUV(pad_[x + 1][y + 1][z + 1], blocks::Face::Side);
-            quad(kCorner[f], Vector3(float(x), float(y), float(z)), kNormal[f], tile, kColour[f], true);
+            face(kCube[f], x, y, z, tile_[pad_[x + 1][y + 1][z + 1]][kCube[f].tile]);
           }
-        for (uint32_t m = plantMask_[x][y]; m; m &= m - 1) {
+    // The collision mesh is the cube faces, which come first.
+    std::memcpy(cpos_.data(), pos_.data(), faces * 12 * sizeof(float));
+    std::memcpy(cnrm_.data(), nrm_.data(), faces * 12 * sizeof(float));
+    std::memcpy(cidx_.data(), idx_.data(), faces * 6 * sizeof(int));
+    collBounds_ = BoxOf(lo, hi, faces);
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 16; ++y)
+        for (uint32_t m = (plant_[x + 1][y + 1] >> 1) & 0xFFFFu; m; m &= m - 1) {
           const int z = __builtin_ctz(m);
-          const Vector2 tile = blocks::TileUV(pad_[x + 1][y + 1][z + 1], blocks::Face::Side);
-          for (int k = 0; k < 4; ++k)
-            quad(kPlant[k], Vector3(float(x), float(y), float(z)), kPlantNormal[k], tile, kColour[1], false);
+          for (int k = 0; k < 4; ++k) face(kPlant[k], x, y, z, tile_[pad_[x + 1][y + 1][z + 1]][1]);
         }
-      }
+    bounds_ = BoxOf(lo, hi, quads);
   }
-  size_t quads() const { return pos_.size() / 4; }
+  size_t quads() const { return idx_.size() / 6; }
+  const float* positions() const { return pos_.data(); }
 
  private:
+  struct Face {
+    float corner[12], normal[12], uv[8], colour[4];
+    int tile;  // 0 top, 1 side, 2 bottom
+  };
+  static constexpr int kQuadOrder[6] = {0, 1, 2, 3, 2, 1};
+  static constexpr float S = blocks::kTileSize;
+  static constexpr float D = 0.70710677f;
+  // In the game's corner order: bottom, top, left, right, back, front.
+  static constexpr Face kCube[6] = {{{1, 0, 0, 0, 0, 0, 1, 0, -1, 0, 0, -1},
+                                     {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0},
+                                     {0, S, S, S, 0, 0, S, 0},
+                                     {0.5f, 0.5f, 0.5f, 1},
+                                     2},
+                                    {{0, 1, 0, 1, 1, 0, 0, 1, -1, 1, 1, -1},
+                                     {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0},
+                                     {0, S, S, S, 0, 0, S, 0},
+                                     {1, 1, 1, 1},
+                                     0},
+                                    {{0, 0, 0, 0, 1, 0, 0, 0, -1, 0, 1, -1},
+                                     {-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0},
+                                     {0, 0, 0, S, S, 0, S, S},
+                                     {0.8f, 0.8f, 0.8f, 1},
+                                     1},
+                                    {{1, 1, 0, 1, 0, 0, 1, 1, -1, 1, 0, -1},
+                                     {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0},
+                                     {S, S, S, 0, 0, S, 0, 0},
+                                     {0.8f, 0.8f, 0.8f, 1},
+                                     1},
+                                    {{1, 0, -1, 0, 0, -1, 1, 1, -1, 0, 1, -1},
+                                     {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1},
+                                     {S, 0, 0, 0, S, S, 0, S},
+                                     {0.7f, 0.7f, 0.7f, 1},
+                                     1},
+                                    {{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0},
+                                     {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1},
+                                     {S, 0, 0, 0, S, S, 0, S},
+                                     {0.7f, 0.7f, 0.7f, 1},
+                                     1}};
+  static constexpr Face kPlant[4] = {{{0, 0, 0, 0, 1, 0, 1, 0, -1, 1, 1, -1},
+                                      {-D, 0, -D, -D, 0, -D, -D, 0, -D, -D, 0, -D},
+                                      {0, 0, 0, S, S, 0, S, S},
+                                      {1, 1, 1, 1},
+                                      1},
+                                     {{0, 0, 0, 1, 0, -1, 0, 1, 0, 1, 1, -1},
+                                      {D, 0, D, D, 0, D, D, 0, D, D, 0, D},
+                                      {S, 0, 0, 0, S, S, 0, S},
+                                      {1, 1, 1, 1},
+                                      1},
+                                     {{1, 0, 0, 1, 1, 0, 0, 0, -1, 0, 1, -1},
+                                      {-D, 0, D, -D, 0, D, -D, 0, D, -D, 0, D},
+                                      {0, 0, 0, S, S, 0, S, S},
+                                      {1, 1, 1, 1},
+                                      1},
+                                     {{1, 0, 0, 0, 0, -1, 1, 1, 0, 0, 1, -1},
+                                      {D, 0, -D, D, 0, -D, D, 0, -D, D, 0, -D},
+                                      {S, 0, 0, 0, S, S, 0, S},
+                                      {1, 1, 1, 1},
+                                      1}};
+
+  // A face of cell c spans at most (c.x .. c.x + 1, c.y .. c.y + 1, c.z - 1 .. c.z).
+  static Bounds BoxOf(const int* lo, const int* hi, size_t count) {
+    if (!count) return Bounds();
+    return Bounds::FromMinMax(Vector3(float(lo[0]), float(lo[1]), float(lo[2] - 1)),
+                              Vector3(float(hi[0] + 1), float(hi[1] + 1), float(hi[2])));
+  }
+
+  float tile_[256][3][2];
   uint8_t pad_[18][18][18];
-  uint32_t solid_[18][18];
+  uint32_t solid_[18][18], plant_[18][18];
   uint32_t mask_[16][16][6];
-  uint32_t plantMask_[16][16];
-  std::vector<Vector3> pos_, nrm_, cpos_;
-  std::vector<Vector2> uv_;
-  std::vector<Color> col_;
+  std::vector<float> pos_, nrm_, uv_, col_, cpos_, cnrm_;
   std::vector<int> idx_, cidx_;
+  Bounds bounds_, collBounds_;
 };
 
-void BM_ChunkMeshBaseline(benchmark::State& state) {
+void BM_ChunkMeshYardstick(benchmark::State& state) {
   MeshScene scene(int(state.range(0)));
-  auto mesher = std::make_unique<BaselineMesher>();
+  auto mesher = std::make_unique<YardstickMesher>();
   const Vector3Int base = scene.chunk->Base();
   for (auto _ : state) {
     mesher->Build(scene.w, base);
+    benchmark::DoNotOptimize(mesher->positions());
     benchmark::ClobberMemory();
   }
   state.counters["faces"] = double(mesher->quads());
 }
-BENCHMARK(BM_ChunkMeshBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChunkMeshYardstick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The game's chunk rebuild (Regenerate: blocks copied, both meshes built and
+// handed over, the collider filed) and the yardstick, alternated build by
+// build on the same chunk, so that both see the same machine. The goal is
+// the counter us_per_face_game_over_yardstick: the game's microseconds per
+// face of its mesh divided by the yardstick's per face of its own.
+void BM_ChunkMeshVsYardstick(benchmark::State& state) {
+  MeshScene scene(int(state.range(0)));
+  auto mesher = std::make_unique<YardstickMesher>();
+  const Vector3Int base = scene.chunk->Base();
+  Chunk* c = scene.chunk;
+  double game = 0, yard = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    c->Regenerate();
+    const auto t1 = std::chrono::steady_clock::now();
+    mesher->Build(scene.w, base);
+    benchmark::DoNotOptimize(mesher->positions());
+    benchmark::ClobberMemory();
+    const auto t2 = std::chrono::steady_clock::now();
+    game += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    yard += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  const double n = double(state.iterations());
+  const double gameFaces = double(c->mesh->vertices.size() / 4), yardFaces = double(mesher->quads());
+  state.counters["faces_game"] = gameFaces;
+  state.counters["faces_yardstick"] = yardFaces;
+  state.counters["us_game"] = game / n;
+  state.counters["us_yardstick"] = yard / n;
+  state.counters["us_per_face_game_over_yardstick"] = (game / gameFaces) / std::max(yard / yardFaces, 1e-12);
+}
+BENCHMARK(BM_ChunkMeshVsYardstick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A chunk as streaming creates it (template copy, first frame, blocks read,
 // meshes built, collider filed) against its mesh build alone, on the same
