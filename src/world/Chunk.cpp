@@ -186,12 +186,17 @@ constexpr FaceShape kShapes[10] = {
 // Collider face bits of the cube faces (bit 2*axis for +axis, 2*axis+1 for -axis).
 constexpr uint8_t kColliderBit[6] = {8, 4, 2, 1, 32, 16};
 
-struct FaceNormals {
-  Vector3 n[10][4];
-  FaceNormals() {
-    // The very sums the mesh's own normal pass makes for a quad: corner 0
-    // takes the first triangle, corner 3 the second, corners 1 and 2 both.
+// Every face kind's constant parts as the lists store them, so that a face
+// is a few 16-byte adds and copies: the four corners' offsets and normals as
+// x, y, z runs of 12 floats, and each id's texture coordinates per kind as 8.
+struct alignas(16) FaceTables {
+  float corner[10][12];
+  float normal[10][12];
+  float uv[256][10][8];
+  FaceTables() {
     for (int k = 0; k < 10; ++k) {
+      // The very sums the mesh's own normal pass makes for a quad: corner 0
+      // takes the first triangle, corner 3 the second, corners 1 and 2 both.
       Vector3 c[4];
       for (int i = 0; i < 4; ++i)
         c[i] = Vector3(kShapes[k].corner[i][0], kShapes[k].corner[i][1], kShapes[k].corner[i][2]);
@@ -200,30 +205,51 @@ struct FaceNormals {
       Vector3 sum[4] = {};
       sum[0] += first, sum[1] += first, sum[2] += first;
       sum[3] += second, sum[2] += second, sum[1] += second;
-      for (int i = 0; i < 4; ++i) n[k][i] = sum[i].normalized();
+      for (int i = 0; i < 4; ++i) {
+        const Vector3 n = sum[i].normalized();
+        const float nc[3] = {n.x, n.y, n.z};
+        for (int a = 0; a < 3; ++a) {
+          corner[k][3 * i + a] = float(kShapes[k].corner[i][a]);
+          normal[k][3 * i + a] = nc[a];
+        }
+      }
+    }
+    for (int id = 0; id < 256; ++id) {
+      // u, u + s, v, v + s of the id's top, side and bottom tiles.
+      float u[3][2], v[3][2];
+      for (int f = 0; f < 3; ++f) {
+        const Vector2 o = blocks::TileUV(uint8_t(id), f == 0   ? blocks::Face::Top
+                                                      : f == 1 ? blocks::Face::Side
+                                                               : blocks::Face::Bottom);
+        u[f][0] = o.x, u[f][1] = o.x + kTile, v[f][0] = o.y, v[f][1] = o.y + kTile;
+      }
+      for (int k = 0; k < 10; ++k) {
+        const FaceShape& f = kShapes[k];
+        for (int i = 0; i < 4; ++i) {
+          uv[id][k][2 * i] = u[f.tile][f.uHigh[i]];
+          uv[id][k][2 * i + 1] = v[f.tile][f.vHigh[i]];
+        }
+      }
     }
   }
 };
 
-// The four texture coordinates' parts of an id's tiles: u, u + s, v, v + s.
-struct TileCorners {
-  float u[3][2], v[3][2];
-};
-struct TileTable {
-  TileCorners id[256];
-  TileTable() {
-    for (int i = 0; i < 256; ++i)
-      for (int f = 0; f < 3; ++f) {
-        const Vector2 o = blocks::TileUV(uint8_t(i), f == 0   ? blocks::Face::Top
-                                                     : f == 1 ? blocks::Face::Side
-                                                              : blocks::Face::Bottom);
-        id[i].u[f][0] = o.x;
-        id[i].u[f][1] = o.x + kTile;
-        id[i].v[f][0] = o.y;
-        id[i].v[f][1] = o.y + kTile;
-      }
+// The cell whose cover darkens each cube face (none for the bottom): offsets
+// in x, world y and z. The bottom's y offset puts the row outside any array.
+constexpr int kShadeDx[6] = {0, 0, -1, 1, 0, 0};
+constexpr int kShadeDy[6] = {INT32_MIN / 2, 1, 0, 0, 0, 0};
+constexpr int kShadeDz[6] = {0, 0, 0, 0, -1, 1};
+
+// The collider's face mask of a cell from its six face bits.
+struct ColliderMasks {
+  uint8_t v[64];
+  constexpr ColliderMasks() : v() {
+    for (int m = 0; m < 64; ++m)
+      for (int k = 0; k < 6; ++k)
+        if (m >> k & 1) v[m] = uint8_t(v[m] | kColliderBit[k]);
   }
 };
+constexpr ColliderMasks kColliderMasks;
 
 // Row tests over 16 cells at once: bit z of each result stands for cell z.
 struct RowBits {
@@ -256,14 +282,18 @@ inline uint32_t SeeBit(uint8_t id, bool leavesSeeThrough) {
   return id == 0 || id >= blocks::kFirstPlant || (leavesSeeThrough && id == blocks::kLeaves);
 }
 
-inline int PopCount(uint32_t v) { return __builtin_popcount(v); }
+// The build targets every x86-64, where __builtin_popcount is a library call.
+inline int PopCount(uint32_t v) {
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return int((((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
 inline int LowestBit(uint32_t v) { return __builtin_ctz(v); }
 
 }  // namespace
 
 void Chunk::BuildFaces() {
-  static const FaceNormals kNormals;
-  static const TileTable kTiles;
+  static const FaceTables kFaces;
   const World& w = *world;
   const BlockArray& blocks = w.world;
   const bool leavesSeeThrough = blocks::IsSeeThrough(blocks::kLeaves, w.gMode);
@@ -311,6 +341,9 @@ void Chunk::BuildFaces() {
   Row rows[16][16];  // [y][x]
   size_t cubeFaces = 0, plants = 0;
   Vector3Int lo{16, 16, 16}, hi{-1, -1, -1};
+  // Per face kind (6: the plants' quads), which x, y and z hold one: the
+  // meshes' bounds come from these boxes rather than from every corner.
+  uint32_t kindX[7] = {}, kindY[7] = {}, kindZ[7] = {};
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       Row& r = rows[y][x];
@@ -325,10 +358,16 @@ void Chunk::BuildFaces() {
       r.faces[5] = uint16_t(cube & (self >> 2));
       r.plant = uint16_t(t.plant);
       uint32_t any = 0;
-      for (int f = 0; f < 6; ++f) {
-        any |= r.faces[f];
-        cubeFaces += size_t(PopCount(r.faces[f]));
+      for (int f = 0; f < 7; ++f) {
+        const uint32_t m = f < 6 ? r.faces[f] : r.plant;
+        const uint32_t has = m != 0;
+        kindX[f] |= has << x, kindY[f] |= has << y, kindZ[f] |= m;
+        if (f < 6) any |= m;
       }
+      // Sixteen bits a mask: two masks to a count.
+      cubeFaces += size_t(PopCount(uint32_t(r.faces[0]) | uint32_t(r.faces[1]) << 16) +
+                          PopCount(uint32_t(r.faces[2]) | uint32_t(r.faces[3]) << 16) +
+                          PopCount(uint32_t(r.faces[4]) | uint32_t(r.faces[5]) << 16));
       plants += size_t(PopCount(t.plant));
       if (any) {
         lo = {std::min(lo.x, x), std::min(lo.y, y), std::min(lo.z, LowestBit(any))};
@@ -360,62 +399,105 @@ void Chunk::BuildFaces() {
   collNormals_.resize(cubeFaces * 4);
   coll_tris.resize(cubeFaces * 6);
 
-  Color lit[7], dark[7];
+  // By face kind, lit and shaded.
+  Color colour[7][2];
   const Color faceColour[7] = {downFaceColor, upFaceColor,    leftFaceColor, rightFaceColor,
                                backFaceColor, frontFaceColor, upFaceColor};
   for (int k = 0; k < 7; ++k) {
-    lit[k] = faceColour[k];
-    lit[k].a = 1.0f;
-    dark[k] = faceColour[k];
-    dark[k].r -= shadeColor.r;
-    dark[k].g -= shadeColor.g;
-    dark[k].b -= shadeColor.b;
-    dark[k].a = 1.0f;
+    Color& lit = colour[k][0];
+    Color& dark = colour[k][1];
+    lit = faceColour[k];
+    lit.a = 1.0f;
+    dark = faceColour[k];
+    dark.r -= shadeColor.r;
+    dark.g -= shadeColor.g;
+    dark.b -= shadeColor.b;
+    dark.a = 1.0f;
   }
 
+  // Each face goes straight from registers into the lists, the collision
+  // copy too: a vertex built whole and copied, or read back from where it was
+  // just stored, would stall on the store.
+#if defined(__SSE2__)
+  float* pv = &verts.data()->x;
+  float* pu = &uv.data()->x;
+  float* pc = &colors.data()->r;
+  float* pn = &normals_.data()->x;
+  float* cv = &coll_verts.data()->x;
+  float* cn = &collNormals_.data()->x;
+#else
   Vector3* pv = verts.data();
   Vector2* pu = uv.data();
   Color* pc = colors.data();
   Vector3* pn = normals_.data();
-  int* pt = tris.data();
   Vector3* cv = coll_verts.data();
   Vector3* cn = collNormals_.data();
+#endif
+  int* pt = tris.data();
   int* ct = coll_tris.data();
   int nv = 0, ncv = 0;
-  int mn[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, mx[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
-  int cmn[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, cmx[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
 
-  auto emit = [&](int k, int x, int y, int z, const TileCorners& tc, const Color& colour, bool collide) {
-    const FaceShape& f = kShapes[k];
+#if defined(__SSE2__)
+  // The cell's x, y, z repeated to line up with a face's three runs of four.
+  __m128 c0 = _mm_setzero_ps(), c1 = c0, c2 = c0;
+  auto at = [&](float fx, float fy, float fz) {
+    c0 = _mm_setr_ps(fx, fy, fz, fx);
+    c1 = _mm_setr_ps(fy, fz, fx, fy);
+    c2 = _mm_setr_ps(fz, fx, fy, fz);
+  };
+  const __m128i quadOrder = _mm_setr_epi32(0, 1, 2, 3);
+  auto emit = [&](int k, const float* tileUv, const Color& shade, bool collide) {
+    const float* corner = kFaces.corner[k];
+    const float* normal = kFaces.normal[k];
+    const __m128 p0 = _mm_add_ps(c0, _mm_load_ps(corner));
+    const __m128 p1 = _mm_add_ps(c1, _mm_load_ps(corner + 4));
+    const __m128 p2 = _mm_add_ps(c2, _mm_load_ps(corner + 8));
+    const __m128 n0 = _mm_load_ps(normal), n1 = _mm_load_ps(normal + 4), n2 = _mm_load_ps(normal + 8);
+    _mm_storeu_ps(pv, p0), _mm_storeu_ps(pv + 4, p1), _mm_storeu_ps(pv + 8, p2);
+    _mm_storeu_ps(pn, n0), _mm_storeu_ps(pn + 4, n1), _mm_storeu_ps(pn + 8, n2);
+    _mm_storeu_ps(pu, _mm_load_ps(tileUv)), _mm_storeu_ps(pu + 4, _mm_load_ps(tileUv + 4));
+    const __m128 c = _mm_loadu_ps(&shade.r);
+    _mm_storeu_ps(pc, c), _mm_storeu_ps(pc + 4, c), _mm_storeu_ps(pc + 8, c), _mm_storeu_ps(pc + 12, c);
+    // Indices n, n + 1, n + 2, n + 3, then n + 2, n + 1.
+    const __m128i q = _mm_add_epi32(_mm_set1_epi32(nv), quadOrder);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pt), q);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pt + 4), _mm_shuffle_epi32(q, _MM_SHUFFLE(3, 3, 1, 2)));
+    pv += 12, pn += 12, pu += 8, pc += 16, pt += 6, nv += 4;
+    if (collide) {
+      _mm_storeu_ps(cv, p0), _mm_storeu_ps(cv + 4, p1), _mm_storeu_ps(cv + 8, p2);
+      _mm_storeu_ps(cn, n0), _mm_storeu_ps(cn + 4, n1), _mm_storeu_ps(cn + 8, n2);
+      const __m128i cq = _mm_add_epi32(_mm_set1_epi32(ncv), quadOrder);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(ct), cq);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(ct + 4), _mm_shuffle_epi32(cq, _MM_SHUFFLE(3, 3, 1, 2)));
+      cv += 12, cn += 12, ct += 6, ncv += 4;
+    }
+  };
+#else
+  float cx = 0, cy = 0, cz = 0;
+  auto at = [&](float fx, float fy, float fz) { cx = fx, cy = fy, cz = fz; };
+  auto emit = [&](int k, const float* tileUv, const Color& shade, bool collide) {
+    const float* corner = kFaces.corner[k];
+    const float* normal = kFaces.normal[k];
     for (int i = 0; i < 4; ++i) {
-      const Vector3 p(float(x + f.corner[i][0]), float(y + f.corner[i][1]), float(z + f.corner[i][2]));
-      pv[i] = p;
-      pu[i] = Vector2(tc.u[f.tile][f.uHigh[i]], tc.v[f.tile][f.vHigh[i]]);
-      pc[i] = colour;
-      pn[i] = kNormals.n[k][i];
+      pv[i].x = cx + corner[3 * i], pv[i].y = cy + corner[3 * i + 1], pv[i].z = cz + corner[3 * i + 2];
+      pn[i].x = normal[3 * i], pn[i].y = normal[3 * i + 1], pn[i].z = normal[3 * i + 2];
+      pu[i].x = tileUv[2 * i], pu[i].y = tileUv[2 * i + 1];
+      pc[i] = shade;
     }
     const int q[6] = {nv, nv + 1, nv + 2, nv + 3, nv + 2, nv + 1};
     for (int i = 0; i < 6; ++i) pt[i] = q[i];
-    const int cell[3] = {x, y, z};
-    for (int a = 0; a < 3; ++a) {
-      mn[a] = std::min(mn[a], cell[a] + f.lo[a]);
-      mx[a] = std::max(mx[a], cell[a] + f.hi[a]);
-    }
-    pv += 4, pu += 4, pc += 4, pn += 4, pt += 6, nv += 4;
+    pv += 4, pn += 4, pu += 4, pc += 4, pt += 6, nv += 4;
     if (collide) {
       for (int i = 0; i < 4; ++i) {
-        cv[i] = pv[i - 4];
-        cn[i] = kNormals.n[k][i];
+        cv[i].x = cx + corner[3 * i], cv[i].y = cy + corner[3 * i + 1], cv[i].z = cz + corner[3 * i + 2];
+        cn[i].x = normal[3 * i], cn[i].y = normal[3 * i + 1], cn[i].z = normal[3 * i + 2];
       }
       const int cq[6] = {ncv, ncv + 1, ncv + 2, ncv + 3, ncv + 2, ncv + 1};
       for (int i = 0; i < 6; ++i) ct[i] = cq[i];
-      for (int a = 0; a < 3; ++a) {
-        cmn[a] = std::min(cmn[a], cell[a] + f.lo[a]);
-        cmx[a] = std::max(cmx[a], cell[a] + f.hi[a]);
-      }
       cv += 4, cn += 4, ct += 6, ncv += 4;
     }
   };
+#endif
 
   for (int y = 0; y < 16; ++y) {
     const int wy = b.y + y;
@@ -426,30 +508,27 @@ void Chunk::BuildFaces() {
       while (cells) {
         const int z = LowestBit(cells);
         cells &= cells - 1;
-        const uint8_t id = ids[z];
-        const TileCorners& tc = kTiles.id[id];
-        const uint32_t bit = 1u << z;
-        if (r.plant & bit) {
-          const Color& a = shaded(x, wy, z) ? dark[6] : lit[6];
-          const Color& c = shaded(x + 1, wy, z) ? dark[6] : lit[6];
-          emit(6, x, y, z, tc, a, false);
-          emit(7, x, y, z, tc, a, false);
-          emit(8, x, y, z, tc, c, false);
-          emit(9, x, y, z, tc, c, false);
+        const float* tileUv = kFaces.uv[ids[z]][0];
+        at(float(x), float(y), float(z));
+        if (r.plant >> z & 1) {
+          const Color& a = colour[6][shaded(x, wy, z)];
+          const Color& c = colour[6][shaded(x + 1, wy, z)];
+          emit(6, tileUv + 48, a, false);
+          emit(7, tileUv + 56, a, false);
+          emit(8, tileUv + 64, c, false);
+          emit(9, tileUv + 72, c, false);
           continue;
         }
-        uint8_t mask = 0;
-        if (r.faces[0] & bit) emit(0, x, y, z, tc, lit[0], true), mask |= kColliderBit[0];
-        if (r.faces[1] & bit)
-          emit(1, x, y, z, tc, shaded(x, wy + 1, z) ? dark[1] : lit[1], true), mask |= kColliderBit[1];
-        if (r.faces[2] & bit)
-          emit(2, x, y, z, tc, shaded(x - 1, wy, z) ? dark[2] : lit[2], true), mask |= kColliderBit[2];
-        if (r.faces[3] & bit)
-          emit(3, x, y, z, tc, shaded(x + 1, wy, z) ? dark[3] : lit[3], true), mask |= kColliderBit[3];
-        if (r.faces[4] & bit)
-          emit(4, x, y, z, tc, shaded(x, wy, z - 1) ? dark[4] : lit[4], true), mask |= kColliderBit[4];
-        if (r.faces[5] & bit)
-          emit(5, x, y, z, tc, shaded(x, wy, z + 1) ? dark[5] : lit[5], true), mask |= kColliderBit[5];
+        // The cell's faces in drawing order, one bit each: a loop over the
+        // set bits branches once a face rather than once a kind.
+        uint32_t kinds = 0;
+        for (int k = 0; k < 6; ++k) kinds |= (uint32_t(r.faces[k]) >> z & 1u) << k;
+        const uint8_t mask = kColliderMasks.v[kinds];
+        while (kinds) {
+          const int k = LowestBit(kinds);
+          kinds &= kinds - 1;
+          emit(k, tileUv + 8 * k, colour[k][shaded(x + kShadeDx[k], wy + kShadeDy[k], z + kShadeDz[k])], true);
+        }
         cellFaces_[(size_t(z - lo.z) * size_t(cellDims_.y) + size_t(y - lo.y)) * size_t(cellDims_.x) +
                    size_t(x - lo.x)] = mask;
         ++solidCells_;
@@ -457,12 +536,27 @@ void Chunk::BuildFaces() {
     }
   }
 
+  // A face of kind k in cell c spans c + its shape's lo to c + its hi.
+  auto grow = [](int k, uint32_t xs, uint32_t ys, uint32_t zs, int* mn, int* mx) {
+    const FaceShape& f = kShapes[k];
+    const int low[3] = {LowestBit(xs), LowestBit(ys), LowestBit(zs)};
+    const int high[3] = {31 - __builtin_clz(xs), 31 - __builtin_clz(ys), 31 - __builtin_clz(zs)};
+    for (int a = 0; a < 3; ++a) {
+      mn[a] = std::min(mn[a], low[a] + f.lo[a]);
+      mx[a] = std::max(mx[a], high[a] + f.hi[a]);
+    }
+  };
+  int mn[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, mx[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+  for (int k = 0; k < 6; ++k)
+    if (kindZ[k]) grow(k, kindX[k], kindY[k], kindZ[k], mn, mx);
   auto toBounds = [](const int* a, const int* c) {
     return Bounds::FromMinMax(Vector3(float(a[0]), float(a[1]), float(a[2])),
                               Vector3(float(c[0]), float(c[1]), float(c[2])));
   };
+  collBounds_ = cubeFaces ? toBounds(mn, mx) : Bounds();
+  // The plants' four quads all span the same box.
+  if (kindZ[6]) grow(6, kindX[6], kindY[6], kindZ[6], mn, mx);
   bounds_ = renderFaces ? toBounds(mn, mx) : Bounds();
-  collBounds_ = cubeFaces ? toBounds(cmn, cmx) : Bounds();
   fastBuilt_ = true;
 }
 
