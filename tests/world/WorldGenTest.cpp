@@ -60,6 +60,46 @@ void ExpectHeightsFollowBytes(const BlockArray& w, const char* after) {
 
 // The fast passes against the plain cell-by-cell ones, on one thread and on
 // the pool, on the vector noise path and the scalar one.
+// Heights after a bulk write, on shapes that take every way through the
+// height scan, which goes down from the top in blocks of 64 columns: whole
+// and partial blocks, partial vectors, a single row, tall worlds; columns
+// empty, full, with one block at the floor or the ceiling, or with air
+// between blocks.
+TEST(WorldGen, HeightsFollowTheBytesOnEveryShape) {
+  struct Shape {
+    int x, y, z;
+  } shapes[] = {{3, 64, 256}, {2, 255, 70}, {2, 256, 33}, {1, 1, 5}, {2, 300, 16}};
+  for (const Shape& sh : shapes) {
+    BlockArray w(sh.x, sh.y, sh.z);
+    uint32_t h = 12345;
+    for (int x = 0; x < sh.x; ++x)
+      for (int z = 0; z < sh.z; ++z) {
+        h = h * 1664525u + 1013904223u;
+        uint8_t* column = w.data() + w.Index(x, 0, z);
+        const size_t stride = size_t(sh.z);
+        switch ((h >> 24) % 5) {
+          case 0:  // empty
+            break;
+          case 1:  // full
+            for (int y = 0; y < sh.y; ++y) column[size_t(y) * stride] = 3;
+            break;
+          case 2:  // one block at the floor
+            column[0] = 1;
+            break;
+          case 3:  // one block at the ceiling, air below
+            column[size_t(sh.y - 1) * stride] = 7;
+            break;
+          default:  // ground up to a random height and one block floating above
+            for (int y = 0; y < int((h >> 8) % unsigned(sh.y)); ++y) column[size_t(y) * stride] = 2;
+            column[size_t((h >> 4) % unsigned(sh.y)) * stride] = 5;
+        }
+      }
+    w.RecomputeHeights();
+    SCOPED_TRACE(testing::Message() << sh.x << " x " << sh.y << " x " << sh.z);
+    ExpectHeightsFollowBytes(w, "a bulk write");
+  }
+}
+
 TEST(WorldGen, PassesMatchThePlainCellByCellGenerator) {
   for (int s : {0, 31337, 99999}) {
     BlockArray ref(40, 72, 40);
