@@ -55,6 +55,12 @@ class BlockArray {
   // are recomputed. Returns false, keeping the old contents, on a size mismatch.
   bool Assign(int dimX, int dimY, int dimZ, std::vector<uint8_t> bytes);
   void Reset() { *this = BlockArray(); }
+  // Lends the byte block out and takes it back, so that a load can read the
+  // file's blocks into storage that is already there instead of fresh pages.
+  // Nothing may read the array in between. A block given back changed (or of
+  // another size) has its heights recomputed (or the array is emptied).
+  std::vector<uint8_t> LendBytes() { return std::move(bytes_); }
+  void ReturnBytes(std::vector<uint8_t> bytes, bool changed);
 
  private:
   int dimX_ = 0, dimY_ = 0, dimZ_ = 0;

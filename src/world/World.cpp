@@ -467,7 +467,13 @@ void World::LoadWorld() {
   save::ReadExpectations expect;
   expect.mapDims = std::array<int32_t, 3>{worldBlockWidth(), worldBlockHeight(), worldBlockWidth()};
   expect.playableFields = true;
-  save::LoadResult loaded = save::LoadWorldFile(path, expect);
+  // The file's blocks go straight into the current array's storage: memory
+  // that is already there, so the load neither clears fresh pages nor copies
+  // the blocks a second time. A failed load hands it back.
+  std::vector<uint8_t> storage = world.LendBytes();
+  save::LoadResult loaded = save::LoadWorldFile(path, expect, storage);
+  if (loaded.status != save::LoadStatus::Loaded || !loaded.data)
+    world.ReturnBytes(std::move(storage), loaded.status == save::LoadStatus::Failed);
   if (loaded.status == save::LoadStatus::Missing) return;
   if (loaded.status != save::LoadStatus::Loaded || !loaded.data) {
     GameLog().Info("Failed to deserialize. Reason: " + loaded.error);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "support/TestSupport.h"
 #include "world/save/WorldSaveFile.h"
@@ -76,6 +77,65 @@ TEST(SaveFile, SavesAndLoadsThroughTheDisk) {
   four.curHotbarSlot = fields.curHotbarSlot;
   EXPECT_EQ(*bh::save::LoadWorldFile(file).data, four);
   EXPECT_EQ(Listing(dir.path()), std::vector<fs::path>{"general.data"});
+}
+
+// With a buffer for the blocks, a file laid out as the game saves it has its
+// blocks read straight into that buffer, which the record then owns; any
+// other file is read whole, with the same outcome and message as without a
+// buffer, and leaves the buffer as it was.
+TEST(SaveFile, LoadsTheBlocksStraightIntoAGivenBuffer) {
+  bh::test::TempDir dir;
+  const fs::path file = dir.path() / "general.data";
+  bh::save::ReadExpectations expect;
+  expect.mapDims = {16, 16, 16};
+  expect.playableFields = true;
+  Bytes own, otherLibrary;
+  ASSERT_TRUE(bh::save::Serialize(Sample(5), own));
+  ASSERT_TRUE(bh::save::Serialize(Sample(5), otherLibrary, "Another, Version=1.2.3.4"));
+  Bytes cut = own;
+  cut.resize(cut.size() - 40);
+  bh::save::ReadExpectations wider = expect;
+  wider.mapDims = {16, 32, 16};
+
+  struct Case {
+    const char* what;
+    std::optional<Bytes> file;
+    size_t bufferSize;
+    const bh::save::ReadExpectations& expect;
+    bool straight;  // the blocks land in the given buffer
+  } cases[] = {
+      {"the game's own save", own, 16 * 16 * 16, expect, true},
+      {"the game's own save, an empty buffer", own, 0, expect, true},
+      {"another writer's longer head", otherLibrary, 16 * 16 * 16, expect, false},
+      {"other dimensions than expected", own, 16 * 16 * 16, wider, false},
+      {"a file cut short in its tail", cut, 16 * 16 * 16, expect, false},
+      {"no file", std::nullopt, 16 * 16 * 16, expect, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (c.file) Put(file, *c.file);
+    const bh::save::LoadResult whole = bh::save::LoadWorldFile(file, c.expect);
+    Bytes buffer(c.bufferSize, 0xAB);
+    const uint8_t* storage = buffer.data();
+    const bh::save::LoadResult r = bh::save::LoadWorldFile(file, c.expect, buffer);
+    EXPECT_EQ(r.status, whole.status);
+    EXPECT_EQ(r.error, whole.error);
+    ASSERT_EQ(r.data.has_value(), whole.data.has_value());
+    if (r.data) {
+      EXPECT_EQ(*r.data, *whole.data);
+    }
+    if (c.straight) {
+      ASSERT_TRUE(r.data && r.data->map);
+      EXPECT_TRUE(buffer.empty());
+      if (c.bufferSize) {
+        EXPECT_EQ(r.data->map->blocks.data(), storage);
+      }
+    } else {
+      EXPECT_EQ(buffer, Bytes(c.bufferSize, 0xAB));
+    }
+  }
 }
 
 TEST(SaveFile, UnreadableFilesFailWithAReason) {

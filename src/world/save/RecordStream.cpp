@@ -1,5 +1,6 @@
 #include "world/save/RecordStream.h"
 
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -138,7 +139,10 @@ constexpr int kMaxDepth = 64;
 
 class Parser {
  public:
-  explicit Parser(std::span<const uint8_t> bytes) : c_(bytes) {}
+  explicit Parser(std::span<const uint8_t> bytes, std::optional<ElidedRun> elided = std::nullopt)
+      : c_(bytes), elided_(elided) {}
+  // Whether the elided run was met where it belongs.
+  bool ElidedRunTaken() const { return elidedTaken_; }
 
   int32_t ParseStream() {
     uint8_t first = c_.U8("the stream header");
@@ -429,6 +433,13 @@ class Parser {
     obj.primitiveElements = true;
     obj.elementPrim = prim;
     obj.dataOff = c_.pos();
+    if (elided_ && !elidedTaken_ && c_.pos() == elided_->offset) {
+      if (PrimSize(prim) != 1 || total != elided_->length)
+        Throw("the left-out run at offset " + std::to_string(c_.pos()) + " is not this array's elements");
+      obj.dataLen = elided_->length;
+      elidedTaken_ = true;
+      return;
+    }
     if (size_t n = PrimSize(prim)) {
       if (total > c_.Remaining() / n)
         Throw("the array at offset " + std::to_string(at) + " claims " + std::to_string(total) + " " + PrimName(prim) +
@@ -490,6 +501,8 @@ class Parser {
  private:
   Cursor c_;
   int depth_ = 0;
+  std::optional<ElidedRun> elided_;
+  bool elidedTaken_ = false;
 
  public:
   std::unordered_map<int32_t, Object> TakeObjects() { return std::move(objects_); }
@@ -507,6 +520,18 @@ ParsedStream ParseRecordStream(std::span<const uint8_t> bytes) {
   Parser parser(bytes);
   ParsedStream out;
   out.rootId = parser.ParseStream();
+  parser.CheckReferences();
+  out.objects = parser.TakeObjects();
+  return out;
+}
+
+ParsedStream ParseRecordStream(std::span<const uint8_t> bytes, ElidedRun elided) {
+  Parser parser(bytes, elided);
+  ParsedStream out;
+  out.rootId = parser.ParseStream();
+  // Anything read across the run's place would have read the wrong bytes.
+  if (!parser.ElidedRunTaken())
+    Throw("no array's elements sit at offset " + std::to_string(elided.offset) + ", where the run was left out");
   parser.CheckReferences();
   out.objects = parser.TakeObjects();
   return out;

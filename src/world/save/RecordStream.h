@@ -167,4 +167,15 @@ struct ParsedStream {
 // it. Throws Fail. The bytes must outlive the result.
 ParsedStream ParseRecordStream(std::span<const uint8_t> bytes);
 
+// A run of the stream that the parsed buffer leaves out: in the stream,
+// `length` bytes sit at `offset`, and the buffer goes on at `offset` with
+// what follows them. The parse succeeds only if the run is exactly the
+// elements of one byte array (that array's dataOff is then `offset`, its
+// dataLen `length`); the buffer is otherwise read as the stream itself.
+struct ElidedRun {
+  size_t offset = 0;
+  size_t length = 0;
+};
+ParsedStream ParseRecordStream(std::span<const uint8_t> bytes, ElidedRun elided);
+
 }  // namespace bh::save::stream

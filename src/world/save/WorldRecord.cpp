@@ -345,4 +345,26 @@ ReadResult DeserializeTaking(std::vector<uint8_t>&& bytes, const ReadExpectation
   });
 }
 
+ReadResult DeserializeWithoutBlocks(std::span<const uint8_t> stream, size_t blocksOffset, size_t blocksLength,
+                                    const ReadExpectations& expect) {
+  return ReadGuarded([&](ReadResult& result) {
+    ParsedStream parsed = ParseRecordStream(stream, stream::ElidedRun{blocksOffset, blocksLength});
+    RecordBuilder builder(parsed, stream, true);
+    result.data = builder.Build(parsed.rootId, expect);
+    if (!result.data->map || builder.blocksAt() != std::pair<size_t, size_t>{blocksOffset, blocksLength})
+      Throw("the bytes left out are not the block array's");
+  });
+}
+
+size_t OwnBlocksOffset() {
+  static const size_t offset = [] {
+    WorldData record;
+    const WorldMapView map{0, 0, 0, {}};
+    std::vector<uint8_t> head, tail;
+    SerializeAround(record, &map, kLibraryName, head, tail);
+    return head.size();
+  }();
+  return offset;
+}
+
 }  // namespace bh::save

@@ -81,5 +81,14 @@ ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& e
 // The same from a buffer the caller gives up: the record's block array takes
 // over the buffer itself, so a load copies the blocks no second time.
 ReadResult DeserializeTaking(std::vector<uint8_t>&& bytes, const ReadExpectations& expect = {});
+// The same from a stream whose block bytes were read elsewhere: `stream`
+// holds everything but the `blocksLength` bytes that sit at `blocksOffset`.
+// It succeeds only if those are exactly the block array's bytes; the map then
+// comes back with its dimensions and no blocks, for the caller to fill.
+ReadResult DeserializeWithoutBlocks(std::span<const uint8_t> stream, size_t blocksOffset, size_t blocksLength,
+                                    const ReadExpectations& expect = {});
+// Where this program's own save puts the block bytes of a world (everything
+// before them does not depend on the record's values).
+size_t OwnBlocksOffset();
 
 }  // namespace bh::save

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "platform/services/FileSafety.h"
@@ -124,6 +126,74 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
   result.status = LoadStatus::Loaded;
   result.data = std::move(r.data);
   return result;
+}
+
+namespace {
+
+// Reads n bytes at offset `at`; false on an error or a file that ended early.
+bool ReadAt(int fd, uint8_t* out, size_t n, uint64_t at) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, out + done, n - done, off_t(at + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += size_t(got);
+  }
+  return true;
+}
+
+// The straight read of LoadWorldFile with a block buffer. Empty when the
+// file is not laid out as expected (the caller then reads it whole).
+std::optional<LoadResult> LoadWithBlocksInPlace(const std::filesystem::path& path, const ReadExpectations& expect,
+                                                std::vector<uint8_t>& blocks) {
+  if (!expect.mapDims) return std::nullopt;
+  const auto& d = *expect.mapDims;
+  if (d[0] <= 0 || d[1] <= 0 || d[2] <= 0) return std::nullopt;
+  const uint64_t length = uint64_t(uint32_t(d[0])) * uint32_t(d[1]) * uint32_t(d[2]);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const uint64_t size = uint64_t(st.st_size), offset = OwnBlocksOffset();
+  // Everything but the blocks is a few hundred bytes; anything larger is
+  // some other layout, for the whole read to judge.
+  if (size < length + offset || size - length > (uint64_t{1} << 20)) return std::nullopt;
+  // The stream without its blocks is read and checked first, so that a file
+  // of another layout never touches the buffer.
+  std::vector<uint8_t> stream(size_t(size - length));
+  if (!ReadAt(fd, stream.data(), size_t(offset), 0) ||
+      !ReadAt(fd, stream.data() + offset, stream.size() - size_t(offset), offset + length))
+    return std::nullopt;
+  ReadResult r = DeserializeWithoutBlocks(stream, size_t(offset), size_t(length), expect);
+  if (!r) return std::nullopt;
+  try {
+    blocks.resize(size_t(length));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  if (!ReadAt(fd, blocks.data(), blocks.size(), offset)) {
+    // The whole read says what went wrong.
+    std::fill(blocks.begin(), blocks.end(), uint8_t{0});
+    return std::nullopt;
+  }
+  LoadResult result;
+  result.status = LoadStatus::Loaded;
+  result.data = std::move(r.data);
+  result.data->map->blocks = std::move(blocks);
+  blocks.clear();
+  return result;
+}
+
+}  // namespace
+
+LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectations& expect,
+                         std::vector<uint8_t>& blocks) {
+  if (std::optional<LoadResult> straight = LoadWithBlocksInPlace(path, expect, blocks)) return std::move(*straight);
+  return LoadWorldFile(path, expect);
 }
 
 WriteResult SaveWorldFileWithView(const std::filesystem::path& path, const WorldData& record,

@@ -43,6 +43,15 @@ WriteResult WriteFileAtomically(const std::filesystem::path& path, std::span<con
 
 // Reads and deserializes a save file. Missing file: status Missing.
 LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectations& expect = {});
+// The same, with a buffer to take the blocks: when the file is laid out as
+// this program saves it and its blocks have the expected dimensions, they
+// are read straight into `blocks` (resized to fit, so a buffer of the right
+// size is written and never cleared first) and the record's map takes that
+// buffer over. Otherwise the file is read whole as above and `blocks` is left
+// as it was, unless reading failed while its blocks were going in: then
+// `blocks` is all zero.
+LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectations& expect,
+                         std::vector<uint8_t>& blocks);
 
 // Serializes and writes a save file atomically.
 WriteResult SaveWorldFile(const std::filesystem::path& path, const WorldData& record);
