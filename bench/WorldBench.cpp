@@ -4,6 +4,8 @@
 // mode switch.
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -707,6 +709,46 @@ void BM_LoadWorld(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The game's load of a generated 256 x 64 x 256 world (file read, record
+// decoded, blocks moved into the world, column heights) against the floor
+// of any load: the file's bytes read into a buffer kept between reads.
+// Alternated load by load. The goal is load_over_reading_bytes.
+void BM_LoadWorldVsReadingBytes(benchmark::State& state) {
+  Sandbox box(16, 4, true);
+  box.engine->RunFor(3.0, 0.05f);
+  box.world->SaveWorld();
+  const std::string path = box.world->SaveFilePath();
+  std::vector<uint8_t> buffer(fs::file_size(path));
+  double load = 0, read = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    box.world->LoadWorld();
+    benchmark::DoNotOptimize(box.world->world.data());
+    const auto t1 = std::chrono::steady_clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    buffer.resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+    const auto t2 = std::chrono::steady_clock::now();
+    load += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    read += std::chrono::duration<double, std::milli>(t2 - t1).count();
+  }
+  const double n = double(state.iterations());
+  state.counters["ms_load"] = load / n;
+  state.counters["ms_reading_bytes"] = read / n;
+  state.counters["load_over_reading_bytes"] = load / std::max(read, 1e-12);
+  state.counters["MB"] = double(buffer.size()) / 1e6;
+}
+BENCHMARK(BM_LoadWorldVsReadingBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One streaming pass at view distance 6 over generated terrain, run frame by
 // frame to its end: world time per position considered, then per chunk
