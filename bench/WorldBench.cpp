@@ -18,6 +18,7 @@
 #include "platform/engine/Components.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Physics.h"
+#include "platform/services/WorkerPool.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
@@ -224,24 +225,26 @@ size_t GenerationSamples() {
 // 1, the ore and cave rows one call each through the row entry point (the
 // terrain's x and y change along a row). The floor is the faster of the
 // two. One thread; the pool's floor is this divided by the cores.
-void BM_GenerationNoiseFloor(benchmark::State& state) {
-  const int s = 777;
-  const bool rows = state.range(0) == 1;
-  BlockArray w(kW, kH, kW);
-  std::vector<uint8_t> dense;
-  gen::TerrainPass(w, s, 0, &dense);
-  std::vector<float> xs, ys, zs, out(size_t(kH) * kW), st(kW);
-  std::vector<size_t> starts;
-  xs.reserve(out.size()), ys.reserve(out.size()), zs.reserve(out.size());
-  auto add = [&](float x, float y, float z) { xs.push_back(x), ys.push_back(y), zs.push_back(z); };
-  size_t samples = 0;
-  for (auto _ : state) {
-    std::chrono::duration<double> noise{0};
-    samples = 0;
+// The noise floor's samples, built once: per slab x and pass, the
+// coordinates and where each row along z starts.
+struct FloorSamples {
+  struct Batch {
+    std::vector<float> xs, ys, zs;
+    std::vector<size_t> starts;
+  };
+  std::vector<Batch> batches;
+  size_t samples = 0, longest = 0;
+  FloorSamples() {
+    const int s = 777;
+    BlockArray w(kW, kH, kW);
+    std::vector<uint8_t> dense;
+    gen::TerrainPass(w, s, 0, &dense);
+    std::vector<float> st(kW);
     for (int x = 0; x < kW; ++x) {
       for (int z = 0; z < kW; ++z) st[size_t(z)] = gen::Stretch(s, x, z);
       for (int pass = 0; pass < 9; ++pass) {
-        xs.clear(), ys.clear(), zs.clear();
+        Batch& b = batches.emplace_back();
+        auto add = [&](float px, float py, float pz) { b.xs.push_back(px), b.ys.push_back(py), b.zs.push_back(pz); };
         if (pass == 0) {
           for (int y = 0; y < kH; ++y)
             for (int z = 0; z < kW; ++z) {
@@ -261,31 +264,93 @@ void BM_GenerationNoiseFloor(benchmark::State& state) {
           for (int y = 0; y < kH; ++y)
             for (int z = 0; z < kW; ++z) add(float(s + x) / 40.0f, float(s + y) / 40.0f, float(s + z) / 40.0f);
         }
-        // Where each row of the slab starts: x and y hold along it.
-        starts.clear();
-        for (size_t i = 0; i < xs.size(); ++i)
-          if (i == 0 || xs[i] != xs[i - 1] || ys[i] != ys[i - 1]) starts.push_back(i);
-        starts.push_back(xs.size());
-        const auto t0 = std::chrono::steady_clock::now();
-        if (rows && pass > 0) {
-          for (size_t r = 0; r + 1 < starts.size(); ++r) {
-            const size_t i = starts[r];
-            noise::Simplex3Row(xs[i], ys[i], zs.data() + i, out.data() + i, starts[r + 1] - i);
-          }
-        } else {
-          noise::Simplex3Batch(xs.data(), ys.data(), zs.data(), out.data(), xs.size());
-        }
-        benchmark::DoNotOptimize(out.data());
-        noise += std::chrono::steady_clock::now() - t0;
-        samples += xs.size();
+        // Where each row of the slab starts: x and y hold along it. The
+        // terrain's x and y change along a row, so it takes the batch.
+        if (pass > 0)
+          for (size_t i = 0; i < b.xs.size(); ++i)
+            if (i == 0 || b.xs[i] != b.xs[i - 1] || b.ys[i] != b.ys[i - 1]) b.starts.push_back(i);
+        b.starts.push_back(b.xs.size());
+        samples += b.xs.size();
+        longest = std::max(longest, b.xs.size());
       }
     }
-    state.SetIterationTime(noise.count());
   }
-  if (samples != GenerationSamples()) state.SkipWithError("the floor's samples are not the passes' samples");
-  state.counters["samples"] = double(samples);
+  // The noise calls alone, in seconds. rows: the ore and cave rows one call
+  // each through the row entry point, else one batch call per slab and pass.
+  double Time(bool rows, std::vector<float>& out) const {
+    out.resize(longest);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const Batch& b : batches) {
+      if (rows && b.starts.size() > 1) {
+        for (size_t r = 0; r + 1 < b.starts.size(); ++r) {
+          const size_t i = b.starts[r];
+          noise::Simplex3Row(b.xs[i], b.ys[i], b.zs.data() + i, out.data() + i, b.starts[r + 1] - i);
+        }
+      } else {
+        noise::Simplex3Batch(b.xs.data(), b.ys.data(), b.zs.data(), out.data(), b.xs.size());
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  static const FloorSamples& Get() {
+    static const FloorSamples f;
+    return f;
+  }
+};
+
+// The noise floor of the three passes: the very coordinates they sample, in
+// their order (terrain by rows of the stretched lattice, each ore rule over
+// its dense cells, caves), slab by slab through the fastest batch entry
+// point, with only the noise calls timed. Rows with short steps cross more
+// lattice cells than evenly stepped ones, so this is the rate the noise
+// reaches on these samples. range(0): 0, one batch call per slab and pass;
+// 1, the ore and cave rows one call each through the row entry point (the
+// terrain's x and y change along a row). The floor is the faster of the
+// two. One thread; the pool's floor is this divided by the cores.
+void BM_GenerationNoiseFloor(benchmark::State& state) {
+  const FloorSamples& f = FloorSamples::Get();
+  std::vector<float> out;
+  for (auto _ : state) state.SetIterationTime(f.Time(state.range(0) == 1, out));
+  if (f.samples != GenerationSamples()) state.SkipWithError("the floor's samples are not the passes' samples");
+  state.counters["samples"] = double(f.samples);
 }
 BENCHMARK(BM_GenerationNoiseFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The three passes on one thread against their noise floor (the faster
+// entry point, rows), and on the pool against one thread's time divided by
+// the pool's threads; the three alternated in each iteration. The goals are
+// one_thread_over_noise_floor and pool_over_one_thread_per_thread.
+void BM_GenerationVsNoiseFloor(benchmark::State& state) {
+  const FloorSamples& f = FloorSamples::Get();
+  std::vector<float> out;
+  std::vector<uint8_t> dense;
+  const int threads = WorkerPool::Shared().size();
+  double one = 0, floor = 0, pool = 0;
+  auto passes = [&](int t) {
+    const auto t0 = std::chrono::steady_clock::now();
+    BlockArray w(kW, kH, kW);
+    gen::TerrainPass(w, 777, t, &dense);
+    gen::OrePass(w, 777, t, &dense);
+    gen::CavePass(w, 777, t);
+    benchmark::DoNotOptimize(w.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    one += passes(1);
+    floor += f.Time(true, out);
+    pool += passes(0);
+  }
+  const double n = double(state.iterations());
+  state.counters["ms_one_thread"] = 1e3 * one / n;
+  state.counters["ms_noise_floor"] = 1e3 * floor / n;
+  state.counters["ms_pool"] = 1e3 * pool / n;
+  state.counters["pool_threads"] = threads;
+  state.counters["one_thread_over_noise_floor"] = one / floor;
+  state.counters["pool_over_one_thread_per_thread"] = pool / (one / threads);
+  state.SetLabel(noise::Simplex3PathName(noise::Simplex3ChosenPath()));
+}
+BENCHMARK(BM_GenerationVsNoiseFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same count of samples on rows evenly stepped by 1/45 in 4096-sample
 // calls: the floor as first measured, kept to compare with earlier figures.
