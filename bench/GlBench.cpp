@@ -1,6 +1,7 @@
 // Renderer costs, on the world's own chunk meshes: a frame of the sandbox in
-// each graphics mode and with each effect alone (against Fancy drawn in the
-// same run), submitting 600 chunks, uploading one rebuilt chunk mesh. Needs a
+// each graphics mode (against the Fancy frame drawn in the same run) and with
+// each effect alone (against its mode with the effects off), submitting 600
+// chunks, uploading one rebuilt chunk mesh. Needs a
 // GL context (offscreen where there is no display).
 #include <benchmark/benchmark.h>
 
@@ -119,10 +120,19 @@ double Median(std::vector<double> v) {
 
 enum Config { kFast, kFancy, kInsane, kBloom, kMotionBlur, kOcclusion, kFog, kShadows };
 
-// One frame of the configuration and one of plain Fancy per iteration, on
-// the same meshes and the same point of the camera path; frame time is the
-// whole frame the driver draws (glFinish inside). Counters: ms and fancy_ms
-// are medians over the iterations, x_fancy their ratio.
+// The frame time is the whole frame the driver draws (glFinish inside), on
+// the same meshes at the same point of the camera path.
+//
+// A mode (Fast, Fancy, Insane) is compared with the Fancy frame: the
+// world's own mode switch, each with the effects its mode turns on, drawn
+// in alternating blocks of frames (a switch remakes the chunks, so the two
+// cannot alternate frame by frame). Counters: ms and fancy_ms, medians of
+// the blocks' medians, and mode_over_fancy, their ratio (Fancy's own run
+// shows the measurement's spread).
+//
+// An effect is timed alone in Insane (the mode whose chunks take fog and
+// shadows) against Insane with every effect off, frame by frame. Counters:
+// ms and effects_off_ms, medians, and effect_over_effects_off.
 void SandboxFrame(benchmark::State& state) {
   if (!Window()) {
     state.SkipWithError("no GL context");
@@ -134,60 +144,72 @@ void SandboxFrame(benchmark::State& state) {
     state.SkipWithError("the sandbox did not start");
     return;
   }
-  // The effects are timed on Insane's chunks (the material that takes fog and
-  // shadows), each alone; Fancy's picture is those chunks with all of it off.
-  s.Mode(config == kFast ? GraphicsMode::Fast : config == kFancy ? GraphicsMode::Fancy : GraphicsMode::Insane);
   gl::GlRenderer renderer(s.engine.log);
-  auto apply = [&](bool reference) {
-    if (reference) return s.Effects(false, false, false, false, false);
-    switch (config) {
-      case kFast:
-      case kFancy:
-        return s.Effects(false, false, false, false, false);
-      case kInsane:
-        return s.Effects(true, true, true, true, true);
-      case kBloom:
-        return s.Effects(true, false, false, false, false);
-      case kMotionBlur:
-        return s.Effects(false, true, false, false, false);
-      case kOcclusion:
-        return s.Effects(false, false, true, false, false);
-      case kFog:
-        return s.Effects(false, false, false, true, false);
-      case kShadows:
-        return s.Effects(false, false, false, false, true);
-    }
-  };
-  auto draw = [&](int frame, bool reference) {
-    apply(reference);
-    s.PathAt(frame);
+  int frame = 0;
+  auto draw = [&] {
+    s.PathAt(frame++);
     auto t0 = std::chrono::steady_clock::now();
     renderer.Render(s.engine);
     glFinish();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   };
-  for (int i = 0; i < 3; ++i) draw(i, false), draw(i, true);  // uploads and targets made
-  std::vector<double> mine, fancy;
-  int frame = 0;
-  for (auto _ : state) {
-    double a = draw(frame, false);
-    double b = draw(frame, true);
-    ++frame;
-    mine.push_back(a);
-    fancy.push_back(b);
-    state.SetIterationTime(a / 1000.0);
+  std::vector<double> mine, reference;
+  if (config <= kInsane) {
+    const GraphicsMode mode = config == kFast    ? GraphicsMode::Fast
+                              : config == kFancy ? GraphicsMode::Fancy
+                                                 : GraphicsMode::Insane;
+    // Blocks of frames, each after a few frames that upload and make targets.
+    auto block = [&](GraphicsMode m) {
+      s.Mode(m);
+      for (int i = 0; i < 3; ++i) draw();
+      std::vector<double> t;
+      for (int i = 0; i < 12; ++i) t.push_back(draw());
+      return Median(t);
+    };
+    for (auto _ : state) {
+      const double a = block(mode);
+      const double b = block(GraphicsMode::Fancy);
+      mine.push_back(a);
+      reference.push_back(b);
+      state.SetIterationTime(a / 1000.0);
+    }
+    state.counters["ms"] = Median(mine);
+    state.counters["fancy_ms"] = Median(reference);
+    state.counters["mode_over_fancy"] = Median(mine) / std::max(Median(reference), 1e-9);
+  } else {
+    s.Mode(GraphicsMode::Insane);
+    auto apply = [&](bool alone) {
+      s.Effects(alone && config == kBloom, alone && config == kMotionBlur, alone && config == kOcclusion,
+                alone && config == kFog, alone && config == kShadows);
+    };
+    for (int i = 0; i < 3; ++i) apply(true), draw(), apply(false), draw();
+    for (auto _ : state) {
+      apply(true);
+      const double a = draw();
+      apply(false);
+      const double b = draw();
+      mine.push_back(a);
+      reference.push_back(b);
+      state.SetIterationTime(a / 1000.0);
+    }
+    state.counters["ms"] = Median(mine);
+    state.counters["effects_off_ms"] = Median(reference);
+    state.counters["effect_over_effects_off"] = Median(mine) / std::max(Median(reference), 1e-9);
   }
-  state.counters["ms"] = Median(mine);
-  state.counters["fancy_ms"] = Median(fancy);
-  state.counters["x_fancy"] = Median(mine) / std::max(Median(fancy), 1e-9);
   state.counters["drawn"] = renderer.stats().meshesDrawn;
   GetRenderSettings() = RenderSettings{};
 }
+// A mode's blocks take a mode switch each: seven alternations.
 BENCHMARK(SandboxFrame)
     ->ArgName("mode")
     ->Arg(kFast)
     ->Arg(kFancy)
     ->Arg(kInsane)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SandboxFrame)
+    ->ArgName("mode")
     ->Arg(kBloom)
     ->Arg(kMotionBlur)
     ->Arg(kOcclusion)
