@@ -9,27 +9,12 @@ namespace {
 TEST(GameOptionsTest, ParsesEveryOption) {
   GameOptions o;
   std::string err;
-  ASSERT_TRUE(ParseGameOptions({"--scene",
-                                "World",
-                                "--data-dir=/tmp/x",
-                                "--host",
-                                "sim",
-                                "--width",
-                                "800",
-                                "--height=600",
-                                "--fullscreen",
-                                "--headless",
-                                "--script",
-                                "s.txt",
-                                "--screenshot",
-                                "1.5:a.png",
-                                "--screenshot",
-                                "3:dir/b:c.png",
-                                "--quit-after",
-                                "4.5",
-                                "--seed",
-                                "-7"},
-                               o, err))
+  ASSERT_TRUE(
+      ParseGameOptions({"--scene",      "World",        "--data-dir=/tmp/x", "--host",        "sim",          "--width",
+                        "800",          "--height=600", "--fullscreen",      "--headless",    "--script",     "s.txt",
+                        "--screenshot", "1.5:a.png",    "--screenshot",      "3:dir/b:c.png", "--quit-after", "4.5",
+                        "--seed",       "-7",           "--frame-stats",     "frames.tsv"},
+                       o, err))
       << err;
   EXPECT_EQ(o.scene, "World");
   EXPECT_EQ(o.dataDir, "/tmp/x");
@@ -43,6 +28,7 @@ TEST(GameOptionsTest, ParsesEveryOption) {
   EXPECT_EQ(o.screenshots[1].path, "dir/b:c.png");
   EXPECT_DOUBLE_EQ(o.quitAfter, 4.5);
   EXPECT_EQ(o.seed, -7);
+  EXPECT_EQ(o.frameStats, "frames.tsv");
 }
 
 TEST(GameOptionsTest, DefaultsAndRefusals) {
@@ -68,6 +54,7 @@ TEST(GameOptionsTest, DefaultsAndRefusals) {
       {{"--screenshot", "2:"}, "--screenshot wants SECONDS:FILE.png, not '2:'"},
       {{"--quit-after", "nan"}, "--quit-after wants seconds, not 'nan'"},
       {{"--data-dir="}, "--data-dir needs a folder"},
+      {{"--frame-stats="}, "--frame-stats needs a file"},
       {{"--seed", "1.5"}, "--seed wants a whole number, not '1.5'"},
       {{"--seed", "4294967296"}, "--seed wants a whole number, not '4294967296'"},
   };

@@ -25,6 +25,8 @@ const char* Usage() {
          "  --script FILE          timed input events (keys, buttons, axes, pointer, touches)\n"
          "  --screenshot T:FILE    write a PNG of the frame at T seconds of game time (repeatable)\n"
          "  --quit-after SECONDS   quit after this much game time\n"
+         "  --frame-stats FILE     at the end, write every frame's time and their median, 99th percentile\n"
+         "                         and longest to FILE\n"
          "  --seed N               start the random generator at N, to repeat a run\n"
          "  --set KEY=VALUE        override a setting\n"
          "  --version              the version\n"
@@ -107,6 +109,12 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& o, std:
       if (!take(v)) return false;
       if (!ToNumber(v, o.quitAfter) || o.quitAfter < 0) {
         error = "--quit-after wants seconds, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--frame-stats") {
+      if (!take(o.frameStats)) return false;
+      if (o.frameStats.empty()) {
+        error = "--frame-stats needs a file";
         return false;
       }
     } else if (a == "--seed") {

@@ -24,6 +24,8 @@ struct GameOptions {
   std::string script;
   std::vector<ScreenshotRequest> screenshots;
   double quitAfter = -1;
+  // Where to write every frame's time and their summary when the game ends.
+  std::string frameStats;
   // Starts the shared generator here instead of at a fresh random point, so a
   // run (a fresh sandbox world included) can be repeated.
   std::optional<int32_t> seed;

@@ -13,6 +13,7 @@
 #include "Version.h"
 #include "app/Backends.h"
 #include "app/game/FollowSettings.h"
+#include "app/game/FrameStats.h"
 #include "app/game/GameOptions.h"
 #include "content/BuildList.h"
 #include "content/behaviours/NoticeOverlay.h"
@@ -215,6 +216,8 @@ int Play(int argc, char** argv, bool& quickExit) {
   }
   for (auto& s : opts.screenshots) loop.screenshots.push_back({s.time, s.path, false});
   loop.quitAfter = opts.quitAfter;
+  game::FrameStats frameStats;
+  if (!opts.frameStats.empty()) loop.frameDone = [&](double ms) { frameStats.Add(engine.time(), ms); };
   loop.fixedStep = opts.headless;
   loop.canAsk = !opts.headless;
   loop.takeScreenshot = [&](const std::string& path) {
@@ -236,6 +239,13 @@ int Play(int argc, char** argv, bool& quickExit) {
   contextWarmup.Release();  // no context made: given back here all the same
   frameWarmup.Release();    // just before the first frame, so the scene's build leaves it whole
   int code = gameLoop.Run(loop);
+  if (!opts.frameStats.empty()) {
+    std::string error;
+    if (!frameStats.Write(opts.frameStats, error)) {
+      engine.log.Error("frame stats: " + error);
+      code = 1;
+    }
+  }
   // Progress that could not be kept is no success, even when nothing else failed.
   if (!folderUsable) code = 1;
   engine.log.Info("Blockhaven: quit after " + std::to_string(engine.time()) + " s");

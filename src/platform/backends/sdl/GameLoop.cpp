@@ -75,8 +75,12 @@ int GameLoop::Run(LoopOptions& o) {
   auto last = Clock::now();
   bool pace = !o.fixedStep && !(window_ && window_->vsync());
   float dt = 1.0f / 60.0f;
-  while (Frame(dt, o)) {
+  for (;;) {
+    const auto started = Clock::now();
+    const bool more = Frame(dt, o);
     auto now = Clock::now();
+    if (o.frameDone) o.frameDone(std::chrono::duration<double, std::milli>(now - started).count());
+    if (!more) break;
     if (o.fixedStep) {
       dt = 1.0f / 60.0f;
     } else {

@@ -31,6 +31,9 @@ struct LoopOptions {
   // Reads back the frame just drawn and writes it; false on failure.
   std::function<bool(const std::string& path)> takeScreenshot;
   InputScript* script = nullptr;
+  // Called after every frame with its own time (input, the step with its
+  // drawing, the swap; not the wait that holds the rate) in milliseconds.
+  std::function<void(double frameMs)> frameDone;
   // A player is there to answer a notice that holds the quit (a failed
   // save); without one (headless) such a quit ends with status 1.
   bool canAsk = true;
