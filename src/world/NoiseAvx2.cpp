@@ -1,18 +1,7 @@
 // The AVX2 path: eight lanes, the same bits as the scalar path.
 #include "world/Noise.h"
+#include "world/NoiseIntrinsics.h"
 #include "world/NoiseVector.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-// g++ 12's AVX-512 intrinsics start their results from a self-initialised
-// "undefined" register and then warn about it once inlined here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#define BH_NOISE_X86 1
-#endif
 
 namespace bh::noise {
 
