@@ -419,12 +419,13 @@ void Chunk::BuildFaces() {
   // copy too: a vertex built whole and copied, or read back from where it was
   // just stored, would stall on the store.
 #if defined(__SSE2__)
-  float* pv = &verts.data()->x;
-  float* pu = &uv.data()->x;
-  float* pc = &colors.data()->r;
-  float* pn = &normals_.data()->x;
-  float* cv = &coll_verts.data()->x;
-  float* cn = &collNormals_.data()->x;
+  // Written only through the vector stores, which may alias anything.
+  float* pv = reinterpret_cast<float*>(verts.data());
+  float* pu = reinterpret_cast<float*>(uv.data());
+  float* pc = reinterpret_cast<float*>(colors.data());
+  float* pn = reinterpret_cast<float*>(normals_.data());
+  float* cv = reinterpret_cast<float*>(coll_verts.data());
+  float* cn = reinterpret_cast<float*>(collNormals_.data());
 #else
   Vector3* pv = verts.data();
   Vector2* pu = uv.data();
