@@ -188,6 +188,7 @@ __attribute__((target("avx2"))) void CornerStageAvx2(const VectorBlock& blk, siz
 // The stages of one vector width, for the shared driver below.
 struct Avx2Stages {
   static constexpr size_t kLanes = 8;
+  using Blocks = BlockCodeTable;
   template <class Coords>
   static void Cells(const Coords& at, size_t m, CubeCache& cache, BlockCodeTable& blocks, VectorBlock& blk) {
     CellStageAvx2(at, m, cache, blocks, blk);

@@ -18,6 +18,9 @@ namespace {
 #define BH_AVX512 __attribute__((target("avx512f,avx512dq,avx512bw")))
 #define BH_AVX512_INLINE __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) inline
 
+using WideBlockCodes = BlockCodesOf<4>;
+using WideBlockCodeTable = BlockCodeTableOf<4>;
+
 // As LookupBytes, for 64 bytes: sixteen in-lane shuffles and a tree of
 // masked blends on the index's bits 4 to 7.
 BH_AVX512_INLINE __m512i LookupBytes512(const ShuffleTable& table, __m512i idx) {
@@ -81,7 +84,8 @@ BH_AVX512_INLINE __m512 Corner512(__m512 x, __m512 y, __m512 z, __m512i code) {
 
 // Stage one, m a multiple of 16: the cell and its hashes.
 template <class Coords>
-BH_AVX512 void CellStageAvx512(const Coords& at, size_t m, CubeCache& cache, BlockCodeTable& blocks, VectorBlock& blk) {
+BH_AVX512 void CellStageAvx512(const Coords& at, size_t m, CubeCache& cache, WideBlockCodeTable& blocks,
+                               VectorBlock& blk) {
   const __m512 f3 = _mm512_set1_ps(F3);
   const __m512 g3 = _mm512_set1_ps(G3);
   const __m512i laneBase = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
@@ -121,16 +125,26 @@ BH_AVX512 void CellStageAvx512(const Coords& at, size_t m, CubeCache& cache, Blo
     const __m512i dj = _mm512_sub_epi32(j, _mm512_broadcastd_epi32(_mm512_castsi512_si128(j)));
     const __m512i dk = _mm512_sub_epi32(k, _mm512_broadcastd_epi32(_mm512_castsi512_si128(k)));
     __m512i codes;
-    if (_mm512_test_epi32_mask(_mm512_or_si512(_mm512_or_si512(di, dj), dk), _mm512_set1_epi32(~1)) == 0) {
-      const BlockCodes& bc = blocks.Get(_mm_cvtsi128_si32(_mm512_castsi512_si128(cell)));
+    // Every lane within one step of the first lane's cell in i and j and
+    // two in k (a lane behind the first fails the bit test).
+    const __m512i two = _mm512_set1_epi32(2);
+    if (_mm512_test_epi32_mask(_mm512_or_si512(di, dj), _mm512_set1_epi32(~1)) == 0 &&
+        _mm512_test_epi32_mask(dk, _mm512_set1_epi32(~3)) == 0 &&
+        _mm512_cmpeq_epi32_mask(dk, _mm512_set1_epi32(3)) == 0) {
+      const WideBlockCodes& bc = blocks.Get(_mm_cvtsi128_si32(_mm512_castsi512_si128(cell)));
       const __m512i rel = _mm512_add_epi32(_mm512_add_epi32(di, _mm512_add_epi32(dj, _mm512_slli_epi32(dj, 1))),
                                            _mm512_add_epi32(dk, _mm512_slli_epi32(dk, 3)));
       const __m512i idx = _mm512_add_epi8(_mm512_shuffle_epi8(rel, laneBase), Steps512(order, vo.blockSteps));
-      const __m512i lo = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(bc.v)));
-      const __m512i hi = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(bc.v + 16)));
-      // Indices up to 26: bit 4 picks the upper sixteen.
-      codes = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(idx, _mm512_set1_epi8(16)), _mm512_shuffle_epi8(lo, idx),
-                                     _mm512_shuffle_epi8(hi, idx));
+      auto row = [&](int r) __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) {
+        return _mm512_shuffle_epi8(
+            _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(bc.v + 16 * r))), idx);
+      };
+      // Indices up to 35: bit 4 picks the odd sixteen, bit 5 the third,
+      // which only a lane two cells on in k can reach. (Only the
+      // instructions every AVX-512 processor has: no 64-bit mask tests.)
+      codes = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(idx, _mm512_set1_epi8(16)), row(0), row(1));
+      if (_mm512_cmpeq_epi32_mask(dk, two) != 0)
+        codes = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(idx, _mm512_set1_epi8(32)), codes, row(2));
     } else if ((inFirst | _mm512_cmpeq_epi32_mask(cell, last)) == 0xFFFF) {
       const __m512i vertex = Steps512(order, vo.vertexSteps);
       const __m512i a = _mm512_shuffle_epi8(
@@ -189,8 +203,9 @@ BH_AVX512 void CornerStageAvx512(const VectorBlock& blk, size_t m, float* out) {
 
 struct Avx512Stages {
   static constexpr size_t kLanes = 16;
+  using Blocks = WideBlockCodeTable;
   template <class Coords>
-  static void Cells(const Coords& at, size_t m, CubeCache& cache, BlockCodeTable& blocks, VectorBlock& blk) {
+  static void Cells(const Coords& at, size_t m, CubeCache& cache, Blocks& blocks, VectorBlock& blk) {
     CellStageAvx512(at, m, cache, blocks, blk);
   }
   static void Corners(const VectorBlock& blk, size_t m, float* out) { CornerStageAvx512(blk, m, out); }

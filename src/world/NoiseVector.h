@@ -166,20 +166,28 @@ struct CubeCache {
   }
 };
 
-// The gradient codes of the 3 x 3 x 3 lattice vertices from cell (i, j, k) =
-// the bytes of id, vertex (a, b, c) steps along (i, j, k) in byte
-// a + 3b + 9c. Eight samples whose cells all lie in the 2 x 2 x 2 block of
-// cells from there find every corner's code among these 27 bytes. Along the
-// generation rows that is nearly every group of eight, even where a short
-// step crosses two or three cells in one group.
-struct alignas(32) BlockCodes {
-  uint8_t v[32];
+// The gradient codes of the 3 x 3 x kDepth lattice vertices from cell
+// (i, j, k) = the bytes of id, vertex (a, b, c) steps along (i, j, k) in
+// byte a + 3b + 9c. With kDepth 3, eight samples whose cells all lie in the
+// 2 x 2 x 2 block of cells from there find every corner's code among these
+// 27 bytes; along the generation rows that is nearly every group of eight,
+// even where a short step crosses two or three cells in one group. Sixteen
+// lanes at the ore pass's short steps reach a third cell along k, so their
+// blocks are 2 x 2 x 3 cells (kDepth 4, 36 bytes).
+template <unsigned kDepth>
+struct alignas(kDepth == 3 ? 32 : 64) BlockCodesOf {
+  uint8_t v[kDepth == 3 ? 32 : 64];
 };
+using BlockCodes = BlockCodesOf<3>;
 
-inline BlockCodes MakeBlockCodes(int id) {
+// Out of line, so that this rare miss is compiled for every x86-64: inlined
+// into the AVX-512 stage, the compiler vectorised it with instructions that
+// the emulated Skylake-X of ./dev avx512-check faults on.
+template <unsigned kDepth>
+__attribute__((noinline)) BlockCodesOf<kDepth> MakeBlockCodes(int id) {
   const unsigned ii = unsigned(id) & 255, jj = unsigned(id) >> 8 & 255, kk = unsigned(id) >> 16 & 255;
-  BlockCodes r{};
-  for (unsigned c = 0; c < 3; ++c)
+  BlockCodesOf<kDepth> r{};
+  for (unsigned c = 0; c < kDepth; ++c)
     for (unsigned b = 0; b < 3; ++b) {
       // perm repeats every 256 entries, so stepping the masked sums and
       // masking again reads what the textbook form reads.
@@ -194,22 +202,24 @@ inline BlockCodes MakeBlockCodes(int id) {
 // rules keep about a thousand in use at once, and a table much smaller than
 // this one throws them out before their reuse. A pure function of the cell,
 // so remembering it is exact.
-struct BlockCodeTable {
+template <unsigned kDepth>
+struct BlockCodeTableOf {
   static constexpr int kSlots = 8192;
   int id[kSlots];
-  BlockCodes codes[kSlots];
-  BlockCodeTable() {
+  BlockCodesOf<kDepth> codes[kSlots];
+  BlockCodeTableOf() {
     for (int& i : id) i = -1;
   }
-  const BlockCodes& Get(int cell) {
+  const BlockCodesOf<kDepth>& Get(int cell) {
     const unsigned slot = (unsigned(cell) * 2654435761u) >> 19;
     if (id[slot] != cell) {
       id[slot] = cell;
-      codes[slot] = MakeBlockCodes(cell);
+      codes[slot] = MakeBlockCodes<kDepth>(cell);
     }
     return codes[slot];
   }
 };
+using BlockCodeTable = BlockCodeTableOf<3>;
 
 // Where stage one reads its coordinates: three arrays, or a row along z
 // with x and y the same for every sample.
@@ -239,16 +249,17 @@ struct RowCoords {
     return {x, y, pad[2]};
   }
 };
-// One pair of tables per thread, whichever path and entry point samples.
+// Tables per thread, whichever entry point samples.
 inline CellCodeTable& ThreadCells() {
   static thread_local CellCodeTable cells;
   return cells;
 }
 
-inline BlockCodeTable& ThreadBlocks() {
+template <class Table>
+Table& ThreadBlocks() {
   // On the heap: a thread that never samples does not carry it.
-  static thread_local std::unique_ptr<BlockCodeTable> blocks;
-  if (!blocks) blocks = std::make_unique<BlockCodeTable>();
+  static thread_local std::unique_ptr<Table> blocks;
+  if (!blocks) blocks = std::make_unique<Table>();
   return *blocks;
 }
 
@@ -261,7 +272,7 @@ void RunVector(const Coords& at, float* out, size_t n) {
   constexpr size_t W = Stages::kLanes;
   VectorBlock blk;
   CubeCache cache(ThreadCells());
-  BlockCodeTable& blocks = ThreadBlocks();
+  typename Stages::Blocks& blocks = ThreadBlocks<typename Stages::Blocks>();
   size_t base = 0;
   while (base + W <= n) {
     const size_t m = std::min(kBlock, (n - base) & ~(W - 1));
