@@ -33,8 +33,8 @@ TEST(NoticeOverlay, ShowsEachNoticeInTurnAndReportsTheChoice) {
   engine.Step(0.02f);
   auto buttons = overlay.Buttons();
   ASSERT_EQ(buttons.size(), 2u);
-  EXPECT_EQ(Label(buttons[0]), "1  Retry");
-  EXPECT_EQ(Label(buttons[1]), "2  Quit without saving");
+  EXPECT_EQ(Label(buttons[0]), "Retry");
+  EXPECT_EQ(Label(buttons[1]), "Quit without saving");
   EXPECT_FALSE(engine.input.cursorLockState == CursorLockMode::Locked) << "the pointer is free to answer";
 
   // A scene change keeps the overlay and what it shows.
@@ -48,7 +48,7 @@ TEST(NoticeOverlay, ShowsEachNoticeInTurnAndReportsTheChoice) {
   engine.Step(0.02f);
   buttons = overlay.Buttons();
   ASSERT_EQ(buttons.size(), 1u);
-  EXPECT_EQ(Label(buttons[0]), "1  OK");
+  EXPECT_EQ(Label(buttons[0]), "OK");
   buttons[0]->Click();
   engine.Step(0.02f);
   EXPECT_EQ(answers, (std::vector<int>{1, 10}));
@@ -57,7 +57,7 @@ TEST(NoticeOverlay, ShowsEachNoticeInTurnAndReportsTheChoice) {
 }
 
 // The 1 that answers a notice over the title must not also press the
-// title's own "1  Play"; without a notice the same press does start the game.
+// title's own Play; without a notice the same press does start the game.
 TEST(NoticeOverlay, KeysThatAnswerANoticeDoNotReachTheScreenBelow) {
   for (const bool withNotice : {true, false}) {
     SCOPED_TRACE(withNotice ? "a notice shown" : "no notice");

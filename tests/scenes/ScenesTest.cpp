@@ -181,7 +181,7 @@ TEST_F(ScenesTest, TabAndReturnReachTheButtonsAndDigitsCountShownOnes) {
   engine.Step(1.0f / 60);
   auto* keys = engine.FindObjectOfType<content::MenuKeys>();
   ASSERT_NE(keys, nullptr);
-  Press(KeyCode::Tab);
+  EXPECT_EQ(keys->focus, 0) << "the first button is lit as the screen opens";
   Press(KeyCode::Tab);
   Press(KeyCode::Tab);
   EXPECT_EQ(keys->focus, 2);

@@ -145,10 +145,12 @@ TEST_F(PadAndTouchPlayTest, AGamepadWalksLooksJumpsDigsAndPausesInTheSandbox) {
   EXPECT_TRUE(PauseMenu::pauseMenu->paused);
   Play("0 pad button B down\n0.1 pad button B up\n", 0.3);
   EXPECT_FALSE(PauseMenu::pauseMenu->paused);
-  // The d-pad and A work the menu: the first button down is Resume.
+  // The d-pad and A work the menu: Resume is lit as it opens, down and up
+  // again come back to it.
   Play(
       "0 pad button Start down\n0.1 pad button Start up\n"
       "0.3 pad button DpadDown down\n0.35 pad button DpadDown up\n"
+      "0.4 pad button DpadUp down\n0.45 pad button DpadUp up\n"
       "0.5 pad button A down\n0.55 pad button A up\n",
       0.8);
   EXPECT_FALSE(PauseMenu::pauseMenu->paused) << "Resume pressed with A";
@@ -164,8 +166,8 @@ TEST_F(PadAndTouchPlayTest, AGamepadWalksLooksJumpsDigsAndPausesInTheSandbox) {
       0.6);
   auto* keys = io->inventory->GetComponent<content::MenuKeys>();
   ASSERT_NE(keys, nullptr);
-  ASSERT_EQ(keys->focus, 11) << "second block of the second row";
-  const std::string name = keys->buttons[11]->gameObject().name;
+  ASSERT_EQ(keys->focus, 12) << "from the first block lit at opening: the third of the second row";
+  const std::string name = keys->buttons[12]->gameObject().name;
   EXPECT_EQ(io->hotbarBlocks[size_t(io->currentSlot)], std::stoi(name.substr(5))) << name;
 }
 
@@ -292,9 +294,9 @@ TEST_F(PadAndTouchPlayTest, TheLevelMapIsChosenWithTheDpadAndOpenedWithA) {
 TEST_F(PadAndTouchPlayTest, ThePadContinuesTheCampaignFromTheHome) {
   engine.LoadSceneNow("MyHome");
   engine.Step(1.0f / 60);
-  // The first d-pad press focuses Continue; A opens the continue screen and
-  // does not start it; the next A does.
-  Play("0 pad button DpadDown down\n0.05 pad button DpadDown up\n0.1 pad button A down\n0.15 pad button A up\n", 0.3);
+  // Continue is lit as the home opens; A opens the continue screen and does
+  // not start it; the next A does.
+  Play("0.1 pad button A down\n0.15 pad button A up\n", 0.3);
   auto* loader = engine.FindObjectOfType<SceneLoader>();
   ASSERT_NE(loader, nullptr) << "the continue screen is up";
   EXPECT_FALSE(loader->loadScene);

@@ -32,6 +32,12 @@ void MapKeys::Choose(int step) {
         break;
       }
   }
+  ChooseEntry(at);
+}
+
+void MapKeys::ChooseEntry(int at) {
+  const int n = int(map->levelList.size());
+  auto open = [&](int i) { return i >= 0 && i < n && map->levelList[size_t(i)].unlocked; };
   if (at == chosen) return;
   auto icon = [&](int i) -> SpriteRenderer* { return open(i) ? map->levelList[size_t(i)].LevelObject.get() : nullptr; };
   if (SpriteRenderer* was = icon(chosen)) was->color = chosenWas_;
@@ -42,6 +48,24 @@ void MapKeys::Choose(int step) {
   }
 }
 
+void MapKeys::FollowPointer() {
+  const InputState& in = GameInput();
+  const Vector2 p{in.mousePosition().x, in.mousePosition().y};
+  // A resting mouse leaves the keys' choice alone; a finger has no hover.
+  if (p.x == lastPointer_.x && p.y == lastPointer_.y) return;
+  lastPointer_ = p;
+  const Camera* cam = Camera::main();
+  if (!cam || in.lastDevice != InputDevice::KeyboardMouse) return;
+  Vector3 w = cam->ScreenToWorldPoint(in.mousePosition());
+  for (int i = 0; i < int(map->levelList.size()); ++i) {
+    const LevelList& level = map->levelList[size_t(i)];
+    if (level.unlocked && level.LevelObject && level.LevelObject->bounds().Contains({w.x, w.y, 0})) {
+      ChooseEntry(i);
+      return;
+    }
+  }
+}
+
 void MapKeys::Update() {
   static const KeyCode digits[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5,
                                    KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8, KeyCode::Alpha9};
@@ -49,11 +73,19 @@ void MapKeys::Update() {
   for (size_t i = 0; i < 9; ++i)
     if (in.GetKeyDown(digits[i]) && Open(i)) return;
   if (!map) return;
-  if (in.GetKeyDown(KeyCode::LeftArrow)) Choose(-1);
-  if (in.GetKeyDown(KeyCode::RightArrow)) Choose(1);
-  if (in.GetKeyDown(KeyCode::Return) && !(menu && menu->focus >= 0)) {
-    if (chosen < 0) Choose(1);
-    if (chosen >= 0) Open(size_t(chosen));
+  // Highlighted from the start, so Return has something to open.
+  if (chosen < 0) Choose(1);
+  FollowPointer();
+  for (KeyCode k : in.keyPresses()) {
+    if (k == KeyCode::LeftArrow || k == KeyCode::RightArrow) {
+      // Back on the map: the Home button gives up the focus.
+      if (menu) menu->ClearFocus();
+      Choose(k == KeyCode::LeftArrow ? -1 : 1);
+    }
+    if (k == KeyCode::Return && !(menu && menu->focus >= 0)) {
+      if (chosen < 0) Choose(1);
+      if (chosen >= 0 && Open(size_t(chosen))) return;
+    }
   }
 }
 

@@ -1,8 +1,8 @@
 // Keyboard and pad for the level map: the digit keys 1 to 9 open the level
 // of that map entry when it is unlocked, as a tap on its icon does. Left and
 // right (the d-pad) choose among the open levels, tinting the chosen icon,
-// and Return (the pad's A) opens it: the newest open level when none was
-// chosen yet.
+// and Return (the pad's A) opens it. The newest open level is chosen as the
+// map opens, and the mouse chooses the open level under it.
 #pragma once
 
 #include "campaign/LevelSelectionLogic.h"
@@ -26,7 +26,10 @@ class MapKeys : public Behaviour {
 
  private:
   void Choose(int step);
+  void ChooseEntry(int at);
+  void FollowPointer();
   Color chosenWas_ = Color::white();
+  Vector2 lastPointer_{-1, -1};
 };
 
 }  // namespace bh::content

@@ -66,8 +66,8 @@ void NoticeOverlay::Show(const Notice& notice) {
   for (size_t i = 0; i < labels.size(); ++i) {
     NoticeBoard* board = &Notices(e);
     const int index = int(i);
-    Button& b = MakeButton(e, box, "Choice" + std::to_string(i), std::to_string(i + 1) + "  " + labels[i],
-                           Anchor::Bottom(), {first + step * float(i), 40}, {width, 80}, [this, board, id, index] {
+    Button& b = MakeButton(e, box, "Choice" + std::to_string(i), labels[i], Anchor::Bottom(),
+                           {first + step * float(i), 40}, {width, 80}, [this, board, id, index] {
                              // A click that lands after the notice was answered
                              // (two in one frame) answers nothing.
                              if (!board->Current() || board->Current()->id != id) return;

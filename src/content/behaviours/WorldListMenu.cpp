@@ -64,12 +64,11 @@ void WorldListMenu::Update() {
       Back();
     return;
   }
-  if (in.GetKeyDown(KeyCode::Return)) {
-    if (createPanel && createPanel->activeSelf())
-      ConfirmCreate();
-    else if (renamePanel && renamePanel->activeSelf())
-      ConfirmRename();
-  }
+  // Return is the focused button's (each panel's keys start on its
+  // confirm button, the list's on the world played last).
+  const bool panelOpen = (createPanel && createPanel->activeSelf()) || (renamePanel && renamePanel->activeSelf()) ||
+                         (deletePanel && deletePanel->activeSelf());
+  if (listKeys && listKeys->enabled() == panelOpen) listKeys->SetEnabled(!panelOpen);
 }
 
 void WorldListMenu::Refresh() {
@@ -120,6 +119,14 @@ void WorldListMenu::ShowCreate() {
 
 void WorldListMenu::DrawSeed() {
   if (seedField) seedField->value = std::to_string(SharedRandom().Range(0, 100000));
+}
+
+void WorldListMenu::DrawName() {
+  static const char* const first[] = {"Maple", "Stone", "Willow", "Amber", "Misty", "Copper", "Silver", "Cedar"};
+  static const char* const second[] = {"Hollow", "Ridge", "Vale", "Meadow", "Bay", "Hills", "Grove", "Reach"};
+  std::string name = std::string(first[SharedRandom().Range(0, 8)]) + " " + second[SharedRandom().Range(0, 8)];
+  TextField* f = renamePanel && renamePanel->activeSelf() ? renameField.get() : nameField.get();
+  if (f) f->value = name;
 }
 
 void WorldListMenu::ConfirmCreate() {

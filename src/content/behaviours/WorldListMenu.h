@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/TextField.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Engine.h"
@@ -30,6 +31,8 @@ class WorldListMenu : public Behaviour {
   Ref<GameObject> createPanel, renamePanel, deletePanel, emptyNote, pageButtons;
   Ref<TextField> nameField, seedField, renameField;
   Ref<Text> deleteQuestion, pageLabel, status;
+  // The list's keys, off while a panel (with keys of its own) is open.
+  Ref<MenuKeys> listKeys;
   std::string backScene = "MyHome";
   // The wall clock for "last played"; tests set their own.
   std::function<std::time_t()> clock = [] { return std::time(nullptr); };
@@ -41,6 +44,9 @@ class WorldListMenu : public Behaviour {
   void Refresh();
   void ShowCreate();
   void DrawSeed();
+  // A name for the field of the open panel, for a player with no keyboard
+  // (a pad): the defaults then make the whole world without typing.
+  void DrawName();
   void ConfirmCreate();
   void Open(int row);
   void ShowRename(int row);

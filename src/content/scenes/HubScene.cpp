@@ -87,21 +87,21 @@ void BuildHubScene(Engine& e) {
   Ref<GameObject> contRef(&cont), menuRef(&menu);
 
   const float w = 400, h = 74, gap = 92;
-  Button& play = MakeButton(e, menu, "Continue", "1  Continue", Anchor::Top(), {0, 0}, {w, h}, [contRef, menuRef] {
+  Button& play = MakeButton(e, menu, "Continue", "Continue", Anchor::Top(), {0, 0}, {w, h}, [contRef, menuRef] {
     // The menu goes, so the press that starts the load lands on no button.
     if (menuRef) menuRef->SetActive(false);
     if (contRef) contRef->SetActive(true);
   });
-  Button& levels = MakeButton(e, menu, "Levels", "2  Levels", Anchor::Top(), {0, -gap}, {w, h}, [n] {
+  Button& levels = MakeButton(e, menu, "Levels", "Levels", Anchor::Top(), {0, -gap}, {w, h}, [n] {
     if (n) n->Tolevelselect();
   });
-  Button& shop = MakeButton(e, menu, "UpgradeRoom", "3  Upgrade room", Anchor::Top(), {0, -2 * gap}, {w, h}, [n] {
+  Button& shop = MakeButton(e, menu, "UpgradeRoom", "Upgrade room", Anchor::Top(), {0, -2 * gap}, {w, h}, [n] {
     if (n) n->UpgradeRoom();
   });
-  Button& world = MakeButton(e, menu, "Sandbox", "4  Sandbox world", Anchor::Top(), {0, -3 * gap}, {w, h}, [n] {
+  Button& world = MakeButton(e, menu, "Sandbox", "Sandbox world", Anchor::Top(), {0, -3 * gap}, {w, h}, [n] {
     if (n) n->LoadAnyScene("Worlds");
   });
-  Button& title = MakeButton(e, menu, "Title", "5  Title screen", Anchor::Top(), {0, -4 * gap}, {w, h}, [n] {
+  Button& title = MakeButton(e, menu, "Title", "Title screen", Anchor::Top(), {0, -4 * gap}, {w, h}, [n] {
     if (n) n->LoadAnyScene("Title");
   });
   AddMenuKeys(ui, {&play, &levels, &shop, &world, &title});

@@ -83,6 +83,8 @@ void BuildLevelMapScene(Engine& e) {
     if (n) n->LoadAnyScene("MyHome");
   });
   AddMenuKeys(ui, {&back}, false);
+  // Return opens the chosen level until Tab (or the mouse) picks Home.
+  ui.GetComponent<MenuKeys>()->focusOnShow = false;
   mapKeys.menu = ui.GetComponent<MenuKeys>();
   e.EndConstruction();
 }

@@ -289,10 +289,10 @@ void BuildLevel(Engine& e, const Course& plan) {
       MakePanel(e, hud, "GameoverPanel", Anchor::Centre(), {0, 0}, {640, 380}, {0.08f, 0.05f, 0.06f, 0.92f});
   Text& message = MakeLabel(e, panel, "Message", "", Anchor::Top(), {0, -30}, {600, 90}, 64, {1, 0.4f, 0.35f, 1});
   Text& reason = MakeLabel(e, panel, "Reason", "", Anchor::Top(), {0, -125}, {600, 50}, 30, {1, 0.85f, 0.8f, 1});
-  Button& retry = MakeButton(e, panel, "Retry", "1  Retry", Anchor::Bottom(), {-150, 50}, {260, 70}, [n, levelName] {
+  Button& retry = MakeButton(e, panel, "Retry", "Retry", Anchor::Bottom(), {-150, 50}, {260, 70}, [n, levelName] {
     if (n) n->LoadAnyScene(levelName);
   });
-  Button& home = MakeButton(e, panel, "Home", "2  Home", Anchor::Bottom(), {150, 50}, {260, 70}, [n] {
+  Button& home = MakeButton(e, panel, "Home", "Home", Anchor::Bottom(), {150, 50}, {260, 70}, [n] {
     if (n) n->LoadAnyScene("MyHome");
   });
   panel.SetActive(false);
@@ -308,13 +308,13 @@ void BuildLevel(Engine& e, const Course& plan) {
   MakeLabel(e, pausePanel, "Title", "Paused", Anchor::Top(), {0, -30}, {500, 80}, 60, {1, 0.9f, 0.55f, 1});
   auto& pause = hud.AddComponent<LevelPause>();
   Ref<LevelPause> pauseRef(&pause);
-  Button& resume = MakeButton(e, pausePanel, "Resume", "1  Resume", Anchor::Top(), {0, -130}, {360, 66}, [pauseRef] {
+  Button& resume = MakeButton(e, pausePanel, "Resume", "Resume", Anchor::Top(), {0, -130}, {360, 66}, [pauseRef] {
     if (pauseRef) pauseRef->Resume();
   });
-  Button& again = MakeButton(e, pausePanel, "Retry", "2  Retry", Anchor::Top(), {0, -210}, {360, 66}, [n, levelName] {
+  Button& again = MakeButton(e, pausePanel, "Retry", "Retry", Anchor::Top(), {0, -210}, {360, 66}, [n, levelName] {
     if (n) n->LoadAnyScene(levelName);
   });
-  Button& leave = MakeButton(e, pausePanel, "Home", "3  Home", Anchor::Top(), {0, -290}, {360, 66}, [n] {
+  Button& leave = MakeButton(e, pausePanel, "Home", "Home", Anchor::Top(), {0, -290}, {360, 66}, [n] {
     if (n) n->LoadAnyScene("MyHome");
   });
   AddMenuKeys(pausePanel, {&resume, &again, &leave});

@@ -79,11 +79,11 @@ void BuildWinScene(Engine& e) {
   Ref<WinControl> w(&win);
 
   Button& twice =
-      MakeButton(e, ui, "Double", "1  Double it (watch a video)", Anchor::Bottom(), {-260, 80}, {460, 80}, [p] {
+      MakeButton(e, ui, "Double", "Double it (watch a video)", Anchor::Bottom(), {-260, 80}, {460, 80}, [p] {
         if (p) AskToDouble(*p);
       });
   Ref<Button> twiceRef(&twice);
-  Button& collect = MakeButton(e, ui, "Collect", "2  Collect", Anchor::Bottom(), {260, 80}, {360, 80}, {});
+  Button& collect = MakeButton(e, ui, "Collect", "Collect", Anchor::Bottom(), {260, 80}, {360, 80}, {});
   Ref<Button> collectRef(&collect);
   collect.onClick = [p, w, collectRef, twiceRef] {
     // Paid once: the scene changes at the end of this frame.
@@ -109,13 +109,13 @@ void BuildGameOverScene(Engine& e) {
             {0, 60}, {1100, 50}, 34);
   auto& nav = ui.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
-  Button& retry = MakeButton(e, ui, "Retry", "1  Try again", Anchor::Centre(), {-220, -80}, {380, 80}, [n] {
+  Button& retry = MakeButton(e, ui, "Retry", "Try again", Anchor::Centre(), {-220, -80}, {380, 80}, [n] {
     // The campaign's current level: the one the hub's continue opens.
     // An edited store may hold any number; only LV1 to LV4 exist.
     int level = std::clamp(Prefs().GetInt("LEVEL", 1), 1, WinControl::kLastLevel);
     if (n) n->LoadAnyScene("LV" + std::to_string(level));
   });
-  Button& home = MakeButton(e, ui, "Home", "2  Home", Anchor::Centre(), {220, -80}, {380, 80}, [n] {
+  Button& home = MakeButton(e, ui, "Home", "Home", Anchor::Centre(), {220, -80}, {380, 80}, [n] {
     if (n) n->LoadAnyScene("MyHome");
   });
   AddMenuKeys(ui, {&retry, &home});

@@ -61,25 +61,25 @@ void BuildShopScene(Engine& e) {
     return b;
   };
   Button& hp = buyButton(
-      ui, "HealthUp", "1  +10 health: 1000 gold", Anchor::Top(), {-540, -185}, {420, 56},
+      ui, "HealthUp", "+10 health: 1000 gold", Anchor::Top(), {-540, -185}, {420, 56},
       [st] {
         if (st) st->HPUP();
       },
       "MONEY", "Not enough gold", 24);
   Button& power = buyButton(
-      ui, "StaminaUp", "2  +10 stamina: 1000 gold", Anchor::Top(), {-90, -185}, {420, 56},
+      ui, "StaminaUp", "+10 stamina: 1000 gold", Anchor::Top(), {-90, -185}, {420, 56},
       [st] {
         if (st) st->PowerUP();
       },
       "MONEY", "Not enough gold", 24);
   Button& home = MakeButton(
-      e, ui, "Home", "3  Home", Anchor::Top(), {300, -185}, {200, 56},
+      e, ui, "Home", "Home", Anchor::Top(), {300, -185}, {200, 56},
       [n] {
         if (n) n->LoadAnyScene("MyHome");
       },
       24);
   Button& plain = MakeButton(
-      e, ui, "DefaultLook", "4  Wear Rook", Anchor::Top(), {560, -185}, {260, 56},
+      e, ui, "DefaultLook", "Wear Rook", Anchor::Top(), {560, -185}, {260, 56},
       [ch] {
         // Character 0 is everyone's own: equipping it needs no unlock.
         if (ch) ch->Choose(0);

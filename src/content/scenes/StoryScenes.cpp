@@ -56,7 +56,7 @@ void BuildStory(Engine& e, int story, const std::string& title, const std::vecto
   for (size_t i = 0; i < pages.size(); ++i) {
     bool last = i + 1 == pages.size();
     Ref<GameObject> here = pageRefs[i], after = last ? Ref<GameObject>() : pageRefs[i + 1];
-    Button& b = MakeButton(e, *pageRefs[i], "Next", last ? "1  Go on" : "1  Next", {{1, 0}, {1, 0}, {1, 0}}, {-20, 20},
+    Button& b = MakeButton(e, *pageRefs[i], "Next", last ? "Go on" : "Next", {{1, 0}, {1, 0}, {1, 0}}, {-20, 20},
                            {220, 60}, [ctl, here, after, last] {
                              if (last) {
                                if (ctl) ctl->LoadScene();

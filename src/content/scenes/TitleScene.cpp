@@ -62,20 +62,20 @@ void BuildTitleScene(Engine& e) {
   MakeLabel(e, ui, "GameName", "Blockhaven", Anchor::Top(), {0, -90}, {900, 130}, 96, {1, 0.88f, 0.45f, 1});
   MakeLabel(e, ui, "Tagline", "A campaign of four levels, and a world of blocks", Anchor::Top(), {0, -200}, {900, 50},
             30);
-  Button& play = MakeButton(e, ui, "Play", "1  Play", Anchor::Centre(), {0, -150}, {360, 64}, [m] {
+  Button& play = MakeButton(e, ui, "Play", "Play", Anchor::Centre(), {0, -150}, {360, 64}, [m] {
     if (m) m->LoadGame();
   });
   std::string url = VisitSiteAddress();
-  Button& site = MakeButton(e, ui, "VisitSite", "2  Visit our site", Anchor::Centre(), {0, -230}, {360, 64}, [m, url] {
+  Button& site = MakeButton(e, ui, "VisitSite", "Visit our site", Anchor::Centre(), {0, -230}, {360, 64}, [m, url] {
     if (m && !url.empty()) m->VisitURL(url);
   });
   site.interactable = !url.empty();
-  Button& quit = MakeButton(e, ui, "Quit", "3  Quit", Anchor::Centre(), {0, -310}, {360, 64}, [m] {
+  Button& quit = MakeButton(e, ui, "Quit", "Quit", Anchor::Centre(), {0, -310}, {360, 64}, [m] {
     if (m) m->QuitGame();
   });
   OptionsMenu& options = BuildOptionsScreen(e);
   Ref<OptionsMenu> om(&options);
-  Button& optionsButton = MakeButton(e, ui, "Options", "4  Options", Anchor::Centre(), {0, -390}, {360, 64}, [om] {
+  Button& optionsButton = MakeButton(e, ui, "Options", "Options", Anchor::Centre(), {0, -390}, {360, 64}, [om] {
     if (om) om->Open();
   });
   MakeLabel(e, ui, "Keys", "Mouse or keys: 1-4, Tab and Return", Anchor::Bottom(), {0, 20}, {900, 40}, 22,

@@ -46,6 +46,8 @@ void BuildWorldListScene(Engine& e) {
   Text& status = MakeLabel(e, ui, "Status", "", Anchor::Top(), {0, -100}, {1000, 40}, 24, {1, 0.55f, 0.45f, 1});
   menu.status = &status;
 
+  std::vector<Button*> listButtons;
+  Button* firstPlay = nullptr;
   GameObject& list = MakeChild(e, ui, "List", Anchor::Top(), {0, -140}, {1100, kRows * 128.0f});
   for (int i = 0; i < kRows; ++i) {
     GameObject& row = MakePanel(e, list, "Row" + std::to_string(i + 1), Anchor::Top(), {0, -128.0f * float(i)},
@@ -57,22 +59,24 @@ void BuildWorldListScene(Engine& e) {
     Text& details = MakeLabel(e, row, "Details", "", {{0, 0}, {0, 0}, {0, 0}}, {130, 14}, {520, 40}, 22,
                               {0.8f, 0.84f, 0.8f, 1}, TextAnchor::MiddleLeft);
     const Anchor right{{1, 0.5f}, {1, 0.5f}, {1, 0.5f}};
-    MakeButton(e, row, "Play", "Play", right, {-330, 0}, {150, 64}, [m, i] {
+    Button& play = MakeButton(e, row, "Play", "Play", right, {-330, 0}, {150, 64}, [m, i] {
       if (m) m->Open(i);
     });
-    MakeButton(
+    Button& renameButton = MakeButton(
         e, row, "Rename", "Rename", right, {-170, 0}, {150, 64},
         [m, i] {
           if (m) m->ShowRename(i);
         },
         24);
-    MakeButton(
+    Button& deleteButton = MakeButton(
         e, row, "Delete", "Delete", right, {-10, 0}, {150, 64},
         [m, i] {
           if (m) m->AskDelete(i);
         },
         24);
     menu.rows.push_back({&row, &image, &name, &details});
+    listButtons.insert(listButtons.end(), {&play, &renameButton, &deleteButton});
+    if (i == 0) firstPlay = &play;
   }
   GameObject& empty = MakeLabel(e, list, "Empty", "No worlds yet: create one to start.", Anchor::Top(), {0, -40},
                                 {900, 60}, 32, {1, 1, 1, 0.7f})
@@ -80,65 +84,93 @@ void BuildWorldListScene(Engine& e) {
   menu.emptyNote = &empty;
 
   const Anchor bottom = Anchor::Bottom();
-  MakeButton(e, ui, "Create", "Create New World", bottom, {-130, 40}, {420, 72}, [m] {
+  Button& createButton = MakeButton(e, ui, "Create", "Create New World", bottom, {-130, 40}, {420, 72}, [m] {
     if (m) m->ShowCreate();
   });
-  MakeButton(e, ui, "Back", "Back", bottom, {210, 40}, {220, 72}, [m] {
+  Button& backButton = MakeButton(e, ui, "Back", "Back", bottom, {210, 40}, {220, 72}, [m] {
     if (m) m->Back();
   });
   // Page turning, shown only when the worlds fill more than one page.
   GameObject& pages = MakeChild(e, ui, "Pages", bottom, {470, 40}, {240, 72});
-  MakeButton(e, pages, "PrevPage", "<", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {0, 0}, {72, 72}, [m] {
+  Button& prev = MakeButton(e, pages, "PrevPage", "<", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {0, 0}, {72, 72}, [m] {
     if (m) m->NextPage(-1);
   });
   menu.pageLabel = &MakeLabel(e, pages, "Page", "", Anchor::Centre(), {0, 0}, {96, 40}, 24);
-  MakeButton(e, pages, "NextPage", ">", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {0, 0}, {72, 72}, [m] {
+  Button& nextPage = MakeButton(e, pages, "NextPage", ">", {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, {0, 0}, {72, 72}, [m] {
     if (m) m->NextPage(1);
   });
   menu.pageButtons = &pages;
+  // The list's keys: the world played last (the top row) is where Return
+  // goes first.
+  GameObject& keysHost = MakeChild(e, ui, "ListKeys", Anchor::Fill(), {0, 0}, {0, 0});
+  auto& listKeys = keysHost.AddComponent<MenuKeys>();
+  listButtons.insert(listButtons.end(), {&createButton, &backButton, &prev, &nextPage});
+  for (Button* b : listButtons) listKeys.buttons.emplace_back(b);
+  listKeys.preferred = firstPlay;
+  menu.listKeys = &listKeys;
+  // A panel's keys, starting on its confirm button; digits wait while a
+  // field takes the typing.
+  auto panelKeys = [](GameObject& panel, std::vector<Button*> buttons, Button& confirm,
+                      std::vector<TextField*> fields) {
+    auto& keys = panel.AddComponent<MenuKeys>();
+    for (Button* b : buttons) keys.buttons.emplace_back(b);
+    for (TextField* f : fields) keys.fields.emplace_back(f);
+    keys.preferred = &confirm;
+  };
 
   // ---- create panel --------------------------------------------------------
   GameObject& create = MakePanel(e, ui, "CreatePanel", Anchor::Centre(), {0, 0}, {760, 470}, kPanelColour);
   MakeLabel(e, create, "Heading", "Create a World", Anchor::Top(), {0, -16}, {700, 60}, 44, kGold);
   MakeLabel(e, create, "NameCaption", "Name", Anchor::Top(), {-250, -100}, {200, 40}, 26, Color::white(),
             TextAnchor::MiddleLeft);
-  menu.nameField = &MakeField(e, create, "NameField", {0, -140}, {700, 64}, "New World");
+  menu.nameField = &MakeField(e, create, "NameField", {-110, -140}, {480, 64}, "New World");
+  Button& drawName = MakeButton(e, create, "DrawName", "Random", Anchor::Top(), {250, -140}, {200, 64}, [m] {
+    if (m) m->DrawName();
+  });
   MakeLabel(e, create, "SeedCaption", "Seed (a number or any word; empty draws one)", Anchor::Top(), {0, -220},
             {700, 40}, 24, Color::white(), TextAnchor::MiddleLeft);
   menu.seedField = &MakeField(e, create, "SeedField", {-110, -260}, {480, 64}, "random");
-  MakeButton(e, create, "DrawSeed", "Draw", Anchor::Top(), {250, -260}, {200, 64}, [m] {
+  Button& drawSeed = MakeButton(e, create, "DrawSeed", "Draw", Anchor::Top(), {250, -260}, {200, 64}, [m] {
     if (m) m->DrawSeed();
   });
-  MakeButton(e, create, "ConfirmCreate", "Create", Anchor::Top(), {-150, -370}, {260, 68}, [m] {
+  Button& confirmCreate = MakeButton(e, create, "ConfirmCreate", "Create", Anchor::Top(), {-150, -370}, {260, 68}, [m] {
     if (m) m->ConfirmCreate();
   });
-  MakeButton(e, create, "CancelCreate", "Cancel", Anchor::Top(), {150, -370}, {260, 68}, [m] {
+  Button& cancelCreate = MakeButton(e, create, "CancelCreate", "Cancel", Anchor::Top(), {150, -370}, {260, 68}, [m] {
     if (m) m->ClosePanels();
   });
   menu.createPanel = &create;
+  panelKeys(create, {&confirmCreate, &cancelCreate, &drawName, &drawSeed}, confirmCreate,
+            {menu.nameField.get(), menu.seedField.get()});
 
   // ---- rename panel --------------------------------------------------------
   GameObject& rename = MakePanel(e, ui, "RenamePanel", Anchor::Centre(), {0, 0}, {760, 300}, kPanelColour);
   MakeLabel(e, rename, "Heading", "Rename World", Anchor::Top(), {0, -16}, {700, 60}, 44, kGold);
-  menu.renameField = &MakeField(e, rename, "RenameField", {0, -100}, {700, 64}, "New World");
-  MakeButton(e, rename, "ConfirmRename", "Rename", Anchor::Top(), {-150, -200}, {260, 68}, [m] {
+  menu.renameField = &MakeField(e, rename, "RenameField", {-110, -100}, {480, 64}, "New World");
+  Button& renameDraw = MakeButton(e, rename, "DrawName", "Random", Anchor::Top(), {250, -100}, {200, 64}, [m] {
+    if (m) m->DrawName();
+  });
+  Button& confirmRename = MakeButton(e, rename, "ConfirmRename", "Rename", Anchor::Top(), {-150, -200}, {260, 68}, [m] {
     if (m) m->ConfirmRename();
   });
-  MakeButton(e, rename, "CancelRename", "Cancel", Anchor::Top(), {150, -200}, {260, 68}, [m] {
+  Button& cancelRename = MakeButton(e, rename, "CancelRename", "Cancel", Anchor::Top(), {150, -200}, {260, 68}, [m] {
     if (m) m->ClosePanels();
   });
   menu.renamePanel = &rename;
+  panelKeys(rename, {&confirmRename, &cancelRename, &renameDraw}, confirmRename, {menu.renameField.get()});
 
   // ---- delete confirmation ---------------------------------------------------
   GameObject& del = MakePanel(e, ui, "DeletePanel", Anchor::Centre(), {0, 0}, {860, 260}, kPanelColour);
   menu.deleteQuestion = &MakeLabel(e, del, "Question", "", Anchor::Top(), {0, -30}, {820, 90}, 30);
-  MakeButton(e, del, "ConfirmDelete", "Delete", Anchor::Top(), {-150, -160}, {260, 68}, [m] {
+  Button& confirmDelete = MakeButton(e, del, "ConfirmDelete", "Delete", Anchor::Top(), {-150, -160}, {260, 68}, [m] {
     if (m) m->ConfirmDelete();
   });
-  MakeButton(e, del, "CancelDelete", "Cancel", Anchor::Top(), {150, -160}, {260, 68}, [m] {
+  Button& cancelDelete = MakeButton(e, del, "CancelDelete", "Cancel", Anchor::Top(), {150, -160}, {260, 68}, [m] {
     if (m) m->ClosePanels();
   });
   menu.deletePanel = &del;
+  // Deleting cannot be undone: the focus starts on Cancel.
+  panelKeys(del, {&cancelDelete, &confirmDelete}, cancelDelete, {});
 
   create.SetActive(false);
   rename.SetActive(false);

@@ -1,5 +1,7 @@
 #include "platform/input/Input.h"
 
+#include <algorithm>
+
 namespace bh {
 
 float InputState::GetAxis(const std::string& name) const {
@@ -72,6 +74,7 @@ void InputState::ReleaseAll() {
   keys_.clear();
   mouse_.clear();
   touches_.clear();
+  presses_.clear();
 }
 
 void InputState::BeginFrame() {
@@ -83,6 +86,12 @@ void InputState::BeginFrame() {
   frameMouse_ = mouse_;
   frameText_ = std::move(text_);
   text_.clear();
+  framePresses_ = std::move(presses_);
+  presses_.clear();
+  // A backend (or a test) that only sets held keys still gives its presses.
+  for (KeyCode k : frameKeys_)
+    if (!prevKeys_.count(k) && std::find(framePresses_.begin(), framePresses_.end(), k) == framePresses_.end())
+      framePresses_.push_back(k);
 }
 
 }  // namespace bh

@@ -131,6 +131,10 @@ class InputState {
   const std::vector<Touch>& touches() const { return touches_; }
   // Text typed during the last frame, UTF-8; each '\b' is one backspace.
   const std::string& inputString() const { return frameText_; }
+  // Every key press since the last frame, in the order they came, each once:
+  // three taps shorter than a frame are three entries, though GetKeyDown
+  // sees one. Menus read this so no quick press is lost.
+  const std::vector<KeyCode>& keyPresses() const { return framePresses_; }
 
   // Actions the player may rebind, read through `bindings`: held, pressed
   // this frame, released this frame. Nothing reads as held while
@@ -158,6 +162,9 @@ class InputState {
   void SetPointer(Vector2 p) { pointer_ = p; }
   void SetTouches(std::vector<Touch> t) { touches_ = std::move(t); }
   void AddText(const std::string& typed) { text_ += typed; }
+  // One press for keyPresses(), in order; a key found newly held at the
+  // frame's start without one is added then.
+  void AddKeyPress(KeyCode k) { presses_.push_back(k); }
   // Axes that are deltas (mouse motion, wheel) reset every frame.
   void ClearDeltaAxes();
   void ReleaseAll();
@@ -185,6 +192,7 @@ class InputState {
   Vector2 pointer_;
   std::vector<Touch> touches_;
   std::string text_, frameText_;
+  std::vector<KeyCode> presses_, framePresses_;
 };
 
 }  // namespace bh

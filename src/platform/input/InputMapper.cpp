@@ -25,6 +25,7 @@ void Press(std::set<T>& held, std::set<T>& pressed, std::set<T>& releaseLater, c
 }  // namespace
 
 void InputMapper::Key(KeyCode k, bool down) {
+  if (down) pressOrder_.push_back(k);
   Press(keys_, keysPressed_, keysReleaseLater_, k, down);
   lastDevice_ = InputDevice::KeyboardMouse;
 }
@@ -103,6 +104,7 @@ void InputMapper::ReleaseAll() {
   mouse_.clear();
   keysPressed_.clear();
   keysReleaseLater_.clear();
+  pressOrder_.clear();
   mousePressed_.clear();
   mouseReleaseLater_.clear();
   buttons_.clear();
@@ -179,6 +181,10 @@ void InputMapper::Flush(InputState& in) {
 
   std::set<KeyCode> keys = keys_;
   keys.insert(virtualKeys.begin(), virtualKeys.end());
+  for (KeyCode k : keys)
+    if (!flushedKeys_.count(k) && !keys_.count(k)) pressOrder_.push_back(k);  // a pad's or a touch control's
+  for (KeyCode k : pressOrder_) in.AddKeyPress(k);
+  pressOrder_.clear();
   for (KeyCode k : flushedKeys_) in.SetKey(k, false);
   for (KeyCode k : keys) in.SetKey(k, true);
   flushedKeys_ = keys;

@@ -67,6 +67,7 @@ class InputMapper {
     bool fromMouse = false;      // the mouse standing in for a finger
   };
   std::set<KeyCode> keys_, keysPressed_, keysReleaseLater_, flushedKeys_;
+  std::vector<KeyCode> pressOrder_;  // every key press since the last flush
   std::set<int> mouse_, mousePressed_, mouseReleaseLater_;
   std::set<std::string> buttons_, flushedButtons_;
   std::map<std::string, float> overrides_;
