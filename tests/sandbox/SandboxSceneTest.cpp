@@ -167,7 +167,7 @@ TEST_F(SandboxSceneTest, EscapeOpensThePauseMenuOnceTheWorldRuns) {
 
 // The pause menu's options panel keeps its three options and gains a way to
 // the options screen; Escape closes everything as it always did.
-TEST_F(SandboxSceneTest, ThePauseMenusOptionsOpenTheOptionsScreenAndEscapeClosesAll) {
+TEST_F(SandboxSceneTest, TheOptionsScreenGoesBackOneStepAndThePauseMenusEscapeClosesAll) {
   StartWorld();
   PauseMenu* pm = PauseMenu::pauseMenu.get();
   auto tap = [&](KeyCode k) {
@@ -182,15 +182,23 @@ TEST_F(SandboxSceneTest, ThePauseMenusOptionsOpenTheOptionsScreenAndEscapeCloses
   engine.Step(1.0f / 60);
   for (const char* name : {"Music", "Graphics", "InvertMouse", "MoreOptions", "Back"})
     EXPECT_NE(engine.Find(name), nullptr) << name;
+  EXPECT_LT(engine.Find("Back")->GetComponent<RectTransform>()->ScreenRect().y,
+            engine.Find("MoreOptions")->GetComponent<RectTransform>()->ScreenRect().y)
+      << "the way out is the last button";
   engine.Find("MoreOptions")->GetComponent<Button>()->Click();
   engine.Step(1.0f / 60);
   EXPECT_NE(engine.Find("OptionsScreen"), nullptr);
   EXPECT_EQ(engine.Find("Options"), nullptr) << "the screen takes the options panel's place";
   EXPECT_TRUE(pm->paused);
 
+  // Escape on the screen the game adds goes back one step, to the panel it
+  // came from; the pause menu's own Escape then closes every panel.
+  tap(KeyCode::Escape);
+  EXPECT_TRUE(pm->paused);
+  EXPECT_EQ(engine.Find("OptionsScreen"), nullptr);
+  EXPECT_NE(engine.Find("Options"), nullptr);
   tap(KeyCode::Escape);
   EXPECT_FALSE(pm->paused);
-  EXPECT_EQ(engine.Find("OptionsScreen"), nullptr);
   EXPECT_EQ(engine.Find("PauseMenu"), nullptr);
   tap(KeyCode::Escape);
   EXPECT_TRUE(pm->paused);

@@ -113,11 +113,13 @@ TEST_F(OptionsScreenTest, KeysOpenItChangeSlidersAndSwitchesAndSaveAtOnce) {
   EXPECT_EQ(engine.activeSceneName(), "Title");
 }
 
-TEST_F(OptionsScreenTest, TheControlsPageRebindsByTheNextKeySwappingAClash) {
+TEST_F(OptionsScreenTest, TheControlsPageRebindsRefusesAClashNamingBothAndResets) {
   menu->Open();
-  Press(KeyCode::DownArrow);  // the Controls tab
+  EXPECT_EQ(Row().key, setting::kLookSensitivity) << "the page's first row has the focus, not a tab";
+  Press(KeyCode::UpArrow);  // the Controls tab
   Press(KeyCode::Return);
   ASSERT_EQ(menu->page(), 1);
+  EXPECT_EQ(Row().kind, OptionsMenu::Row::Kind::Bind) << "the focus goes with the page";
 
   FocusOn(InputAction::Jump);
   Press(KeyCode::Return);
@@ -133,13 +135,19 @@ TEST_F(OptionsScreenTest, TheControlsPageRebindsByTheNextKeySwappingAClash) {
   EXPECT_EQ(Row().value->text, "F");
   EXPECT_NE(Saved().find("input.bind.jump = F\n"), std::string::npos) << Saved();
 
-  // W is moving forward's: the two swap, so forward takes F.
+  // W is moving forward's: refused, and the hint names both actions.
   Press(KeyCode::Return);
   Press(KeyCode::W);
-  EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), InputControl::Key(KeyCode::W));
-  EXPECT_EQ(engine.input.bindings.Get(InputAction::MoveForward), InputControl::Key(KeyCode::F));
+  EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), InputControl::Key(KeyCode::F));
+  EXPECT_EQ(engine.input.bindings.Get(InputAction::MoveForward), InputControl::Key(KeyCode::W));
+  const std::string hint = engine.Find("Hint")->GetComponent<Text>()->text;
+  EXPECT_NE(hint.find("Move forward"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("Jump"), std::string::npos) << hint;
 
-  // A mouse button can be bound too.
+  // A mouse button can be bound too, once its action has another.
+  FocusOn(InputAction::Pick);
+  Press(KeyCode::Return);
+  Press(KeyCode::G);
   FocusOn(InputAction::Run);
   Press(KeyCode::Return);
   engine.input.SetMouseButton(2, true);
@@ -147,18 +155,28 @@ TEST_F(OptionsScreenTest, TheControlsPageRebindsByTheNextKeySwappingAClash) {
   engine.input.SetMouseButton(2, false);
   engine.Step(kDt);
   EXPECT_EQ(engine.input.bindings.Get(InputAction::Run), InputControl::Mouse(2));
-  EXPECT_EQ(engine.input.bindings.Get(InputAction::Pick), InputControl::Key(KeyCode::LeftShift));
+  EXPECT_EQ(engine.input.bindings.Get(InputAction::Pick), InputControl::Key(KeyCode::G));
 
   // What was saved is what the next run reads, and the new key drives the action.
   Settings next;
   next.LoadFile(dir.path() / Settings::kFileName, engine.log);
   EXPECT_EQ(next.Bindings(), engine.input.bindings);
+
+  // Reset puts every control back, the swapped-away ones too, and saves.
+  for (int i = 0; i < 30 && !(Row().button && Row().button->gameObject().name == "ResetControls"); ++i)
+    Press(KeyCode::DownArrow);
+  ASSERT_TRUE(Row().button && Row().button->gameObject().name == "ResetControls");
+  Press(KeyCode::Return);
+  EXPECT_EQ(engine.input.bindings, InputBindings{});
+  Settings reset;
+  reset.LoadFile(dir.path() / Settings::kFileName, engine.log);
+  EXPECT_EQ(reset.Bindings(), InputBindings{});
+
   Press(KeyCode::Escape);
   engine.Step(kDt);
-  engine.input.SetKey(KeyCode::W, true);
+  engine.input.SetKey(KeyCode::Space, true);
   engine.Step(kDt);
   EXPECT_TRUE(engine.input.GetActionDown(InputAction::Jump));
-  EXPECT_FALSE(engine.input.GetActionDown(InputAction::MoveForward));
 }
 
 TEST_F(OptionsScreenTest, FingersDragSlidersAndTapSwitchesTabsAndBack) {

@@ -252,6 +252,63 @@ TEST(Settings, InstallReadsFileThenArgumentsAndRegistersTheService) {
   EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), InputControl::Key(KeyCode::J));
 }
 
+// A key or button does one thing, whichever way the binding comes in: the
+// file, the command line, or a change while the game runs. The refusal
+// names the control and both actions; the refused key keeps its default.
+TEST(Settings, AControlBoundToTwoActionsIsRefusedFromEverySource) {
+  struct Case {
+    const char* file;
+    Strings args;
+    const char* refusedKey;  // "" when everything goes through
+    InputControl jump, forward;
+    bool commandLineError;
+  };
+  const InputControl W = InputControl::Key(KeyCode::W), Space = InputControl::Key(KeyCode::Space),
+                     I = InputControl::Key(KeyCode::I);
+  const Case cases[] = {
+      {"", {"--set", "input.bind.jump=W"}, "input.bind.jump", Space, W, true},
+      {"input.bind.jump = W\n", {}, "input.bind.jump", Space, W, false},
+      {"input.bind.moveForward = Space\n", {}, "input.bind.moveForward", Space, W, false},
+      // Two changes that only make sense together go through.
+      {"input.bind.moveForward = Space\ninput.bind.jump = W\n", {}, "", W, Space, false},
+      {"input.bind.moveForward = I\n", {"--set", "input.bind.jump=I"}, "input.bind.jump", Space, I, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.args.empty() ? "" : " " + c.args[1]));
+    test::TempDir dir;
+    std::ofstream(dir.path() / Settings::kFileName) << c.file;
+    Engine engine;
+    auto s = InstallSettings(engine, dir.path(), c.args);
+    EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), c.jump);
+    EXPECT_EQ(engine.input.bindings.Get(InputAction::MoveForward), c.forward);
+    std::string refusal;
+    for (const LogLine& l : engine.log.lines())
+      if (l.text.find("would do both") != std::string::npos) refusal = l.text;
+    if (*c.refusedKey) {
+      EXPECT_NE(refusal.find(c.refusedKey), std::string::npos) << refusal;
+      EXPECT_NE(refusal.find("Jump"), std::string::npos) << refusal;
+      EXPECT_NE(refusal.find("Move forward"), std::string::npos) << refusal;
+    } else {
+      EXPECT_EQ(refusal, "");
+    }
+    EXPECT_EQ(s->commandLineErrors() > 0, c.commandLineError);
+  }
+
+  // While the game runs: refused with both names, nothing changed; a swap
+  // asked for as one change goes through.
+  Settings s;
+  const std::string why = s.Change("input.bind.jump", "W");
+  EXPECT_NE(why.find("Jump"), std::string::npos) << why;
+  EXPECT_NE(why.find("Move forward"), std::string::npos) << why;
+  EXPECT_EQ(s.Get("input.bind.jump"), "Space");
+  EXPECT_EQ(s.ChangeAll({{"input.bind.jump", "W"}, {"input.bind.moveForward", "Space"}}), "");
+  EXPECT_EQ(s.Bindings().Get(InputAction::Jump), W);
+  EXPECT_EQ(s.Bindings().Get(InputAction::MoveForward), Space);
+  // All or nothing: one bad value keeps every other change out too.
+  EXPECT_NE(s.ChangeAll({{"input.bind.jump", "Space"}, {"input.bind.run", "NoSuchKey"}}), "");
+  EXPECT_EQ(s.Get("input.bind.jump"), "W");
+}
+
 TEST(Settings, NumbersFallBackWhenUnreadable) {
   Settings s;
   for (const char* bad : {"", "abc", "3x", "nan", "1e999"}) {

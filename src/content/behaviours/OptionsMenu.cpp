@@ -53,6 +53,12 @@ void OptionsMenu::Open() {
   if (open_) return;
   open_ = true;
   focus_ = -1;
+  refusal_.clear();
+  // While the screen is open its keys are its own: Escape goes back one
+  // step (to the screen it opened from), and no pause menu under it
+  // takes the same press.
+  gameObject().engine().input.actionsSuspended = true;
+  releaseSuspendAt_ = -1;
   if (root) root->SetActive(true);
   for (auto& b : coveredWhileOpen)
     if (b) b->SetEnabled(false);
@@ -67,6 +73,8 @@ void OptionsMenu::Close() {
   unsaved_ = false;
   dragging_ = -1;
   open_ = false;
+  // Kept through this frame, so the press that closed it reaches nothing else.
+  releaseSuspendAt_ = gameObject().engine().frameCount();
   if (root) root->SetActive(false);
   for (auto& b : coveredWhileOpen)
     if (b) b->SetEnabled(true);
@@ -74,13 +82,20 @@ void OptionsMenu::Close() {
 }
 
 void OptionsMenu::ShowPage(int page) {
+  const int was = page_;
   page_ = std::clamp(page, 0, std::max(0, int(pages.size()) - 1));
   for (size_t i = 0; i < pages.size(); ++i)
     if (pages[i]) pages[i]->SetActive(int(i) == page_);
-  // A tab picked by the keys keeps the focus; otherwise the first row takes it.
-  if (!Shown(focus_)) {
+  // A page that comes up puts the focus on its own first row, not on the tab
+  // (or the row of the other page) that had it.
+  if (was != page_ || focus_ < 0 || !Shown(focus_)) {
     focus_ = -1;
-    MoveFocus(1);
+    for (int i = 0; i < int(rows.size()); ++i)
+      if (rows[size_t(i)].page == page_) {
+        focus_ = i;
+        break;
+      }
+    if (focus_ < 0) MoveFocus(1);
   }
   Refresh();
 }
@@ -101,8 +116,10 @@ void OptionsMenu::Change(const std::string& key, const std::string& value, bool 
   SettingsService& s = SettingsService::Writable(gameObject().engine());
   if (std::string why = s.Change(key, value); !why.empty()) {
     GameLog().Error("Options: " + why);
+    refusal_ = why;
     return;
   }
+  refusal_.clear();
   unsaved_ = true;
   if (save) {
     s.Save();
@@ -159,22 +176,36 @@ void OptionsMenu::StartRebind(InputAction a) {
 
 void OptionsMenu::EndCapture() {
   capturing_.reset();
-  // Kept through this frame, so the key that ended the wait (Escape too)
-  // reaches nothing else.
-  releaseSuspendAt_ = gameObject().engine().frameCount();
+  // The key that ended the wait (Escape too) reaches nothing else: the
+  // actions stay suspended while the screen is open.
   Refresh();
 }
 
 void OptionsMenu::Rebind(InputAction a, InputControl c) {
   Engine& engine = gameObject().engine();
   SettingsService& s = SettingsService::Writable(engine);
-  InputBindings b = s.Bindings();
-  std::optional<InputAction> other = b.Set(a, c);
+  // A control that does another action already is refused by the settings'
+  // one check, which names both; the hint shows why.
   Change(BindSettingKey(a), ControlName(c), false);
-  if (other) Change(BindSettingKey(*other), ControlName(b.Get(*other)), false);
   engine.input.bindings = s.Bindings();
-  s.Save();
-  unsaved_ = false;
+  if (s.Save()) unsaved_ = false;
+}
+
+void OptionsMenu::ResetControls() {
+  Engine& engine = gameObject().engine();
+  SettingsService& s = SettingsService::Writable(engine);
+  std::vector<std::pair<std::string, std::string>> defaults;
+  for (const auto& info : InputActions()) defaults.push_back({BindSettingKey(info.action), info.defaultControl});
+  // All at once, so a swapped pair comes back without passing a clash.
+  if (std::string why = s.ChangeAll(defaults); !why.empty()) {
+    GameLog().Error("Options: " + why);
+    refusal_ = why;
+  } else {
+    refusal_.clear();
+  }
+  engine.input.bindings = s.Bindings();
+  if (s.Save()) unsaved_ = false;
+  Refresh();
 }
 
 void OptionsMenu::Refresh() {
@@ -217,22 +248,25 @@ void OptionsMenu::Refresh() {
   if (hint) {
     hint->text = capturing_ ? "Press the new key or button for " + std::string(InfoOf(*capturing_).label) +
                                   "   (Escape keeps the old one)"
-                            : kHint;
+                 : !refusal_.empty() ? "Not changed: " + refusal_
+                                     : kHint;
   }
 }
 
 void OptionsMenu::Update() {
-  if (!open_) return;
+  Engine& engine = gameObject().engine();
+  if (!open_) {
+    if (releaseSuspendAt_ >= 0 && engine.frameCount() > releaseSuspendAt_) {
+      engine.input.actionsSuspended = false;
+      releaseSuspendAt_ = -1;
+    }
+    return;
+  }
   if (closeWith && !closeWith->activeInHierarchy()) {
     Close();
     return;
   }
-  Engine& engine = gameObject().engine();
   InputState& in = engine.input;
-  if (releaseSuspendAt_ >= 0 && engine.frameCount() > releaseSuspendAt_) {
-    in.actionsSuspended = false;
-    releaseSuspendAt_ = -1;
-  }
 
   if (capturing_) {
     if (engine.frameCount() == captureFrame_) return;
@@ -249,17 +283,20 @@ void OptionsMenu::Update() {
     return;
   }
 
-  if (in.GetKeyDown(KeyCode::Escape)) {
-    Close();
-    return;
-  }
-  if (in.GetKeyDown(KeyCode::Tab) || in.GetKeyDown(KeyCode::DownArrow)) MoveFocus(1);
-  if (in.GetKeyDown(KeyCode::UpArrow)) MoveFocus(-1);
-  if (in.GetKeyDown(KeyCode::LeftArrow)) Adjust(focus_, -1);
-  if (in.GetKeyDown(KeyCode::RightArrow)) Adjust(focus_, 1);
-  if (in.GetKeyDown(KeyCode::Return)) {
-    Activate(focus_);
-    if (!open_) return;
+  // Every press of the frame, in order (quick ones too).
+  for (KeyCode k : in.keyPresses()) {
+    if (k == KeyCode::Escape) {
+      Close();
+      return;
+    }
+    if (k == KeyCode::Tab || k == KeyCode::DownArrow) MoveFocus(1);
+    if (k == KeyCode::UpArrow) MoveFocus(-1);
+    if (k == KeyCode::LeftArrow) Adjust(focus_, -1);
+    if (k == KeyCode::RightArrow) Adjust(focus_, 1);
+    if (k == KeyCode::Return) {
+      Activate(focus_);
+      if (!open_ || capturing_) return;
+    }
   }
 
   // Sliders follow a dragging pointer or finger; the value is saved when it

@@ -1,7 +1,8 @@
 // The options screen: sliders for look sensitivity, field of view and the
 // three volumes, switches for v-sync and the frame-rate read-out, and a
 // controls page that rebinds an action to the next key, button or wheel
-// turn (Escape cancels; a control already in use swaps with the old one).
+// turn (Escape cancels; a control that does another action already is
+// refused, naming both), and puts every control back to its default.
 // Every change goes to the settings service at once and is saved.
 //
 // Keyboard and gamepad: up and down (or Tab) move the focus, left and right
@@ -66,6 +67,9 @@ class OptionsMenu : public Behaviour {
   void Activate(int row);           // as Return on the row
   void Adjust(int row, int steps);  // as left/right on the row
   void StartRebind(InputAction a);
+  void ResetControls();
+  // Why the last change was refused ("" when it went through).
+  const std::string& refusal() const { return refusal_; }
 
   void Update() override;
 
@@ -83,6 +87,7 @@ class OptionsMenu : public Behaviour {
   int dragging_ = -1;
   int dragFinger_ = -1;
   bool unsaved_ = false;
+  std::string refusal_;
   std::optional<InputAction> capturing_;
   long captureFrame_ = -1;
   long releaseSuspendAt_ = -1;

@@ -137,13 +137,27 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
 
   GameObject& controlsPage = MakeChild(e, card, "ControlsPage", Anchor::Fill(), {0, 0}, {0, 0});
   const auto& actions = InputActions();
-  const int perColumn = (int(actions.size()) + 1) / 2;
-  for (int i = 0; i < int(actions.size()); ++i) {
-    float x = i < perColumn ? -203.0f : 203.0f;
-    float rowY = -146.0f - 56.0f * float(i % perColumn);
-    AddBind(e, controlsPage, m, actions[size_t(i)].action, {x, rowY});
-  }
+  // Two columns of bindings, and the reset button in the slot after the
+  // last one (a new action just takes the next slot).
+  const int slots = int(actions.size()) + 1;
+  const int perColumn = (slots + 1) / 2;
+  auto slotAt = [&](int i) {
+    return Vector2{i < perColumn ? -203.0f : 203.0f, -146.0f - 56.0f * float(i % perColumn)};
+  };
+  for (int i = 0; i < int(actions.size()); ++i) AddBind(e, controlsPage, m, actions[size_t(i)].action, slotAt(i));
   m.pages = {&generalPage, &controlsPage};
+  {
+    Button& reset = MakeButton(e, controlsPage, "ResetControls", "Reset to defaults", Anchor::Top(),
+                               slotAt(int(actions.size())), {395, 48}, [menu] {
+                                 if (menu) menu->ResetControls();
+                               });
+    Row row;
+    row.kind = Row::Kind::Action;
+    row.page = 1;
+    row.button = &reset;
+    row.background = reset.gameObject().GetComponent<Image>();
+    m.rows.push_back(row);
+  }
 
   AddAction(e, card, m, "Back", "Back", Anchor::Bottom(), {0, 20}, {260, 50}, [menu] {
     if (menu) menu->Close();

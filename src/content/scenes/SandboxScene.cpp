@@ -43,25 +43,49 @@ const std::vector<int>& PlaceableBlocks() {
   return ids;
 }
 
-// The controls for the pause menu's help line. Inside an entry the spaces do
-// not break, so a narrow screen wraps the line between entries, never inside one.
-std::string HelpLine() {
-  const char* entries[] = {"WASD and mouse: move and look",
-                           "Space: jump",
-                           "Shift: run",
-                           "Left click: dig",
-                           "Right click: place",
-                           "Middle click: pick",
-                           "Wheel or 1-9: choose a slot",
-                           "E: inventory",
-                           "Escape: pause"};
+// The controls for the pause menu's help line, named as the player bound
+// them. Inside an entry the spaces do not break, so a narrow screen wraps the
+// line between entries, never inside one.
+std::string HelpLine(const InputBindings& b) {
+  auto key = [&](InputAction a) { return ControlLabel(b.Get(a)); };
+  const std::string entries[] = {
+      key(InputAction::MoveForward) + "/" + key(InputAction::MoveLeft) + "/" + key(InputAction::MoveBack) + "/" +
+          key(InputAction::MoveRight) + " and mouse: move and look",
+      key(InputAction::Jump) + ": jump", key(InputAction::Run) + ": run", key(InputAction::Dig) + ": dig",
+      key(InputAction::Place) + ": place", key(InputAction::Pick) + ": pick",
+      key(InputAction::HotbarNext) + "/" + key(InputAction::HotbarPrevious) + " or 1-9: choose a slot",
+      key(InputAction::Inventory) + ": inventory",
+      // Escape always pauses too.
+      (b.Get(InputAction::Pause) == InputControl::Key(KeyCode::Escape) ? std::string("Escape")
+                                                                       : key(InputAction::Pause) + " or Escape") +
+          ": pause"};
   std::string line;
-  for (const char* entry : entries) {
+  for (const std::string& entry : entries) {
     if (!line.empty()) line += "   ";
-    for (const char* c = entry; *c; ++c) line += *c == ' ' ? std::string("\u00A0") : std::string(1, *c);
+    for (char c : entry) line += c == ' ' ? std::string("\u00A0") : std::string(1, c);
   }
   return line;
 }
+
+// Keeps the help line true when the controls are rebound (the options screen
+// opens over the pause menu).
+class BindingsHelp : public Behaviour {
+ public:
+  const char* KindName() const override { return "BindingsHelp"; }
+  Ref<Text> text;
+  void Update() override {
+    const InputBindings& now = GameInput().bindings;
+    if (text && (!written_ || now != shown_)) {
+      text->text = HelpLine(now);
+      shown_ = now;
+      written_ = true;
+    }
+  }
+
+ private:
+  InputBindings shown_;
+  bool written_ = false;
+};
 
 Template ParticleTemplate() {
   Template t;
@@ -173,7 +197,9 @@ void BuildSandboxScene(Engine& e) {
   GameObject& newWorldPanel = MakeChild(e, menuRoot, "NewWorld", Anchor::Centre(), {0, 40}, {620, 300});
   // As wide as the screen less a margin and two lines high: one line on wide
   // screens, wrapped in two on narrower ones rather than cut off at the sides.
-  MakeLabel(e, menuRoot, "Help", HelpLine(), {{0, 0}, {1, 0}, {0.5f, 0}}, {0, 100}, {-60, 60}, 20, {1, 1, 1, 0.85f});
+  Text& help = MakeLabel(e, menuRoot, "Help", HelpLine(e.input.bindings), {{0, 0}, {1, 0}, {0.5f, 0}}, {0, 100},
+                         {-60, 60}, 20, {1, 1, 1, 0.85f});
+  help.gameObject().AddComponent<BindingsHelp>().text = &help;
 
   GameObject& menuHolder = e.CreateObject("PauseMenuControl");
   auto& pause = menuHolder.AddComponent<PauseMenu>();
@@ -215,14 +241,14 @@ void BuildSandboxScene(Engine& e) {
   more.onClose = [root = Ref<GameObject>(&menuRoot), panel = Ref<GameObject>(&optionsPanel)] {
     if (root && panel && root->activeSelf()) panel->SetActive(true);
   };
-  // Below Back, which stays where players (and scripted runs) find it.
-  MakeButton(e, optionsPanel, "MoreOptions", "More options", Anchor::Top(), {0, -310}, {420, 60},
+  // Above Back: the way out stays the last button, as on every other panel.
+  MakeButton(e, optionsPanel, "MoreOptions", "More options", Anchor::Top(), {0, -240}, {420, 60},
              [om = Ref<OptionsMenu>(&more), panel = Ref<GameObject>(&optionsPanel)] {
                if (!om) return;
                if (panel) panel->SetActive(false);
                om->Open();
              });
-  MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -240}, {420, 60}, [pm] {
+  MakeButton(e, optionsPanel, "Back", "Back", Anchor::Top(), {0, -310}, {420, 60}, [pm] {
     if (pm) pm->CloseOptions();
   });
   pause.musicTexts = {ButtonLabel(musicBtn)};

@@ -144,6 +144,23 @@ std::string CheckSetting(const std::string& key, const std::string& value) {
   return refuse();
 }
 
+std::string BindingClash(const std::function<std::string(const std::string&)>& valueOf, const std::string& involving) {
+  const auto& actions = InputActions();
+  for (size_t i = 0; i < actions.size(); ++i) {
+    const std::string ki = BindSettingKey(actions[i].action);
+    auto ci = ControlFromName(valueOf(ki));
+    if (!ci) continue;
+    for (size_t j = i + 1; j < actions.size(); ++j) {
+      const std::string kj = BindSettingKey(actions[j].action);
+      if (!involving.empty() && involving != ki && involving != kj) continue;
+      if (ControlFromName(valueOf(kj)) != ci) continue;
+      return ControlLabel(*ci) + " would do both " + actions[i].label + " and " + actions[j].label + " (" + ki + ", " +
+             kj + "); a key or button does one thing";
+    }
+  }
+  return "";
+}
+
 double SettingsService::GetNumber(const std::string& key, double fallback) const {
   double v = 0;
   return ParseNumber(Get(key), v) ? v : fallback;
@@ -193,11 +210,54 @@ std::string MemorySettings::Get(const std::string& key, const std::string& fallb
 }
 
 std::string MemorySettings::Change(const std::string& key, const std::string& value) {
-  std::string why = CheckSetting(key, value);
-  if (!why.empty()) return why;
-  values_[key] = value;
+  return ChangeAll({{key, value}});
+}
+
+std::string MemorySettings::ChangeAll(const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::map<std::string, std::string> proposed = values_;
+  for (const auto& [key, value] : changes) {
+    if (std::string why = CheckSetting(key, value); !why.empty()) return why;
+    proposed[key] = value;
+  }
+  auto valueOf = [&](const std::string& k) {
+    auto it = proposed.find(k);
+    return it == proposed.end() ? std::string() : it->second;
+  };
+  // Only a clash the changes make is theirs to answer for.
+  for (const auto& change : changes)
+    if (std::string clash = BindingClash(valueOf, change.first); !clash.empty())
+      return change.first + " = " + change.second + " refused: " + clash;
+  for (const auto& [key, value] : changes) values_[key] = value;
   ++revision_;
   return "";
+}
+
+std::vector<std::pair<std::string, std::string>> MemorySettings::UndoBindingClashes() {
+  std::vector<std::pair<std::string, std::string>> refused;
+  const auto& actions = InputActions();
+  auto control = [&](size_t i) { return ControlFromName(Get(BindSettingKey(actions[i].action))); };
+  auto isDefault = [&](size_t i) { return Get(BindSettingKey(actions[i].action)) == actions[i].defaultControl; };
+  // Each round puts one key back to its default, and a key at its default is
+  // never moved, so this ends.
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t a = 0; a < actions.size() && !again; ++a) {
+      if (isDefault(a) || !control(a)) continue;
+      for (size_t b = 0; b < actions.size(); ++b) {
+        if (b == a || control(b) != control(a) || (!isDefault(b) && b > a)) continue;
+        const std::string key = BindSettingKey(actions[a].action), value = Get(key);
+        refused.push_back({key, key + " = " + value + " refused: " + ControlLabel(*control(a)) + " would do both " +
+                                    actions[a].label + " and " + actions[b].label + " (" +
+                                    BindSettingKey(actions[b].action) + "); using the default '" +
+                                    actions[a].defaultControl + "'"});
+        values_[key] = actions[a].defaultControl;
+        ++revision_;
+        again = true;
+        break;
+      }
+    }
+  }
+  return refused;
 }
 
 }  // namespace bh

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input/InputBindings.h"
@@ -58,6 +60,14 @@ const SettingRule* FindSettingRule(const std::string& key);
 // what it accepts.
 std::string CheckSetting(const std::string& key, const std::string& value);
 
+// The one check of the controls, whatever they come from (the options
+// screen, settings.cfg, --set): a control may do one action only. Given how
+// every key would read, the first control bound to two actions, as a
+// message naming it and both actions; "" when each control does one thing.
+// With `involving` set, only a clash of that key counts.
+std::string BindingClash(const std::function<std::string(const std::string&)>& valueOf,
+                         const std::string& involving = "");
+
 class SettingsService {
  public:
   virtual ~SettingsService() = default;
@@ -65,6 +75,9 @@ class SettingsService {
   virtual std::string Get(const std::string& key, const std::string& fallback = "") const = 0;
   // Checks and applies a change; returns the refusal, or "" once applied.
   virtual std::string Change(const std::string& key, const std::string& value) = 0;
+  // Several changes checked together and applied all or none (a swap of two
+  // controls, or every control back to its default, passes through no clash).
+  virtual std::string ChangeAll(const std::vector<std::pair<std::string, std::string>>& changes) = 0;
   // Keeps the changes for the next run; false (and a log line) when it could not.
   virtual bool Save() = 0;
   // Grows with every applied change, so a reader can follow cheaply.
@@ -93,7 +106,13 @@ class MemorySettings : public SettingsService {
   MemorySettings();
   std::string Get(const std::string& key, const std::string& fallback = "") const override;
   std::string Change(const std::string& key, const std::string& value) override;
+  std::string ChangeAll(const std::vector<std::pair<std::string, std::string>>& changes) override;
   bool Save() override { return true; }
+  // Values set without the clash check (a file, the command line) that put
+  // one control on two actions: each non-default one of a pair goes back to
+  // its default (of two non-defaults, the later action's), and the refusals
+  // are returned, each naming the key.
+  std::vector<std::pair<std::string, std::string>> UndoBindingClashes();
   uint64_t revision() const override { return revision_; }
 
   bool Has(const std::string& key) const { return values_.count(key) > 0; }

@@ -135,6 +135,7 @@ std::vector<std::string> Settings::ApplyCommandLine(const std::vector<std::strin
       return;
     }
     Set(key, value);
+    commandLineKeys_.insert(key);
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -173,10 +174,21 @@ std::vector<std::string> Settings::ApplyCommandLine(const std::vector<std::strin
   return rest;
 }
 
-std::string Settings::Change(const std::string& key, const std::string& value) {
-  std::string why = MemorySettings::Change(key, value);
-  if (why.empty()) changed_[key] = value;
+std::string Settings::Change(const std::string& key, const std::string& value) { return ChangeAll({{key, value}}); }
+
+std::string Settings::ChangeAll(const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::string why = MemorySettings::ChangeAll(changes);
+  if (why.empty())
+    for (const auto& [key, value] : changes) changed_[key] = value;
   return why;
+}
+
+void Settings::RefuseBindingClashes(Log& log) {
+  for (const auto& [key, why] : UndoBindingClashes()) {
+    const bool fromCommandLine = commandLineKeys_.count(key) > 0;
+    log.Error(std::string("Settings: ") + (fromCommandLine ? "--set " : "") + why);
+    if (fromCommandLine) ++commandLineErrors_;
+  }
 }
 
 bool Settings::Save() {
@@ -221,6 +233,7 @@ std::shared_ptr<Settings> InstallSettings(Engine& engine, const std::filesystem:
   auto s = std::make_shared<Settings>();
   if (!dataDir.empty()) s->LoadFile(dataDir / Settings::kFileName, engine.log);
   auto unused = s->ApplyCommandLine(args, engine.log);
+  s->RefuseBindingClashes(engine.log);
   if (rest) *rest = std::move(unused);
   engine.SetService<SettingsService>(s);
   // The player's controls, as the file and the command line have them.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ class Settings : public MemorySettings {
 
   // A checked change that Save() writes to the file.
   std::string Change(const std::string& key, const std::string& value) override;
+  std::string ChangeAll(const std::vector<std::pair<std::string, std::string>>& changes) override;
+  // After the file and the command line: a control they put on two actions
+  // is refused with a logged line naming both (and counted as a command-line
+  // error when the command line set it); the key keeps its default.
+  void RefuseBindingClashes(Log& log);
   // Writes the file read by LoadFile (or set by SetFile) with every change in
   // it; the old file stays whole until the new one is complete.
   bool Save() override;
@@ -62,6 +68,7 @@ class Settings : public MemorySettings {
   std::vector<std::string> lines_;
   std::map<std::string, std::string> changed_;
   int commandLineErrors_ = 0;
+  std::set<std::string> commandLineKeys_;
   bool partlyRead_ = false;  // unreadable or over the cap: never written back
 };
 
