@@ -305,5 +305,30 @@ TEST_F(PadAndTouchPlayTest, ThePadContinuesTheCampaignFromTheHome) {
   EXPECT_EQ(loader->loadingText->text, "Loading...");
 }
 
+// Three taps of a key 5 ms apart, all inside one frame, are three steps of a
+// menu's highlight, through the real input path (SDL's events as a script
+// replays them). The per-frame "pressed this frame" still sees one.
+TEST_F(PadAndTouchPlayTest, KeyPressesCloserThanAFrameAllCountInMenus) {
+  engine.LoadSceneNow("MyHome");
+  Play("", 0.1);
+  auto* keys = engine.FindObjectOfType<content::MenuKeys>();
+  ASSERT_NE(keys, nullptr);
+  ASSERT_EQ(keys->focus, 0);
+  int downsSeen = 0;
+  Play(
+      "0.050 key DownArrow down\n0.052 key DownArrow up\n"
+      "0.055 key DownArrow down\n0.057 key DownArrow up\n"
+      "0.060 key DownArrow down\n0.062 key DownArrow up\n",
+      0.2, [&] { downsSeen += engine.input.GetKeyDown(KeyCode::DownArrow) ? 1 : 0; });
+  EXPECT_EQ(keys->focus, 3);
+  EXPECT_EQ(downsSeen, 1) << "the frame's own query is unchanged";
+  // The pad's d-pad the same way.
+  Play(
+      "0.050 pad button DpadUp down\n0.052 pad button DpadUp up\n"
+      "0.055 pad button DpadUp down\n0.057 pad button DpadUp up\n",
+      0.2);
+  EXPECT_EQ(keys->focus, 1);
+}
+
 }  // namespace
 }  // namespace bh

@@ -181,8 +181,16 @@ void InputMapper::Flush(InputState& in) {
 
   std::set<KeyCode> keys = keys_;
   keys.insert(virtualKeys.begin(), virtualKeys.end());
+  // A pad's presses in order, as the key each stands for reaches the game.
+  for (KeyCode k : extra.keyPresses) {
+    const InputControl c = rebound(InputControl::Key(k));
+    if (c.kind == InputControl::Kind::Key) pressOrder_.push_back(static_cast<KeyCode>(c.code));
+  }
+  // Keys the touch controls hold give their press when they first show.
   for (KeyCode k : keys)
-    if (!flushedKeys_.count(k) && !keys_.count(k)) pressOrder_.push_back(k);  // a pad's or a touch control's
+    if (!flushedKeys_.count(k) && !keys_.count(k) &&
+        std::find(pressOrder_.begin(), pressOrder_.end(), k) == pressOrder_.end())
+      pressOrder_.push_back(k);
   for (KeyCode k : pressOrder_) in.AddKeyPress(k);
   pressOrder_.clear();
   for (KeyCode k : flushedKeys_) in.SetKey(k, false);

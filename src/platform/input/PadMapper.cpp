@@ -47,7 +47,35 @@ void PadMapper::Disconnect(int pad) { pads_.erase(pad); }
 void PadMapper::ReleaseAll() {
   for (auto& [id, p] : pads_) p = Pad{};
   pendingNotches_ = 0;
+  pendingPresses_.clear();
 }
+
+namespace {
+// The key a pad button stands for, or None.
+KeyCode KeyOf(PadButton b) {
+  switch (b) {
+    case PadButton::A:
+      return KeyCode::Return;
+    case PadButton::B:
+    case PadButton::Start:
+      return KeyCode::Escape;
+    case PadButton::Back:
+      return KeyCode::E;
+    case PadButton::LeftStick:
+      return KeyCode::LeftShift;
+    case PadButton::DpadUp:
+      return KeyCode::UpArrow;
+    case PadButton::DpadDown:
+      return KeyCode::DownArrow;
+    case PadButton::DpadLeft:
+      return KeyCode::LeftArrow;
+    case PadButton::DpadRight:
+      return KeyCode::RightArrow;
+    default:
+      return KeyCode::None;
+  }
+}
+}  // namespace
 
 void PadMapper::Button(int pad, PadButton b, bool down) {
   if (b >= PadButton::Count) return;
@@ -57,6 +85,7 @@ void PadMapper::Button(int pad, PadButton b, bool down) {
     const bool wasUp = !p.held.count(b) || p.releaseLater.count(b);
     if (wasUp && (b == PadButton::LeftShoulder || b == PadButton::RightShoulder))
       pendingNotches_ += b == PadButton::RightShoulder ? 1.0f : -1.0f;
+    if (wasUp && KeyOf(b) != KeyCode::None) pendingPresses_.push_back(KeyOf(b));
     p.held.insert(b);
     p.pressed.insert(b);
     p.releaseLater.erase(b);
@@ -103,41 +132,9 @@ VirtualInput PadMapper::Flush(bool& used) {
     if (p.triggerHeld[0] || p.triggerPressed[0]) out.mouseButtons.insert(1);
     p.triggerPressed[0] = p.triggerPressed[1] = false;
     for (PadButton b : p.held) {
-      switch (b) {
-        case PadButton::A:
-          out.buttons.insert("Jump");
-          out.keys.insert(KeyCode::Return);
-          break;
-        case PadButton::B:
-          out.keys.insert(KeyCode::Escape);
-          break;
-        case PadButton::X:
-          out.mouseButtons.insert(2);
-          break;
-        case PadButton::Start:
-          out.keys.insert(KeyCode::Escape);
-          break;
-        case PadButton::Back:
-          out.keys.insert(KeyCode::E);
-          break;
-        case PadButton::LeftStick:
-          out.keys.insert(KeyCode::LeftShift);
-          break;
-        case PadButton::DpadUp:
-          out.keys.insert(KeyCode::UpArrow);
-          break;
-        case PadButton::DpadDown:
-          out.keys.insert(KeyCode::DownArrow);
-          break;
-        case PadButton::DpadLeft:
-          out.keys.insert(KeyCode::LeftArrow);
-          break;
-        case PadButton::DpadRight:
-          out.keys.insert(KeyCode::RightArrow);
-          break;
-        default:
-          break;
-      }
+      if (b == PadButton::A) out.buttons.insert("Jump");
+      if (b == PadButton::X) out.mouseButtons.insert(2);
+      if (KeyOf(b) != KeyCode::None) out.keys.insert(KeyOf(b));
     }
     for (PadButton b : p.releaseLater) p.held.erase(b);
     p.pressed.clear();
@@ -145,6 +142,8 @@ VirtualInput PadMapper::Flush(bool& used) {
   }
   // The hotbar takes one step a frame however far the wheel turned, so
   // quick presses are spent one a frame.
+  out.keyPresses = std::move(pendingPresses_);
+  pendingPresses_.clear();
   out.wheelNotches = std::clamp(pendingNotches_, -1.0f, 1.0f);
   pendingNotches_ -= out.wheelNotches;
   return out;

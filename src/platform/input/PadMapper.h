@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/input/VirtualInput.h"
 
@@ -76,6 +77,7 @@ class PadMapper {
     bool triggerHeld[2] = {false, false};     // left, right
     bool triggerPressed[2] = {false, false};  // went past kTriggerOn since the last flush
   };
+  std::vector<KeyCode> pendingPresses_;  // keys pressed since the last flush, in order
   Pad& Get(int pad);
   std::map<int, Pad> pads_;
   float pendingNotches_ = 0;

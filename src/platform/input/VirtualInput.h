@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/input/Input.h"
 
@@ -15,6 +16,9 @@ struct VirtualInput {
   Vector2 look;            // "Mouse X", "Mouse Y" units this frame
   float wheelNotches = 0;  // hotbar steps, as mouse wheel notches
   std::set<KeyCode> keys;
+  // Each press of a key in `keys` since the last frame, in order, so menus
+  // count presses shorter than a frame.
+  std::vector<KeyCode> keyPresses;
   std::set<std::string> buttons;
   std::set<int> mouseButtons;
 
@@ -23,6 +27,7 @@ struct VirtualInput {
     look += o.look;
     wheelNotches += o.wheelNotches;
     keys.insert(o.keys.begin(), o.keys.end());
+    keyPresses.insert(keyPresses.end(), o.keyPresses.begin(), o.keyPresses.end());
     buttons.insert(o.buttons.begin(), o.buttons.end());
     mouseButtons.insert(o.mouseButtons.begin(), o.mouseButtons.end());
   }
