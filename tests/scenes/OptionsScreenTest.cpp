@@ -116,7 +116,7 @@ TEST_F(OptionsScreenTest, KeysOpenItChangeSlidersAndSwitchesAndSaveAtOnce) {
 TEST_F(OptionsScreenTest, TheControlsPageRebindsRefusesAClashNamingBothAndResets) {
   menu->Open();
   EXPECT_EQ(Row().key, setting::kLookSensitivity) << "the page's first row has the focus, not a tab";
-  Press(KeyCode::UpArrow);  // the Controls tab
+  Press(KeyCode::UpArrow, 2);  // past the Accessibility tab to Controls
   Press(KeyCode::Return);
   ASSERT_EQ(menu->page(), 1);
   EXPECT_EQ(Row().kind, OptionsMenu::Row::Kind::Bind) << "the focus goes with the page";
@@ -204,6 +204,18 @@ TEST_F(OptionsScreenTest, FingersDragSlidersAndTapSwitchesTabsAndBack) {
   EXPECT_EQ(menu->page(), 1);
   Tap(Centre(*engine.Find("Back")->GetComponent<RectTransform>()));
   EXPECT_FALSE(menu->isOpen());
+}
+
+// The screen holds the keys while open; leaving the scene with it open (a
+// scene change from elsewhere) gives them back, or no pause menu would open
+// again for the rest of the run.
+TEST_F(OptionsScreenTest, LeavingTheSceneWithTheScreenOpenGivesTheKeysBack) {
+  menu->Open();
+  engine.Step(kDt);
+  EXPECT_TRUE(engine.input.actionsSuspended);
+  engine.LoadSceneNow("MyHome");
+  engine.Step(kDt);
+  EXPECT_FALSE(engine.input.actionsSuspended);
 }
 
 }  // namespace

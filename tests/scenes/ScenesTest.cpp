@@ -386,7 +386,7 @@ TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheCards) {
   ASSERT_NE(shop, nullptr);
   for (int k = 1; k < 22; ++k) {
     ASSERT_TRUE(*shop->AxeLabel(k));
-    EXPECT_EQ((*shop->AxeLabel(k))->text, std::to_string(StatusControl::Price(k)) + " souls");
+    EXPECT_EQ((*shop->AxeLabel(k))->text, std::to_string(StatusControl::Price(k)));
   }
   EXPECT_EQ((*shop->EquipLabel(0))->text, "EQUIPPED");
   PlayedClips();
@@ -429,7 +429,7 @@ TEST_F(ScenesTest, OwnedCardsOfferNoUnlockAndPressingAroundNeverLowersTheSouls) 
     EXPECT_EQ(card->Find("Padlock")->gameObject().activeSelf(), !owned);
     EXPECT_EQ(card->Find("Equip")->gameObject().GetComponent<Button>()->interactable, owned);
     EXPECT_EQ(card->Find("Status")->gameObject().GetComponent<Text>()->text,
-              owned ? "UNLOCKED" : std::to_string(StatusControl::Price(k)) + " souls");
+              owned ? "UNLOCKED" : std::to_string(StatusControl::Price(k)));
   }
   for (int round = 0; round < 3; ++round) {
     for (Button* b : engine.FindObjectsOfType<Button>()) {

@@ -133,18 +133,19 @@ void MenuKeys::UpdateBadges() {
       rt.anchorMin = rt.anchorMax = {0, 0.5f};
       rt.pivot = {inside ? 0.0f : 1.0f, 0.5f};
       rt.SetAnchoredPosition({inside ? 4.0f : -6.0f, 0});
-      rt.sizeDelta = {30, 30};
+      rt.sizeDelta = {38, 38};
       auto& img = badge.AddComponent<Image>();
       img.sprite = assets::WhiteSprite();
       img.color = kBadge;
       GameObject& label = e.CreateObject("Digit");
       label.transform().SetParent(&badge.transform(), false);
       auto& lrt = label.AddComponent<RectTransform>();
+      // Inside the badge with a margin, so the digit is read on the badge.
       lrt.anchorMin = {0, 0};
       lrt.anchorMax = {1, 1};
-      lrt.sizeDelta = {0, 0};
+      lrt.sizeDelta = {-18, -18};
       auto& t = label.AddComponent<Text>();
-      t.fontSize = 24;
+      t.fontSize = 28;
       t.color = kBadgeText;
       t.alignment = TextAnchor::MiddleCenter;
       badges_[i] = &badge;

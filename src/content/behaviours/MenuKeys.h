@@ -39,7 +39,8 @@ class MenuKeys : public Behaviour {
   std::vector<Ref<TextField>> fields;
   // The button the focus lands on first, when it is shown (else the first).
   Ref<Button> preferred;
-  Color focusColor{0.85f, 0.55f, 0.2f, 0.95f};
+  // Dark enough that the cream and gold labels keep their contrast on it.
+  Color focusColor{0.58f, 0.27f, 0.03f, 0.97f};
   int focus = -1;
   // The notice overlay's own keys; every other screen's keys wait while a
   // notice covers it.

@@ -81,6 +81,10 @@ void OptionsMenu::Close() {
   if (onClose) onClose();
 }
 
+void OptionsMenu::OnDestroy() {
+  if (open_ || releaseSuspendAt_ >= 0) gameObject().engine().input.actionsSuspended = false;
+}
+
 void OptionsMenu::ShowPage(int page) {
   const int was = page_;
   page_ = std::clamp(page, 0, std::max(0, int(pages.size()) - 1));
@@ -120,6 +124,8 @@ void OptionsMenu::Change(const std::string& key, const std::string& value, bool 
     return;
   }
   refusal_.clear();
+  // Interface size and contrast show at once, on this screen too.
+  ApplyInterfaceSettings(gameObject().engine());
   unsaved_ = true;
   if (save) {
     s.Save();

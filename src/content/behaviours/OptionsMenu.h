@@ -52,7 +52,7 @@ class OptionsMenu : public Behaviour {
   std::vector<Ref<Behaviour>> coveredWhileOpen;
   std::function<void()> onClose;
   Color rowColor{0.16f, 0.18f, 0.27f, 0.92f};
-  Color focusColor{0.85f, 0.55f, 0.2f, 0.95f};
+  Color focusColor{0.58f, 0.27f, 0.03f, 0.97f};  // as the menus' focus
   Color tabColor{0.13f, 0.15f, 0.22f, 0.88f};
   Color tabShownColor{0.3f, 0.36f, 0.58f, 0.95f};
 
@@ -72,6 +72,8 @@ class OptionsMenu : public Behaviour {
   const std::string& refusal() const { return refusal_; }
 
   void Update() override;
+  // Left with the screen open (a scene change): the keys are given back.
+  void OnDestroy() override;
 
  private:
   bool Shown(int row) const;

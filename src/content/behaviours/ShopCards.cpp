@@ -16,7 +16,7 @@ void ShopCards::Refresh() {
       c.equip->interactable = owned;
       if (Image* img = c.equip->gameObject().GetComponent<Image>()) img->color.a = owned ? 0.88f : 0.3f;
       if (Transform* label = c.equip->transform().Find("Label"))
-        if (Text* t = label->gameObject().GetComponent<Text>()) t->color.a = owned ? 1.0f : 0.35f;
+        if (Text* t = label->gameObject().GetComponent<Text>()) t->color.a = owned ? 1.0f : 0.62f;
     }
   }
 }

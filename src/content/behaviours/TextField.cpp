@@ -53,7 +53,7 @@ void TextField::Show() {
   if (!t) return;
   if (value.empty() && !focused_) {
     t->text = placeholder;
-    t->color = {1, 1, 1, 0.45f};
+    t->color = {1, 1, 1, 0.6f};  // dimmer than typed text, still readable
     return;
   }
   t->color = Color::white();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "content/behaviours/Ui.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh::content {
 
@@ -160,8 +161,9 @@ std::shared_ptr<Sprite> TouchSprite(const std::string& name) {
 
 float TouchControls::Scale() const {
   if (canvas)
-    if (auto* scaler = canvas->GetComponent<CanvasScaler>()) return scaler->scaleFactor;
-  return 1.0f;
+    if (auto* scaler = canvas->GetComponent<CanvasScaler>())
+      return scaler->scaleFactor * gameObject().engine().screen.interfaceScale;
+  return gameObject().engine().screen.interfaceScale;
 }
 
 bool TouchControls::Blocked() const {
@@ -175,6 +177,16 @@ void TouchControls::Build() {
   if (built_ || !canvas) return;
   built_ = true;
   Engine& e = gameObject().engine();
+  // The player's size for the controls: each grows about its own place, and
+  // its distance from its corner with it, so the gaps between them grow too.
+  const float k =
+      float(std::clamp(SettingsService::Of(e).GetNumber(setting::kTouchControlSize, 100), 75.0, 150.0) / 100.0);
+  stickRest = stickRest * k;
+  stickRadius *= k;
+  for (TouchButtonLayout& button : buttons) {
+    button.offset = button.offset * k;
+    button.size *= k;
+  }
   GameObject& root = MakeChild(e, *canvas, "TouchControls", Anchor::Fill(), {0, 0}, {0, 0});
   root_ = &root;
   auto image = [&](GameObject& parent, const std::string& name, const char* sprite, Anchor a, Vector2 pos, float size,

@@ -51,12 +51,29 @@ Text& MakeLabel(Engine& e, GameObject& parent, const std::string& name, const st
   return t;
 }
 
+Text& MakePlateLabel(Engine& e, GameObject& parent, const std::string& name, const std::string& text, Anchor a,
+                     Vector2 pos, int fontSize, Color color, float width, TextAnchor align) {
+  if (width <= 0) {
+    size_t chars = 0;
+    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+    // A little wider than the font's widest run of average letters.
+    width = float(chars) * float(fontSize) * 0.58f;
+  }
+  const Vector2 margin{28, 14};
+  GameObject& plate =
+      MakePanel(e, parent, name + "Plate", a, pos, {width + 2 * margin.x, float(fontSize) * 1.3f + 2 * margin.y},
+                {0.03f, 0.04f, 0.08f, 0.78f});
+  return MakeLabel(e, plate, name, text, Anchor::Fill(), {0, 0}, {-2 * margin.x, -2 * margin.y}, fontSize, color,
+                   align);
+}
+
 Button& MakeButton(Engine& e, GameObject& parent, const std::string& name, const std::string& label, Anchor a,
                    Vector2 pos, Vector2 size, std::function<void()> onClick, int fontSize) {
   GameObject& o = MakePanel(e, parent, name, a, pos, size, {0.13f, 0.15f, 0.22f, 0.88f});
   auto& b = o.AddComponent<Button>();
   b.onClick = onClick ? WithClick(std::move(onClick)) : nullptr;
-  MakeLabel(e, o, "Label", label, Anchor::Fill(), {0, 0}, {0, 0}, fontSize, {1.0f, 0.95f, 0.8f, 1});
+  // Inset from the edges, so what lies just around the label is the button.
+  MakeLabel(e, o, "Label", label, Anchor::Fill(), {0, 0}, {-20, -16}, fontSize, {1.0f, 0.95f, 0.8f, 1});
   return b;
 }
 

@@ -40,6 +40,14 @@ Text& MakeLabel(Engine& e, GameObject& parent, const std::string& name, const st
                 Vector2 size, int fontSize = 28, Color color = Color::white(),
                 TextAnchor align = TextAnchor::MiddleCenter);
 
+// A label on a dark plate of its own, for text over a bright picture (sky,
+// grass): the plate fits the words (or `width` reference pixels, for a text
+// that changes), and the label sits inside it with a margin, so what lies
+// around the letters is always the plate.
+Text& MakePlateLabel(Engine& e, GameObject& parent, const std::string& name, const std::string& text, Anchor a,
+                     Vector2 pos, int fontSize, Color color, float width = 0,
+                     TextAnchor align = TextAnchor::MiddleCenter);
+
 // A button with a label; returns the button (its label is the child "Label").
 Button& MakeButton(Engine& e, GameObject& parent, const std::string& name, const std::string& label, Anchor a,
                    Vector2 pos, Vector2 size, std::function<void()> onClick, int fontSize = 28);

@@ -70,7 +70,7 @@ void BuildHubScene(Engine& e) {
   GameObject& ui = MakeScreenCanvas(e, "HubCanvas");
   auto& nav = ui.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
-  MakeLabel(e, ui, "Title", "Home", Anchor::Top(), {0, -30}, {600, 80}, 60, {1, 0.88f, 0.45f, 1});
+  MakePlateLabel(e, ui, "Title", "Home", Anchor::Top(), {0, -24}, 60, {1, 0.88f, 0.45f, 1});
   GameObject& moneyBox = MakePanel(e, ui, "MoneyBox", Anchor::TopLeft(), {20, -20}, {300, 60}, {0, 0, 0, 0.5f});
   MakeLabel(e, moneyBox, "Caption", "Gold", Anchor::Fill(), {-70, 0}, {-160, 0}, 26, {1, 0.85f, 0.3f, 1});
   Text& money = MakeLabel(e, moneyBox, "Money", "0", Anchor::Fill(), {60, 0}, {-140, 0}, 30);

@@ -69,10 +69,11 @@ void BuildLevelMapScene(Engine& e) {
   logicObj.AddComponent<MapSummary>().map = &logic;
 
   GameObject& ui = MakeScreenCanvas(e, "MapCanvas");
-  MakeLabel(e, ui, "Title", "Choose a level", Anchor::Top(), {3, -23}, {800, 70}, 52, {0, 0, 0, 0.6f});
-  MakeLabel(e, ui, "Title", "Choose a level", Anchor::Top(), {0, -20}, {800, 70}, 52, {1, 0.92f, 0.6f, 1});
-  MakeLabel(e, ui, "Hint", "Drag the map to look around. Tap an open level, or press its number.", Anchor::Bottom(),
-            {0, 20}, {1200, 40}, 24, {1, 1, 1, 0.85f});
+  MakePlateLabel(e, ui, "Title", "Choose a level", Anchor::Top(), {0, -14}, 52, {1, 0.92f, 0.6f, 1});
+  // On a dark strip: the map's picture is bright in places.
+  GameObject& strip = MakePanel(e, ui, "HintStrip", Anchor::Bottom(), {0, 14}, {1240, 52}, {0, 0, 0, 0.6f});
+  MakeLabel(e, strip, "Hint", "Drag the map to look around. Tap an open level, or press its number.", Anchor::Fill(),
+            {0, 0}, {-24, -12}, 24, Color::white());
   Text& loading = MakeLabel(e, ui, "LoadingText", "", Anchor::Centre(), {0, -330}, {600, 60}, 44);
   auto& loadingText = ui.AddComponent<LoadingText>();
   loadingText.Level = &logic;

@@ -239,10 +239,10 @@ void BuildLevel(Engine& e, const Course& plan) {
 
   // ---- interface -------------------------------------------------------------------
   GameObject& hud = MakeScreenCanvas(e, "LevelCanvas");
-  // Shaded strips under the top line and the key hints, so they read over a
-  // bright sky or grass.
-  MakePanel(e, hud, "TopStrip", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 124}, {0, 0, 0, 0.32f});
-  MakePanel(e, hud, "BottomStrip", {{0, 0}, {1, 0}, {0.5f, 0}}, {0, 0}, {0, 56}, {0, 0, 0, 0.32f});
+  // Shaded strips under the top lines and the key hints, dark enough that
+  // they read over a bright sky or grass.
+  MakePanel(e, hud, "TopStrip", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 124}, {0, 0, 0, 0.72f});
+  MakePanel(e, hud, "BottomStrip", {{0, 0}, {1, 0}, {0.5f, 0}}, {0, 0}, {0, 56}, {0, 0, 0, 0.72f});
   MakeLabel(e, hud, "LevelName", "Level " + std::to_string(plan.number), Anchor::TopLeft(), {20, -16}, {300, 50}, 36,
             {1, 0.9f, 0.55f, 1}, TextAnchor::UpperLeft);
   Text& clock = MakeLabel(e, hud, "Timer", "", Anchor::Top(), {0, -16}, {300, 50}, 36);
@@ -250,7 +250,7 @@ void BuildLevel(Engine& e, const Course& plan) {
   clockLabel.timer = &timer;
   clockLabel.label = &clock;
   timerObj.GetComponent<TimeWarning>()->label = &clock;
-  Text& crateCount = MakeLabel(e, hud, "CrateCount", "", {{1, 1}, {1, 1}, {1, 1}}, {-20, -90}, {360, 44}, 30,
+  Text& crateCount = MakeLabel(e, hud, "CrateCount", "", {{1, 1}, {1, 1}, {1, 1}}, {-20, -18}, {360, 44}, 30,
                                {1, 0.85f, 0.45f, 1}, TextAnchor::UpperRight);
   // Beside the door, not on it: the lock switches the doorway off.
   auto& lock = e.CreateObject("DoorLock").AddComponent<DoorLock>();
@@ -258,7 +258,7 @@ void BuildLevel(Engine& e, const Course& plan) {
   lock.gate = &gate;
   lock.doorway = &door;
   lock.label = &crateCount;
-  Text& mission = MakeLabel(e, hud, "Mission", plan.mission, Anchor::Top(), {0, -80}, {1200, 50}, 32);
+  Text& mission = MakeLabel(e, hud, "Mission", plan.mission, Anchor::Top(), {0, -72}, {1200, 42}, 30);
   // The timers run in level time, so they live outside the interface (a
   // pause stops what is not interface).
   GameObject& hudTimers = e.CreateObject("HudTimers");
@@ -266,7 +266,7 @@ void BuildLevel(Engine& e, const Course& plan) {
   missionTimer.Missiontext = &mission;
   missionTimer.timeLeft = 5.0f;
   Text& keysHint = MakeLabel(e, hud, "Keys", "WASD or arrows: move   Space: jump   Shift: run   Esc / P: pause",
-                             Anchor::Bottom(), {0, 14}, {1200, 36}, 22, {1, 1, 1, 0.7f});
+                             Anchor::Bottom(), {0, 14}, {1200, 32}, 22, {1, 1, 1, 0.85f});
 
   auto& nav = hud.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);

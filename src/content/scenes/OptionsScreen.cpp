@@ -27,8 +27,9 @@ GameObject& RowPanel(Engine& e, GameObject& page, OptionsMenu& m, const std::str
 }
 
 void AddSlider(Engine& e, GameObject& page, OptionsMenu& m, const char* key, const std::string& label, double min,
-               double max, double step, int decimals, const std::string& unit, float y) {
+               double max, double step, int decimals, const std::string& unit, float y, int pageIndex = 0) {
   Row row;
+  row.page = pageIndex;
   row.kind = Row::Kind::Slider;
   row.key = key;
   row.min = min;
@@ -48,8 +49,10 @@ void AddSlider(Engine& e, GameObject& page, OptionsMenu& m, const char* key, con
   m.rows.push_back(row);
 }
 
-void AddSwitch(Engine& e, GameObject& page, OptionsMenu& m, const char* key, const std::string& label, float y) {
+void AddSwitch(Engine& e, GameObject& page, OptionsMenu& m, const char* key, const std::string& label, float y,
+               int pageIndex = 0) {
   Row row;
+  row.page = pageIndex;
   row.kind = Row::Kind::Switch;
   row.key = key;
   GameObject& panel = RowPanel(e, page, m, key, label, {0, y}, 800, row);
@@ -112,13 +115,16 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
   MakeLabel(e, card, "Title", "Options", Anchor::Top(), {0, -12}, {600, 64}, 50, kGold);
 
   // The tabs and the back button are rows too, so the keys reach them.
-  Button& general = AddAction(e, card, m, "GeneralTab", "General", Anchor::Top(), {-120, -84}, {220, 46}, [menu] {
+  Button& general = AddAction(e, card, m, "GeneralTab", "General", Anchor::Top(), {-250, -84}, {230, 46}, [menu] {
     if (menu) menu->ShowPage(0);
   });
-  Button& controls = AddAction(e, card, m, "ControlsTab", "Controls", Anchor::Top(), {120, -84}, {220, 46}, [menu] {
+  Button& controls = AddAction(e, card, m, "ControlsTab", "Controls", Anchor::Top(), {0, -84}, {230, 46}, [menu] {
     if (menu) menu->ShowPage(1);
   });
-  m.tabs = {&general, &controls};
+  Button& access = AddAction(e, card, m, "AccessTab", "Accessibility", Anchor::Top(), {250, -84}, {230, 46}, [menu] {
+    if (menu) menu->ShowPage(2);
+  });
+  m.tabs = {&general, &controls, &access};
 
   GameObject& generalPage = MakeChild(e, card, "GeneralPage", Anchor::Fill(), {0, 0}, {0, 0});
   float y = -146;
@@ -145,7 +151,16 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
     return Vector2{i < perColumn ? -203.0f : 203.0f, -146.0f - 56.0f * float(i % perColumn)};
   };
   for (int i = 0; i < int(actions.size()); ++i) AddBind(e, controlsPage, m, actions[size_t(i)].action, slotAt(i));
-  m.pages = {&generalPage, &controlsPage};
+  // Reading and reaching: the interface's size, solid panels behind text,
+  // and the size of the touch controls.
+  GameObject& accessPage = MakeChild(e, card, "AccessPage", Anchor::Fill(), {0, 0}, {0, 0});
+  y = -146;
+  AddSlider(e, accessPage, m, setting::kUiScale, "Interface size", 75, 200, 5, 0, "%", next(), 2);
+  AddSwitch(e, accessPage, m, setting::kHighContrast, "High contrast", next(), 2);
+  AddSlider(e, accessPage, m, setting::kTouchControlSize, "Touch controls size", 75, 150, 5, 0, "%", next(), 2);
+  MakeLabel(e, accessPage, "TouchNote", "The touch controls take their new size on the next screen.", Anchor::Top(),
+            {0, y - 10}, {800, 34}, 22, kLabel);
+  m.pages = {&generalPage, &controlsPage, &accessPage};
   {
     Button& reset = MakeButton(e, controlsPage, "ResetControls", "Reset to defaults", Anchor::Top(),
                                slotAt(int(actions.size())), {395, 48}, [menu] {

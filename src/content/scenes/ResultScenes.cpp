@@ -49,7 +49,7 @@ void BuildWinScene(Engine& e) {
   for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) *select.CharTemplate(k) = CharacterModelTemplate(k);
 
   GameObject& ui = MakeScreenCanvas(e, "WinCanvas");
-  MakeLabel(e, ui, "Title", "Level complete!", Anchor::Top(), {0, -40}, {900, 100}, 72, {1, 0.88f, 0.45f, 1});
+  MakePlateLabel(e, ui, "Title", "Level complete!", Anchor::Top(), {0, -30}, 72, {1, 0.88f, 0.45f, 1});
   // What the level just gave: its stars and the time that was left.
   const int won = Prefs().GetInt(kWinLevelKey, 0);
   if (won >= 1 && won <= CampaignAssets::kMapLevels) {
@@ -68,7 +68,7 @@ void BuildWinScene(Engine& e) {
       MakePanel(e, ui, "Rewards", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {60, 40}, {460, 240}, {0, 0, 0, 0.55f});
   MakeLabel(e, box, "GoldCaption", "Gold", Anchor::Top(), {-110, -40}, {200, 60}, 36, {1, 0.85f, 0.3f, 1});
   Text& gold = MakeLabel(e, box, "GoldNumber", "0", Anchor::Top(), {110, -40}, {200, 60}, 44);
-  MakeLabel(e, box, "SoulCaption", "Souls", Anchor::Top(), {-110, -130}, {200, 60}, 36, {0.7f, 0.7f, 1, 1});
+  MakeLabel(e, box, "SoulCaption", "Souls", Anchor::Top(), {-110, -130}, {200, 60}, 36, {0.88f, 0.88f, 1, 1});
   Text& soul = MakeLabel(e, box, "SoulNumber", "0", Anchor::Top(), {110, -130}, {200, 60}, 44);
 
   auto& prize = ui.AddComponent<Prize>();

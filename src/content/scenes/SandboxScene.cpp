@@ -145,8 +145,9 @@ void BuildSandboxScene(Engine& e) {
   GameObject& hud = MakeChild(e, canvas, "HUD", Anchor::Fill(), {0, 0}, {0, 0});
   MakePanel(e, hud, "Crosshair H", Anchor::Centre(), {0, 0}, {22, 3}, {1, 1, 1, 0.85f});
   MakePanel(e, hud, "Crosshair V", Anchor::Centre(), {0, 0}, {3, 22}, {1, 1, 1, 0.85f});
+  // On a plate: the sky behind it is bright.
   Text& fps =
-      MakeLabel(e, hud, "FPS", "", Anchor::TopLeft(), {12, -8}, {240, 36}, 22, {1, 1, 1, 0.9f}, TextAnchor::UpperLeft);
+      MakePlateLabel(e, hud, "FPS", "", Anchor::TopLeft(), {8, -8}, 22, {1, 1, 1, 0.95f}, 150, TextAnchor::MiddleLeft);
 
   // Hotbar: nine slots along the bottom, a frame that follows the selection.
   GameObject& hotbar = MakePanel(e, hud, "Hotbar", Anchor::Bottom(), {0, 12}, {9 * 64 + 8, 72}, {0, 0, 0, 0.45f});

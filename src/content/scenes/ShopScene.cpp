@@ -22,6 +22,9 @@ void BuildShopScene(Engine& e) {
   GameObject& ui = MakeScreenCanvas(e, "ShopCanvas");
   // Eleven cards across need about 16:9; narrower windows shrink the room.
   ui.AddComponent<FitCanvasWidth>().referenceWidth = 1770;
+  // The room shrinks to fit narrow windows (to 0.45 at 800 x 600): its text
+  // is no smaller than this, so it stays 12 px there.
+  constexpr int kSmallest = 27;
   MakePanel(e, ui, "Backdrop", Anchor::Fill(), {0, 0}, {0, 0}, {0.16f, 0.14f, 0.2f, 1});
   auto& status = ui.AddComponent<StatusControl>();
   Ref<StatusControl> st(&status);
@@ -43,7 +46,7 @@ void BuildShopScene(Engine& e) {
   for (int i = 0; i < 4; ++i) {
     GameObject& box = MakePanel(e, ui, std::string(stats[i].caption) + "Box", Anchor::Top(), {-540.0f + i * 360, -110},
                                 {330, 56}, {0, 0, 0, 0.45f});
-    MakeLabel(e, box, "Caption", stats[i].caption, Anchor::Fill(), {-70, 0}, {-150, 0}, 26, stats[i].color);
+    MakeLabel(e, box, "Caption", stats[i].caption, Anchor::Fill(), {-70, 0}, {-150, 0}, kSmallest, stats[i].color);
     status.*(stats[i].field) = &MakeLabel(e, box, "Value", "", Anchor::Fill(), {75, 0}, {-160, 0}, 30);
   }
   auto& cards = ui.AddComponent<ShopCards>();
@@ -65,30 +68,31 @@ void BuildShopScene(Engine& e) {
       [st] {
         if (st) st->HPUP();
       },
-      "MONEY", "Not enough gold", 24);
+      "MONEY", "Not enough gold", kSmallest);
   Button& power = buyButton(
       ui, "StaminaUp", "+10 stamina: 1000 gold", Anchor::Top(), {-90, -185}, {420, 56},
       [st] {
         if (st) st->PowerUP();
       },
-      "MONEY", "Not enough gold", 24);
+      "MONEY", "Not enough gold", kSmallest);
   Button& home = MakeButton(
       e, ui, "Home", "Home", Anchor::Top(), {300, -185}, {200, 56},
       [n] {
         if (n) n->LoadAnyScene("MyHome");
       },
-      24);
+      kSmallest);
   Button& plain = MakeButton(
       e, ui, "DefaultLook", "Wear Rook", Anchor::Top(), {560, -185}, {260, 56},
       [ch] {
         // Character 0 is everyone's own: equipping it needs no unlock.
         if (ch) ch->Choose(0);
       },
-      24);
+      kSmallest);
   cards.message = &MakeLabel(e, ui, "Message", "", Anchor::Top(), {0, -250}, {900, 44}, 32, {1, 0.45f, 0.4f, 1});
   std::vector<Button*> keys = {&hp, &power, &home, &plain};
 
   const float cardW = 150, cardH = 320, step = 158;
+  const Color soulColour{0.7f, 0.7f, 1, 1};
   const Color gold{1, 0.85f, 0.35f, 1};
   for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) {
     int col = k % 11, row = k / 11;
@@ -98,13 +102,15 @@ void BuildShopScene(Engine& e) {
         MakePanel(e, ui, "Card" + std::to_string(k), Anchor::Top(), at, {cardW, cardH}, {0.08f, 0.08f, 0.12f, 0.9f});
     GameObject& pic = MakeChild(e, card, "Preview", Anchor::Top(), {0, -8}, {96, 132});
     pic.AddComponent<Image>().sprite = a.characters[size_t(k)].preview;
-    MakeLabel(e, card, "Name", a.characters[size_t(k)].name, Anchor::Top(), {0, -142}, {cardW, 30}, 24);
+    MakeLabel(e, card, "Name", a.characters[size_t(k)].name, Anchor::Top(), {0, -142}, {cardW, 32}, kSmallest);
     ShopCards::Card entry;
     entry.character = k;
     if (k >= 1) {
-      // The price until bought; StatusControl writes "UNLOCKED" over it.
-      Text& price = MakeLabel(e, card, "Status", std::to_string(StatusControl::Price(k)) + " souls", Anchor::Bottom(),
-                              {12, 106}, {cardW - 34, 34}, 20, gold);
+      // The price until bought, in the souls' colour beside the padlock (the
+      // word would not fit at a readable size); StatusControl writes
+      // "UNLOCKED" over it.
+      Text& price = MakeLabel(e, card, "Status", std::to_string(StatusControl::Price(k)), Anchor::Bottom(), {12, 106},
+                              {cardW - 34, 34}, kSmallest, soulColour);
       *status.AxeLabel(k) = &price;
       GameObject& lock = MakeChild(e, card, "Padlock", Anchor::Bottom(), {-58, 109}, {24, 28});
       lock.AddComponent<Image>().sprite = a.padlock;
@@ -114,18 +120,18 @@ void BuildShopScene(Engine& e) {
           [st, k] {
             if (st) st->Unlock(k);
           },
-          "SOUL", "Not enough souls", 20);
+          "SOUL", "Not enough souls", kSmallest);
       entry.unlockButton = &unlock.gameObject();
       keys.push_back(&unlock);
     } else {
-      MakeLabel(e, card, "Status", "UNLOCKED", Anchor::Bottom(), {0, 106}, {cardW - 10, 34}, 20, gold);
+      MakeLabel(e, card, "Status", "UNLOCKED", Anchor::Bottom(), {0, 106}, {cardW - 10, 34}, kSmallest, gold);
     }
     Button& equip = MakeButton(
         e, card, "Equip", "EQUIP", Anchor::Bottom(), {0, 8}, {cardW - 10, 44},
         [st, k] {
           if (st) st->Choose(k);
         },
-        20);
+        kSmallest);
     *status.EquipLabel(k) = ButtonLabel(equip);
     entry.equip = &equip;
     cards.cards.push_back(entry);

@@ -35,7 +35,8 @@ void BuildStory(Engine& e, int story, const std::string& title, const std::vecto
   auto& control = ui.AddComponent<SceneControl>();
   control.scene = next;
   Ref<SceneControl> ctl(&control);
-  MakeLabel(e, ui, "Title", title, Anchor::Top(), {0, -30}, {900, 80}, 56, {1, 0.88f, 0.45f, 1});
+  // On a plate: the second story's peach sky is as light as the gold.
+  MakePlateLabel(e, ui, "Title", title, Anchor::Top(), {0, -24}, 56, {1, 0.88f, 0.45f, 1});
 
   std::vector<Ref<GameObject>> pageRefs;
   std::vector<Button*> buttons;

@@ -58,10 +58,10 @@ void BuildTitleScene(Engine& e) {
   GameObject& ui = MakeScreenCanvas(e, "TitleCanvas");
   auto& manager = ui.AddComponent<TitleScreenManager>();
   Ref<TitleScreenManager> m(&manager);
-  MakeLabel(e, ui, "GameName", "Blockhaven", Anchor::Top(), {3, -93}, {900, 130}, 96, {0, 0, 0, 0.6f});
-  MakeLabel(e, ui, "GameName", "Blockhaven", Anchor::Top(), {0, -90}, {900, 130}, 96, {1, 0.88f, 0.45f, 1});
-  MakeLabel(e, ui, "Tagline", "A campaign of four levels, and a world of blocks", Anchor::Top(), {0, -200}, {900, 50},
-            30);
+  // On plates: the sky behind them is bright.
+  MakePlateLabel(e, ui, "GameName", "Blockhaven", Anchor::Top(), {0, -60}, 96, {1, 0.88f, 0.45f, 1});
+  MakePlateLabel(e, ui, "Tagline", "A campaign of four levels, and a world of blocks", Anchor::Top(), {0, -230}, 28,
+                 Color::white());
   Button& play = MakeButton(e, ui, "Play", "Play", Anchor::Centre(), {0, -150}, {360, 64}, [m] {
     if (m) m->LoadGame();
   });
@@ -78,8 +78,7 @@ void BuildTitleScene(Engine& e) {
   Button& optionsButton = MakeButton(e, ui, "Options", "Options", Anchor::Centre(), {0, -390}, {360, 64}, [om] {
     if (om) om->Open();
   });
-  MakeLabel(e, ui, "Keys", "Mouse or keys: 1-4, Tab and Return", Anchor::Bottom(), {0, 20}, {900, 40}, 22,
-            {1, 1, 1, 0.7f});
+  MakePlateLabel(e, ui, "Keys", "Mouse or keys: 1-4, Tab and Return", Anchor::Bottom(), {0, 8}, 22, {1, 1, 1, 0.9f});
   AddMenuKeys(ui, {&play, &site, &quit, &optionsButton});
   // The title's keys rest while the options screen covers it.
   options.coveredWhileOpen = {ui.GetComponent<MenuKeys>()};

@@ -307,7 +307,7 @@ void RectTransform::SetAnchoredPosition(Vector2 p) {
 Rect RectTransform::ScreenRect() const {
   const Screen& s = gameObject().engine().screen;
   float scale = 1.0f;
-  if (auto* scaler = gameObject().GetComponentInParent<CanvasScaler>()) scale = scaler->scaleFactor;
+  if (auto* scaler = gameObject().GetComponentInParent<CanvasScaler>()) scale = scaler->scaleFactor * s.interfaceScale;
   Rect parentRect{0, 0, float(s.width), float(s.height)};
   if (Transform* p = transform().parent())
     if (auto* prt = p->gameObject().GetComponent<RectTransform>()) parentRect = prt->ScreenRect();

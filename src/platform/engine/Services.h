@@ -53,6 +53,11 @@ class Platform {
 struct Screen {
   int width = 1280;
   int height = 720;
+  // How the player asked the interface to be drawn (the accessibility
+  // settings, applied by ApplyInterfaceSettings): every canvas's size and
+  // text over its own scale, and a solid panel behind every text.
+  float interfaceScale = 1.0f;
+  bool highContrast = false;
 };
 
 }  // namespace bh

@@ -1,5 +1,6 @@
 #include "platform/services/SettingsService.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -101,6 +102,12 @@ const std::vector<SettingRule>& SettingRules() {
         Whole(setting::kMasterVolume, "100", 0, 100),
         Whole(setting::kMusicVolume, "100", 0, 100),
         Whole(setting::kEffectsVolume, "100", 0, 100),
+        // Interface and text size, in percent of the size the screen gives.
+        Whole(setting::kUiScale, "100", 75, 200),
+        // A solid dark panel behind every text, whatever is behind it.
+        Switch(setting::kHighContrast, "off"),
+        // The on-screen touch controls' size, in percent.
+        Whole(setting::kTouchControlSize, "100", 75, 150),
     };
     for (const auto& a : InputActions())
       s.push_back({BindSettingKey(a.action), a.defaultControl, SettingRule::Kind::Control, 0, 0, {}});
@@ -159,6 +166,12 @@ std::string BindingClash(const std::function<std::string(const std::string&)>& v
     }
   }
   return "";
+}
+
+void ApplyInterfaceSettings(Engine& engine) {
+  const SettingsService& s = SettingsService::Of(engine);
+  engine.screen.interfaceScale = float(std::clamp(s.GetNumber(setting::kUiScale, 100), 75.0, 200.0) / 100.0);
+  engine.screen.highContrast = s.GetSwitch(setting::kHighContrast);
 }
 
 double SettingsService::GetNumber(const std::string& key, double fallback) const {

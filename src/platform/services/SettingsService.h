@@ -38,6 +38,9 @@ inline constexpr const char* kViewBobbing = "video.viewBobbing";
 inline constexpr const char* kMasterVolume = "audio.masterVolume";
 inline constexpr const char* kMusicVolume = "audio.musicVolume";
 inline constexpr const char* kEffectsVolume = "audio.effectsVolume";
+inline constexpr const char* kUiScale = "ui.scale";
+inline constexpr const char* kHighContrast = "ui.highContrast";
+inline constexpr const char* kTouchControlSize = "touch.controlSize";
 // One per action: input.bind.moveForward, input.bind.jump, ...
 inline constexpr const char* kBindPrefix = "input.bind.";
 }  // namespace setting
@@ -67,6 +70,10 @@ std::string CheckSetting(const std::string& key, const std::string& value);
 // With `involving` set, only a clash of that key counts.
 std::string BindingClash(const std::function<std::string(const std::string&)>& valueOf,
                          const std::string& involving = "");
+
+// The interface settings into the engine's screen, where layout and drawing
+// read them: at start and after every change.
+void ApplyInterfaceSettings(Engine& engine);
 
 class SettingsService {
  public:

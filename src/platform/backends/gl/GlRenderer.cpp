@@ -560,10 +560,35 @@ void GlRenderer::DrawUi(Engine& engine) {
     }
     if (auto* text = o.GetComponent<Text>(); text && text->enabled && !text->text.empty() && text->color.a > 0) {
       float scale = 1.0f;
-      if (auto* scaler = o.GetComponentInParent<CanvasScaler>()) scale = scaler->scaleFactor;
+      if (auto* scaler = o.GetComponentInParent<CanvasScaler>())
+        scale = scaler->scaleFactor * engine.screen.interfaceScale;
       size_t before = uiVerts_.size();
       font_->Layout(text->text, float(text->fontSize) * scale, rt->ScreenRect(), text->alignment, text->color,
                     uiVerts_);
+      const Color& c = text->color;
+      // A dark text is a shadow under another one: it needs no panel.
+      const bool shadow = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b < 0.15f;
+      if (engine.screen.highContrast && !shadow && uiVerts_.size() > before) {
+        // A solid panel behind the glyphs, a little larger than they are, so
+        // the text reads the same on any picture; the text itself in full.
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (size_t i = before; i < uiVerts_.size(); ++i) {
+          x0 = std::min(x0, uiVerts_[i].x), y0 = std::min(y0, uiVerts_[i].y);
+          x1 = std::max(x1, uiVerts_[i].x), y1 = std::max(y1, uiVerts_[i].y);
+        }
+        const float pad = std::max(2.0f, float(text->fontSize) * scale * 0.18f);
+        x0 -= pad, y0 -= pad, x1 += pad, y1 += pad;
+        std::vector<UiVertex> glyphs(uiVerts_.begin() + std::ptrdiff_t(before), uiVerts_.end());
+        for (UiVertex& g : glyphs) g.a = 255;
+        uiVerts_.resize(before);
+        const uint8_t k = 8, a = 255;
+        UiVertex q[6] = {{x0, y0, 0, 0, k, k, k, a}, {x0, y1, 0, 1, k, k, k, a}, {x1, y1, 1, 1, k, k, k, a},
+                         {x0, y0, 0, 0, k, k, k, a}, {x1, y1, 1, 1, k, k, k, a}, {x1, y0, 1, 0, k, k, k, a}};
+        uiVerts_.insert(uiVerts_.end(), q, q + 6);
+        push(textures_->white(), false, before);
+        before = uiVerts_.size();
+        uiVerts_.insert(uiVerts_.end(), glyphs.begin(), glyphs.end());
+      }
       push(font_->texture(), true, before);
     }
   });

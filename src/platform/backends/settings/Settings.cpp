@@ -238,6 +238,7 @@ std::shared_ptr<Settings> InstallSettings(Engine& engine, const std::filesystem:
   engine.SetService<SettingsService>(s);
   // The player's controls, as the file and the command line have them.
   engine.input.bindings = s->Bindings();
+  ApplyInterfaceSettings(engine);
   return s;
 }
 
