@@ -156,8 +156,10 @@ TEST_F(CampaignRunTest, FromTheTitleThroughTwoLevelsWithProgressKeptAcrossRuns) 
 
   // ---- run 2: unlock and equip character 1, the map, LV2 lost twice ---------------
   std::string second = Press("Alpha3", {0.5}) +  // hub: the upgrade room
-                       Press("Alpha6", {1.5}) +  // unlock Pip for 900 souls
-                       Press("Alpha6", {2.0}) +  // equip Pip (his unlock is gone)
+                                                 // Tab from +10 health past stamina, Home, Wear Rook and
+                                                 // Rook's EQUIP to Pip's unlock: 900 souls. His EQUIP
+                                                 // takes the focus from the unlock that goes.
+                       Press("Tab", {1.0, 1.15, 1.3, 1.45, 1.6}) + Press("Return", {1.8}) + Press("Return", {2.2}) +
                        Press("Alpha3", {2.5}) +  // home
                        Press("Alpha2", {3.5}) +  // Levels: now the map at once
                        // Drag the map to the left with the mouse.

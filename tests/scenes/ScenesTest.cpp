@@ -398,16 +398,26 @@ TEST_F(ScenesTest, ShopBuysHealthUnlocksAndEquipsWithPricesOnTheCards) {
   EXPECT_EQ(engine.prefs().GetInt("HP"), 110);
   EXPECT_TRUE(Played(PlayedClips(), "refuse"));
   EXPECT_EQ(engine.Find("Message")->GetComponent<Text>()->text, "Not enough gold");
-  // Locked: Pip's EQUIP cannot be pressed, so the sixth shown button is his unlock.
+  // The cards are reached by Tab (the digits are the four top buttons').
+  auto* keys = engine.FindObjectOfType<content::MenuKeys>();
+  auto tabTo = [&](Button* target) {
+    for (int i = 0; i < 60 && !(keys->focus >= 0 && keys->buttons[size_t(keys->focus)].get() == target); ++i)
+      Press(KeyCode::Tab);
+    ASSERT_EQ(keys->buttons[size_t(keys->focus)].get(), target);
+    Press(KeyCode::Return);
+  };
+  Press(KeyCode::Alpha6);  // no digit beyond the top four: nothing happens
+  EXPECT_EQ(engine.prefs().GetInt("CharacterUnlock"), 0);
+  // Locked: Pip's EQUIP cannot be pressed; his unlock can.
   Button* equip1 = engine.Find("Card1")->transform().Find("Equip")->gameObject().GetComponent<Button>();
   EXPECT_FALSE(equip1->interactable);
-  Press(KeyCode::Alpha6);  // unlock 1 for 900 souls
+  tabTo(engine.Find("Card1")->transform().Find("Unlock")->gameObject().GetComponent<Button>());  // 900 souls
   EXPECT_EQ(engine.prefs().GetInt("CharacterUnlock"), 1);
   EXPECT_EQ(engine.prefs().GetInt("SOUL"), 100);
   EXPECT_EQ((*shop->AxeLabel(1))->text, "UNLOCKED");
   EXPECT_EQ(engine.Find("Card1")->transform().Find("Unlock")->gameObject().activeSelf(), false);
   EXPECT_TRUE(equip1->interactable);
-  Press(KeyCode::Alpha6);  // now his EQUIP
+  tabTo(equip1);  // now his EQUIP
   EXPECT_EQ(engine.prefs().GetInt("Character"), 1);
   EXPECT_EQ((*shop->EquipLabel(1))->text, "EQUIPPED");
   EXPECT_EQ(engine.FindObjectsOfType<Image>().size() >= 22, true);

@@ -122,17 +122,13 @@ void MenuKeys::UpdateBadges() {
       Button* b = buttons[i].get();
       if (!b) continue;
       // Beside the button's left edge, outside it, so the label keeps its
-      // whole width and its exact text; a small button packed among others
-      // (a shop card's) carries it inside its left end instead, clear of
-      // its centred label, so it never lands on the neighbour.
-      auto* brt = b->gameObject().GetComponent<RectTransform>();
-      const bool inside = brt && brt->sizeDelta.x < 200;
+      // whole width and its exact text.
       GameObject& badge = e.CreateObject("KeyBadge");
       badge.transform().SetParent(&b->transform(), false);
       auto& rt = badge.AddComponent<RectTransform>();
       rt.anchorMin = rt.anchorMax = {0, 0.5f};
-      rt.pivot = {inside ? 0.0f : 1.0f, 0.5f};
-      rt.SetAnchoredPosition({inside ? 4.0f : -6.0f, 0});
+      rt.pivot = {1, 0.5f};
+      rt.SetAnchoredPosition({-6, 0});
       rt.sizeDelta = {38, 38};
       auto& img = badge.AddComponent<Image>();
       img.sprite = assets::WhiteSprite();
@@ -159,7 +155,7 @@ void MenuKeys::UpdateBadges() {
     if (!badges_[size_t(i)]) continue;
     const bool usable = Usable(i) != nullptr && !Typing();
     const int digit = usable ? ++shown : 0;
-    const bool show = digit >= 1 && digit <= 9;
+    const bool show = digit >= 1 && digit <= std::min(9, digitButtons);
     if (badges_[size_t(i)]->activeSelf() != show) badges_[size_t(i)]->SetActive(show);
     if (show && badgeTexts_[size_t(i)]) {
       std::string d(1, char('0' + digit));
@@ -198,7 +194,7 @@ bool MenuKeys::Handle(KeyCode k, bool navigate) {
     }
   }
   const int digit = numberKeys && !Typing() ? DigitOf(k) : 0;
-  if (digit == 0) return false;
+  if (digit == 0 || digit > digitButtons) return false;
   int shown = 0;
   for (int i = 0; i < int(buttons.size()); ++i) {
     Button* b = Usable(i);
@@ -212,10 +208,19 @@ bool MenuKeys::Handle(KeyCode k, bool navigate) {
 
 void MenuKeys::Update() {
   const InputState& in = GameInput();
-  // A focused button that was hidden since loses the focus.
+  // A focused button that went away (an unlock bought, a page turned)
+  // hands the focus on to the next one shown after it.
   if (focus >= 0 && !Usable(focus)) {
+    const int was = focus;
     Highlight(-1);
     focus = -1;
+    const int n = int(buttons.size());
+    for (int step = 1; step < n; ++step)
+      if (Usable((was + step) % n)) {
+        focus = (was + step) % n;
+        Highlight(focus);
+        break;
+      }
   }
   UpdateBadges();
   if (!aboveNotices && NoticeHoldsKeys(gameObject().engine())) return;

@@ -21,6 +21,10 @@ class MenuKeys : public Behaviour {
   const char* KindName() const override { return "MenuKeys"; }
   std::vector<Ref<Button>> buttons;
   bool numberKeys = true;
+  // How many of the shown buttons take a digit (and a badge), from the
+  // first: a screen whose later buttons are too many or too small for one
+  // (the upgrade room's cards) keeps its digits to the first few.
+  int digitButtons = 9;
   // Digit badges beside the buttons (off where the digits do other work).
   bool badges = true;
   // When set, the arrows, Tab and Return act only while this object is

@@ -6,6 +6,7 @@
 #include "campaign/StatusControl.h"
 #include "content/assets/CampaignAssets.h"
 #include "content/behaviours/FitCanvasWidth.h"
+#include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/ShopCards.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
@@ -138,6 +139,9 @@ void BuildShopScene(Engine& e) {
     keys.push_back(&equip);
   }
   AddMenuKeys(ui, keys);
+  // Digits for the four buttons along the top; the cards' small buttons are
+  // reached by Tab and the arrows (and by pointer and touch).
+  ui.GetComponent<MenuKeys>()->digitButtons = 4;
   e.EndConstruction();
 }
 
