@@ -4,7 +4,8 @@
 # and the campaign's scripted run: title, story, map, a level, win, hub, shop
 # (tools/campaign-screenshots.sh), and the touch controls in the sandbox and
 # a level (tools/touch-screenshots.sh), and the sandbox's world list
-# (tools/worlds-screenshots.sh). Scenes named after the folder get one
+# (tools/worlds-screenshots.sh), and the options screen with each
+# accessibility setting. Scenes named after the folder get one
 # picture each as well, SCENE.png.
 #   tools/screenshots.sh [OUTDIR] [SCENE ...]   (default OUTDIR: docs/screenshots)
 # ./dev screenshots builds the game and runs it. Needs a built game
@@ -32,6 +33,27 @@ printf '0.5 key Alpha4 down\n0.55 key Alpha4 up\n0.7 key DownArrow down\n0.75 ke
 "$GAME" --headless --scene Title --data-dir "$DATA" --script "$DATA/options.script" --quit-after 1.3 \
   --screenshot "1.2:$OUT/options.png" > "$DATA/run.log" 2>&1 ||
   { echo "screenshots: options failed: $(tail -n 1 "$DATA/run.log")" >&2; failed=1; }
+
+# The options screen's Accessibility page, at the defaults and with each
+# accessibility setting (the pictures the README's controls section shows).
+printf '0.5 key Alpha4 down\n0.55 key Alpha4 up\n0.7 key UpArrow down\n0.75 key UpArrow up\n0.8 key Return down\n0.85 key Return up\n' > "$DATA/access.script"
+for shot in "access-default:ui.scale=100" "access-scale150:ui.scale=150" "access-contrast:ui.highContrast=on" \
+  "access-touch150:touch.controlSize=150"; do
+  name=${shot%%:*}
+  rm -rf "${DATA:?}"/run.log "${DATA:?}"/*.db "${DATA:?}"/settings.cfg
+  "$GAME" --headless --scene Title --data-dir "$DATA" --script "$DATA/access.script" --quit-after 1.3 \
+    --set "${shot#*:}" --screenshot "1.2:$OUT/options-$name.png" > "$DATA/run.log" 2>&1 ||
+    { echo "screenshots: options-$name failed: $(tail -n 1 "$DATA/run.log")" >&2; failed=1; }
+done
+# The first level's touch controls at 150 %, a finger resting on the screen.
+printf '0.3 touch 1 down 640 360\n' > "$DATA/touch.script"
+"$GAME" --headless --scene LV1 --data-dir "$DATA" --script "$DATA/touch.script" --quit-after 1.1 \
+  --set touch.controlSize=150 --screenshot "1.0:$OUT/level-touch150.png" > "$DATA/run.log" 2>&1 ||
+  { echo "screenshots: level-touch150 failed: $(tail -n 1 "$DATA/run.log")" >&2; failed=1; }
+# The title with solid panels behind its text.
+"$GAME" --headless --scene Title --data-dir "$DATA" --quit-after 1.1 --set ui.highContrast=on \
+  --screenshot "1.0:$OUT/title-contrast.png" > "$DATA/run.log" 2>&1 ||
+  { echo "screenshots: title-contrast failed: $(tail -n 1 "$DATA/run.log")" >&2; failed=1; }
 
 for scene in "$@"; do
   rm -rf "${DATA:?}"/*

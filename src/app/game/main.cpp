@@ -62,6 +62,8 @@ int Play(int argc, char** argv, bool& quickExit) {
   Log scratchLog;
   Settings scratch;
   own = scratch.ApplyCommandLine(args, scratchLog);
+  // A --set that puts one control on two actions is refused here too.
+  scratch.RefuseBindingClashes(scratchLog);
   for (const LogLine& l : scratchLog.lines()) std::cerr << "blockhaven: " << l.text << "\n";
   if (!scratchLog.lines().empty()) return 2;
   // Only so that a bad --host on the command line is refused with the usage;
