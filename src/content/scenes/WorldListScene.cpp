@@ -54,22 +54,23 @@ void BuildWorldListScene(Engine& e) {
                                 {1100, 116}, kRowColour);
     GameObject& pic = MakeChild(e, row, "Picture", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {10, 0}, {100, 100});
     auto& image = pic.AddComponent<Image>();
-    Text& name = MakeLabel(e, row, "Name", "", {{0, 1}, {0, 1}, {0, 1}}, {130, -12}, {500, 50}, 34, Color::white(),
+    Text& name = MakeLabel(e, row, "Name", "", {{0, 1}, {0, 1}, {0, 1}}, {130, -12}, {420, 50}, 34, Color::white(),
                            TextAnchor::MiddleLeft);
-    Text& details = MakeLabel(e, row, "Details", "", {{0, 0}, {0, 0}, {0, 0}}, {130, 14}, {520, 40}, 22,
+    Text& details = MakeLabel(e, row, "Details", "", {{0, 0}, {0, 0}, {0, 0}}, {130, 14}, {420, 40}, 22,
                               {0.8f, 0.84f, 0.8f, 1}, TextAnchor::MiddleLeft);
+    // Gaps wide enough for each button's digit badge.
     const Anchor right{{1, 0.5f}, {1, 0.5f}, {1, 0.5f}};
-    Button& play = MakeButton(e, row, "Play", "Play", right, {-330, 0}, {150, 64}, [m, i] {
+    Button& play = MakeButton(e, row, "Play", "Play", right, {-374, 0}, {136, 64}, [m, i] {
       if (m) m->Open(i);
     });
     Button& renameButton = MakeButton(
-        e, row, "Rename", "Rename", right, {-170, 0}, {150, 64},
+        e, row, "Rename", "Rename", right, {-192, 0}, {136, 64},
         [m, i] {
           if (m) m->ShowRename(i);
         },
         24);
     Button& deleteButton = MakeButton(
-        e, row, "Delete", "Delete", right, {-10, 0}, {150, 64},
+        e, row, "Delete", "Delete", right, {-10, 0}, {136, 64},
         [m, i] {
           if (m) m->AskDelete(i);
         },
