@@ -14,7 +14,7 @@ DATA=$(mktemp -d)
 SCRIPT=$(mktemp)
 trap 'rm -rf "$DATA" "$SCRIPT"' EXIT
 
-# The stick rests at 166 180 (radius 90); Dig sits at 1024 90, Jump at 1172 126.
+# The stick rests at 166 180 (radius 90); Dig sits at 1006 180, Jump at 1172 126.
 cat > "$SCRIPT" <<'SCRIPT_END'
 7.6 axis Mouse Y -0.25
 7.7 axis Mouse Y off
@@ -24,7 +24,7 @@ cat > "$SCRIPT" <<'SCRIPT_END'
 8.5 touch 1 down 166 180
 8.55 touch 1 move 190 240
 8.6 touch 1 move 200 262
-8.6 touch 3 down 1024 92
+8.6 touch 3 down 1006 180
 SCRIPT_END
 "$GAME" --headless --scene World --seed "$SEED" --data-dir "$DATA" --script "$SCRIPT" --quit-after 8.8 \
   --screenshot "8.68:$OUT/sandbox-touch.png" > "$DATA/run.log" 2>&1 || { cat "$DATA/run.log" >&2; exit 1; }

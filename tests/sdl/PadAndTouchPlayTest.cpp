@@ -31,7 +31,7 @@ namespace {
 const Vector2 kStick{166, 180};       // the stick's rest
 constexpr float kStickReach = 90;     // its radius
 const Vector2 kLook{900, 420};        // anywhere on the right half clear of buttons
-const Vector2 kDig{1024, 90};         // sandbox
+const Vector2 kDig{1006, 180};        // sandbox
 const Vector2 kPause{1226, 666};      // sandbox, top right
 const Vector2 kLevelJump{1158, 137};  // level
 

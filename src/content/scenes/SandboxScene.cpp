@@ -435,6 +435,9 @@ void BuildSandboxScene(Engine& e) {
     touch.hotbarSlots.emplace_back(slot->gameObject().GetComponent<RectTransform>());
   touch.blockers = {&menuRoot, &inventory, &loading};
   const Color dig{1, 0.8f, 0.55f, 1}, place{0.62f, 0.86f, 1, 1};
+  // Spaced for thumbs: 67 reference pixels (8 mm on a 720-pixel phone) at
+  // least between any two controls, the hotbar included, on screens from
+  // 5:3 to 16:9.
   touch.buttons = {
       {.name = "TouchJump",
        .icon = TouchIcon::Jump,
@@ -445,21 +448,21 @@ void BuildSandboxScene(Engine& e) {
       {.name = "TouchDig",
        .icon = TouchIcon::Dig,
        .label = "Dig",
-       .offset = {-355, 125},
+       .offset = {-380, 250},
        .size = 150,
        .accent = dig,
        .mouseButton = 0},
       {.name = "TouchPlace",
        .icon = TouchIcon::Place,
        .label = "Place",
-       .offset = {-175, 385},
+       .offset = {-170, 440},
        .size = 140,
        .accent = place,
        .mouseButton = 1},
       {.name = "TouchInventory",
        .icon = TouchIcon::Inventory,
        .corner = {0.5f, 0},
-       .offset = {345, 48},
+       .offset = {405, 48},
        .size = 84,
        .key = KeyCode::E},
       {.name = "TouchPause",
