@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "content/behaviours/LevelFeedback.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/LevelPieces.h"
 #include "content/scenes/LevelCourse.h"
@@ -136,8 +137,7 @@ class RouteBot {
   bool LaneBusy(int gun, Vector3 crossing) const {
     const content::CourseGun& g = course_.guns[size_t(gun)];
     const Vector3 d = g.direction.normalized();
-    for (GameObject* b : e_.FindGameObjectsWithTag("DeadZone")) {
-      if (!b->GetComponent<Rigidbody>()) continue;
+    for (GameObject* b : e_.FindGameObjectsWithTag(content::kBulletTag)) {
       Vector3 rel = b->transform().position() - g.position;
       if (Flat(rel - d * Vector3::Dot(rel, d)) > 1.0f) continue;
       float s = Vector3::Dot(b->transform().position() - crossing, d);

@@ -33,6 +33,8 @@ std::shared_ptr<AudioClip> Render(const std::string& name, float seconds, const 
 // Deterministic noise, so every build makes the same samples.
 struct Noise {
   uint32_t s = 0x9e3779b9u;
+  Noise() = default;
+  explicit Noise(uint32_t seed) : s(0x9e3779b9u ^ (seed * 2654435761u)) {}
   float Next() {
     s ^= s << 13;
     s ^= s >> 17;
@@ -116,21 +118,139 @@ std::shared_ptr<AudioClip> RenderSong(const std::string& name, const Song& s) {
   });
 }
 
-std::shared_ptr<AudioClip> Make(const std::string& name) {
+// Loudness. Every effect is brought to one peak so a mix can be set by the
+// volumes alone; the music to one RMS, with a soft knee above its peaks so
+// the loudest chord never clips.
+constexpr float kEffectPeak = 0.89f;  // -1 dBFS
+constexpr float kMusicRms = 0.2f;     // -14 dBFS in the clip; played at 0.5 it sits near -20 dBFS
+
+std::shared_ptr<AudioClip> ToPeak(std::shared_ptr<AudioClip> c, float peak = kEffectPeak) {
+  int top = 1;
+  for (int16_t v : c->samples) top = std::max(top, std::abs(int(v)));
+  const float k = peak * 32767.0f / float(top);
+  for (int16_t& v : c->samples) v = int16_t(std::lround(std::clamp(float(v) * k, -32767.0f, 32767.0f)));
+  return c;
+}
+
+std::shared_ptr<AudioClip> ToRms(std::shared_ptr<AudioClip> c, float rms) {
+  double sum = 0;
+  for (int16_t v : c->samples) sum += double(v) * v;
+  const float now = float(std::sqrt(sum / double(std::max<size_t>(c->samples.size(), 1)))) / 32767.0f;
+  const float k = now > 0 ? rms / now : 1.0f;
+  for (int16_t& v : c->samples) {
+    float x = float(v) / 32767.0f * k;
+    // Soft knee above 0.7: tanh keeps it under 0.98 whatever the gain.
+    if (std::fabs(x) > 0.7f) x = std::copysign(0.7f + 0.28f * std::tanh((std::fabs(x) - 0.7f) / 0.28f), x);
+    v = int16_t(std::lround(x * 32767.0f));
+  }
+  return c;
+}
+
+// Filtered noise with an envelope: footsteps, cracks, sizzles.
+std::shared_ptr<AudioClip> Burst(const std::string& name, float seconds, float attack, float decay, float smoothing,
+                                 float toneHz, float toneMix, uint32_t seed) {
+  return Render(name, seconds, [=, noise = Noise{seed}, lp = 0.0f](float t) mutable {
+    lp += (noise.Next() - lp) * smoothing;
+    const float tone = toneMix * std::sin(kTwoPi * toneHz * t) * std::exp(-decay * 0.5f * t);
+    return Env(t, attack, decay) * ((1 - toneMix) * lp * 2.5f + tone);
+  });
+}
+
+// A chord of inharmonic partials ringing down: metal.
+std::shared_ptr<AudioClip> Ring(const std::string& name, float seconds, std::vector<float> hz, float decay) {
+  return Render(name, seconds, [=](float t) {
+    float v = 0;
+    for (size_t i = 0; i < hz.size(); ++i)
+      v += std::sin(kTwoPi * hz[i] * t) * std::exp(-decay * (1 + 0.5f * float(i)) * t) / float(hz.size());
+    return Env(t, 0.002f, 0.0f) * v;
+  });
+}
+
+std::shared_ptr<AudioClip> Mixed(const std::string& name, std::vector<std::shared_ptr<AudioClip>> parts,
+                                 std::vector<float> offsets) {
+  auto c = std::make_shared<AudioClip>();
+  c->name = name;
+  c->frequency = kSoundRate;
+  size_t n = 0;
+  for (size_t i = 0; i < parts.size(); ++i) n = std::max(n, size_t(offsets[i] * kSoundRate) + parts[i]->samples.size());
+  std::vector<float> acc(n);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const size_t at = size_t(offsets[i] * kSoundRate);
+    for (size_t k = 0; k < parts[i]->samples.size(); ++k) acc[at + k] += parts[i]->samples[k];
+  }
+  c->samples.resize(n);
+  for (size_t k = 0; k < n; ++k) c->samples[k] = int16_t(std::clamp(acc[k], -32767.0f, 32767.0f) * 0.5f);
+  return c;
+}
+
+std::shared_ptr<AudioClip> MakeEffect(const std::string& name) {
   if (name == "click") return Sweep(name, 0.05f, 1800, 900, 0.35f, 0.1f);
+  if (name == "move") return Sweep(name, 0.035f, 1300, 1100, 0.35f, 0.0f);
   if (name == "buy") return Arpeggio(name, {784, 988, 1175, 1568}, 0.06f, 0.25f, 0.28f);
   if (name == "refuse") return Arpeggio(name, {220, 185}, 0.12f, 0.15f, 0.35f);
   if (name == "jump") return Sweep(name, 0.16f, 260, 620, 0.3f, 0.05f);
   if (name == "land") return Sweep(name, 0.12f, 140, 60, 0.45f, 0.5f);
   if (name == "hurt") return Sweep(name, 0.3f, 520, 150, 0.4f, 0.25f);
   if (name == "fall") return Sweep(name, 0.9f, 700, 90, 0.35f, 0.1f);
-  if (name == "pickup") return Arpeggio(name, {1319, 1760}, 0.05f, 0.15f, 0.25f);
-  if (name == "door") return Arpeggio(name, {392, 523, 659, 784}, 0.09f, 0.4f, 0.3f);
+  // Grass is soft and dull, stone short and dry, metal rings.
+  if (name == "stepGrass") return Burst(name, 0.12f, 0.008f, 38, 0.12f, 90, 0.25f, 11);
+  if (name == "stepStone") return Burst(name, 0.08f, 0.002f, 60, 0.45f, 180, 0.3f, 12);
+  if (name == "stepMetal")
+    return Mixed(name, {Burst("", 0.06f, 0.001f, 80, 0.6f, 300, 0.2f, 13), Ring("", 0.25f, {1210, 1875, 2630}, 14)},
+                 {0, 0});
+  if (name == "pickup" || name == "coin") return Arpeggio(name, {1319, 1760}, 0.05f, 0.15f, 0.25f);
+  if (name == "gem") return Arpeggio(name, {1568, 1976, 2349, 3136}, 0.04f, 0.25f, 0.25f);
+  if (name == "smash")
+    return Mixed(name,
+                 {Burst("", 0.35f, 0.001f, 14, 0.55f, 70, 0.45f, 21), Burst("", 0.2f, 0.001f, 30, 0.9f, 0, 0, 22)},
+                 {0, 0.02f});
+  if (name == "unlock")
+    return Mixed(name, {Ring("", 0.2f, {420, 690}, 25), Arpeggio("", {523, 784, 1047}, 0.08f, 0.3f, 0.3f)}, {0, 0.12f});
+  if (name == "door" || name == "doorOpen")
+    return Mixed(name, {Sweep("", 0.9f, 70, 110, 0.45f, 0.6f), Arpeggio("", {392, 523, 659, 784}, 0.09f, 0.4f, 0.3f)},
+                 {0, 0.25f});
+  // The ferry's motor: a low hum with a slow wobble, seamless as a loop
+  // (whole cycles of every part in its one second).
+  if (name == "ferry")
+    return Render(name, 1.0f, [](float t) {
+      return (0.6f * std::sin(kTwoPi * 55 * t) + 0.3f * std::sin(kTwoPi * 110 * t) +
+              0.1f * std::sin(kTwoPi * 165 * t)) *
+             (0.75f + 0.25f * std::sin(kTwoPi * 2 * t));
+    });
+  if (name == "charge") return Sweep(name, 0.45f, 300, 1400, 0.3f, 0.15f);
+  if (name == "fire")
+    return Mixed(name, {Sweep("", 0.18f, 900, 180, 0.4f, 0.35f), Burst("", 0.12f, 0.001f, 40, 0.7f, 80, 0.5f, 31)},
+                 {0, 0});
+  // A bullet in flight: a hiss looped on the bullet itself, so its passing
+  // is heard come and go by distance alone.
+  if (name == "whiz")
+    return Render(name, 0.5f, [noise = Noise{41}, lp = 0.0f](float t) mutable {
+      lp += (noise.Next() - lp) * 0.35f;
+      return lp * 2 * (0.8f + 0.2f * std::sin(kTwoPi * 16 * t)) + 0.3f * std::sin(kTwoPi * 880 * t);
+    });
+  if (name == "impact") return Burst(name, 0.25f, 0.001f, 22, 0.5f, 140, 0.5f, 51);
+  if (name == "lava")
+    return Mixed(name, {Sweep("", 0.7f, 500, 80, 0.4f, 0.2f), Burst("", 1.1f, 0.02f, 3.5f, 0.8f, 0, 0, 61)},
+                 {0, 0.15f});
   if (name == "win") return Arpeggio(name, {523, 659, 784, 1047, 784, 1047}, 0.12f, 0.6f, 0.3f);
+  if (name == "lose") return Arpeggio(name, {392, 370, 349, 262}, 0.22f, 0.7f, 0.35f);
   if (name == "tick") return Sweep(name, 0.06f, 2400, 2000, 0.3f, 0.0f);
+  return nullptr;
+}
+
+// Four bars of a song, then four more that start from its third chord, so
+// the loop is eight bars long and its second half answers the first.
+std::shared_ptr<AudioClip> Music(const std::string& name, Song s) {
+  const size_t n = s.chords.size();
+  for (size_t i = 0; i < n; ++i) s.chords.push_back(s.chords[(i + 2) % n]);
+  return ToRms(RenderSong(name, s), kMusicRms);
+}
+
+std::shared_ptr<AudioClip> Make(const std::string& name) {
+  if (auto fx = MakeEffect(name)) return ToPeak(fx);
   if (name == "menuMusic") {
     // C major, calm: C Am F G.
-    return RenderSong(
+    return Music(
         name, {84,
                {{261.6f, 329.6f, 392.0f}, {220.0f, 261.6f, 329.6f}, {174.6f, 220.0f, 261.6f}, {196.0f, 246.9f, 293.7f}},
                {0, 1, 2, 1, 3, 1, 2, 1},
@@ -141,7 +261,7 @@ std::shared_ptr<AudioClip> Make(const std::string& name) {
   }
   if (name == "levelMusic") {
     // A minor, driving: Am F C G at a quicker tempo with hats.
-    return RenderSong(
+    return Music(
         name, {126,
                {{220.0f, 261.6f, 329.6f}, {174.6f, 220.0f, 261.6f}, {261.6f, 329.6f, 392.0f}, {196.0f, 246.9f, 293.7f}},
                {0, 2, 1, 3, 0, 2, 3, 1},
@@ -149,6 +269,17 @@ std::shared_ptr<AudioClip> Make(const std::string& name) {
                0.28f,
                0.04f,
                1.0f});
+  }
+  if (name == "resultMusic") {
+    // F major, slow and open: F C Dm Bb.
+    return Music(
+        name, {72,
+               {{174.6f, 220.0f, 261.6f}, {261.6f, 329.6f, 392.0f}, {293.7f, 349.2f, 440.0f}, {233.1f, 293.7f, 349.2f}},
+               {0, -1, 1, -1, 2, -1, 3, 1},
+               0.14f,
+               0.2f,
+               0.07f,
+               0.0f});
   }
   return nullptr;
 }

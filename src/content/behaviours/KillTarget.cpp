@@ -1,5 +1,7 @@
 #include "content/behaviours/KillTarget.h"
 
+#include "content/behaviours/CampaignAudio.h"
+
 namespace bh::content {
 
 void KillTarget::OnTriggerEnter(Collider& other) {
@@ -8,6 +10,7 @@ void KillTarget::OnTriggerEnter(Collider& other) {
   if (counter) counter->Kill1();
   if (auto* effect = gameObject().GetComponent<EffectPlay>()) effect->Explode();
   if (sound) sound->PlaySound();
+  CampaignAudio::PlayAt("smash", transform().position());
   Engine::Current().Destroy(gameObject());
 }
 

@@ -2,22 +2,50 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/LevelCamera.h"
+#include "content/behaviours/LevelMotor.h"
 #include "flow/LevelResult.h"
 
 namespace bh::content {
 
+void HitReaction::Start() {
+  maxHealth = float(std::max(1, Prefs().GetInt("HP", 100)));
+  health = maxHealth;
+}
+
+void HitReaction::Update() { invulnerableLeft = std::max(0.0f, invulnerableLeft - Time::deltaTime()); }
+
 void HitReaction::OnTriggerEnter(Collider& other) {
-  if (hit || !other.gameObject().CompareTag("DeadZone")) return;
+  if (hit) return;
+  LevelCamera* cam = Engine::Current().FindObjectOfType<LevelCamera>();
+  if (other.gameObject().CompareTag("DeadZone")) {
+    hit = true;
+    CampaignAudio::Play("fall");
+    CampaignAudio::Play("lose", 0.6f);
+    CampaignAudio::PlayAt("lava", transform().position());
+    if (reason) reason->text = "You fell into the lava.";
+    if (rig) rig->Flash();
+    if (cam) cam->Shake(0.45f, 0.4f);
+    return;
+  }
+  if (!other.gameObject().CompareTag(kBulletTag) || invulnerableLeft > 0) return;
+  health = std::max(0.0f, health - bulletDamage);
+  invulnerableLeft = invulnerableSeconds;
+  CampaignAudio::Play("hurt");
+  CampaignAudio::PlayAt("impact", other.transform().position());
+  // The bullet is spent on the character.
+  Engine::Current().Destroy(other.gameObject());
+  if (rig) rig->Flash(invulnerableSeconds);
+  if (cam) cam->Shake(0.35f, health > 0 ? 0.2f : 0.3f);
+  if (health > 0) return;
   hit = true;
-  // Bullets fly on rigid bodies; the dead zone under the course does not.
-  const bool bullet = other.gameObject().GetComponent<Rigidbody>() != nullptr;
-  CampaignAudio::Play(bullet ? "hurt" : "fall");
-  if (reason) reason->text = bullet ? "A tower's bullet got you." : "You fell into the lava.";
-  if (rig) rig->Flash();
-  if (LevelCamera* cam = Engine::Current().FindObjectOfType<LevelCamera>()) cam->Shake(0.45f, bullet ? 0.25f : 0.4f);
+  CampaignAudio::Play("lose", 0.8f);
+  if (reason) reason->text = "The towers' bullets wore you down.";
+  if (panel) panel->SetActive(true);
+  if (message) message->text = "Try Again";
 }
 
 void WinNote::OnTriggerEnter(Collider& other) {
@@ -27,6 +55,27 @@ void WinNote::OnTriggerEnter(Collider& other) {
   Prefs().SetInt(kWinStarsKey, timer ? StarsForTimeLeft(left, startValue) : 3);
   Prefs().SetFloat(kWinTimeLeftKey, left);
   CampaignAudio::Play("win");
+}
+
+void VitalsBars::Update() {
+  GameObject* player = Engine::Current().FindWithTag("Player");
+  if (!player) return;
+  auto fill = [&](Ref<RectTransform>& bar, float share, Color c) {
+    if (!bar) return;
+    bar->sizeDelta.x = fullWidth * std::clamp(share, 0.0f, 1.0f);
+    if (auto* img = bar->gameObject().GetComponent<Image>()) img->color = c;
+  };
+  if (auto* h = player->GetComponent<HitReaction>()) {
+    const float share = h->health / h->maxHealth;
+    // Blinks while the character cannot be hurt, after a hit.
+    const bool blink = h->invulnerableLeft > 0 && std::fmod(h->invulnerableLeft, 0.2f) > 0.1f;
+    fill(healthFill, share, blink ? Color{1, 1, 1, 1} : Color{0.95f - 0.6f * share, 0.25f + 0.6f * share, 0.3f, 1});
+    if (healthText) healthText->text = std::to_string(int(std::ceil(h->health))) + " HP";
+  }
+  if (auto* m = player->GetComponent<LevelMotor>()) {
+    fill(staminaFill, m->stamina / m->staminaMax, m->winded ? Color{0.55f, 0.55f, 0.55f, 1} : Color{1, 0.8f, 0.2f, 1});
+    if (staminaText) staminaText->text = m->winded ? "Winded" : "Stamina";
+  }
 }
 
 void TimeWarning::Start() { Prefs().DeleteKey(kLossReasonKey); }

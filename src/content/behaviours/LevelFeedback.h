@@ -1,8 +1,11 @@
 // How a level tells the player what happened.
 //
-// HitReaction (on the player): a bullet or a fall into the lava plays the
-//   hurt or fall sound, flashes the character, shakes the camera and says
-//   on the Try Again panel what it was.
+// HitReaction (on the player): the character's health, as large as the "HP"
+//   upgrade counter. A tower's bullet (tag "Bullet") takes a share of it,
+//   flashes the character, shakes the camera, and leaves it unharmed for a
+//   moment; the hit that empties it shows the Try Again panel. A fall into
+//   the lava (the dead zone, which Collide answers) plays its own sound.
+//   Either way the panel says what it was.
 // TimeWarning (beside the loss timer): ticks every second of the last ten
 //   and turns the clock red, and when the time runs out leaves the reason
 //   for the game-over screen.
@@ -24,12 +27,26 @@ inline constexpr const char* kWinLevelKey = "LastWinLevel";
 inline constexpr const char* kWinStarsKey = "LastWinStars";
 inline constexpr const char* kWinTimeLeftKey = "LastWinTimeLeft";
 
+// The tag of the towers' bullets.
+inline constexpr const char* kBulletTag = "Bullet";
+
 class HitReaction : public Behaviour {
  public:
   const char* KindName() const override { return "HitReaction"; }
   Ref<Text> reason;
   Ref<CharacterRig> rig;
-  bool hit = false;
+  // The Try Again panel and its message, shown by the last bullet.
+  Ref<GameObject> panel;
+  Ref<Text> message;
+  float maxHealth = 100;
+  float health = 100;
+  // 100 health takes three hits, and each 34 more one hit more.
+  float bulletDamage = 34;
+  float invulnerableSeconds = 1.0f;
+  float invulnerableLeft = 0;
+  bool hit = false;  // the attempt is over: a fall or the last bullet
+  void Start() override;
+  void Update() override;
   void OnTriggerEnter(Collider& other) override;
 };
 
@@ -41,6 +58,17 @@ class WinNote : public Behaviour {
   Ref<GameOverTimer> timer;
   float startValue = 60;
   void OnTriggerEnter(Collider& other) override;
+};
+
+// The level HUD's two bars: the character's health and its stamina, each as
+// a share of its upgrade's size, with the numbers beside them.
+class VitalsBars : public Behaviour {
+ public:
+  const char* KindName() const override { return "VitalsBars"; }
+  Ref<RectTransform> healthFill, staminaFill;
+  Ref<Text> healthText, staminaText;
+  float fullWidth = 260;
+  void Update() override;
 };
 
 class TimeWarning : public Behaviour {

@@ -1,6 +1,8 @@
 #include "content/behaviours/LevelMotor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "content/assets/GameAssets.h"
 #include "content/behaviours/CampaignAudio.h"
@@ -9,7 +11,28 @@
 
 namespace bh::content {
 
-void LevelMotor::Start() { body_ = gameObject().GetComponent<CharacterController>(); }
+void LevelMotor::Start() {
+  body_ = gameObject().GetComponent<CharacterController>();
+  staminaMax = float(std::max(1, Prefs().GetInt("STAMINA", 100)));
+  stamina = staminaMax;
+}
+
+void LevelMotor::Step(float dt, float speed) {
+  // One step sound every stride's length, from the floor under the feet.
+  stride_ += speed * dt;
+  const float strideLength = running ? 1.9f : 1.5f;
+  if (stride_ < strideLength) return;
+  stride_ = 0;
+  std::string clip = "stepGrass";
+  RaycastHit hit;
+  if (Physics::Raycast(Feet() + Vector3{0, 0.3f, 0}, Vector3::down(), hit, 0.8f) && hit.collider)
+    if (auto* floor = hit.collider->gameObject().GetComponent<FloorSound>()) clip = floor->clip;
+  // Each step a little apart in pitch; not from the shared generator, whose
+  // draws decide when the towers fire.
+  ++steps_;
+  const float wobble = float((steps_ * 2654435761u) >> 16 & 0xff) / 255.0f;
+  CampaignAudio::PlayAt(clip, Feet(), running ? 0.55f : 0.4f, 0.92f + 0.16f * wobble);
+}
 
 bool LevelMotor::Resting() const { return restWhileShown && restWhileShown->activeInHierarchy(); }
 
@@ -35,7 +58,17 @@ void LevelMotor::FixedUpdate() {
   clock += dt;
   Vector3 wish{in.GetAxis("Horizontal"), 0, in.GetAxis("Vertical")};
   if (wish.sqrMagnitude() > 1.0f) wish = wish.normalized();
-  float speed = in.GetAction(InputAction::Run) ? runSpeed : walkSpeed;
+  const bool moving = wish.sqrMagnitude() > 0.01f;
+  const bool wantsRun = in.GetAction(InputAction::Run) && moving;
+  if (winded && stamina >= 0.25f * staminaMax) winded = false;
+  running = wantsRun && !winded && stamina > 0;
+  if (running) {
+    stamina = std::max(0.0f, stamina - drainPerSecond * dt);
+    if (stamina <= 0) winded = true;
+  } else {
+    stamina = std::min(staminaMax, stamina + (moving ? refillWalking : refillStanding) * dt);
+  }
+  float speed = running ? runSpeed : walkSpeed;
   velocity.x = wish.x * speed;
   velocity.z = wish.z * speed;
   Vector3 carry;
@@ -77,7 +110,8 @@ void LevelMotor::FixedUpdate() {
       e.EndConstruction();
     }
   }
-  if (wish.sqrMagnitude() > 0.01f) facing = wish.normalized();
+  if (moving) facing = wish.normalized();
+  if (grounded && moving) Step(dt, speed);
 }
 
 }  // namespace bh::content

@@ -35,6 +35,12 @@ void MovingPlatform::FixedUpdate() {
   clock_ += Time::deltaTime();
   transform().SetPosition(PositionAt(clock_));
   lastStep = transform().position() - before;
+  // The motor labours while the platform travels and idles at either end.
+  if (motor) {
+    const float speed = lastStep.magnitude() / std::max(Time::deltaTime(), 1e-4f);
+    motor->volume = 0.12f + 0.45f * std::min(1.0f, speed / 3.0f);
+    motor->pitch = 0.85f + 0.25f * std::min(1.0f, speed / 3.0f);
+  }
 }
 
 MovingPlatform* MovingPlatform::Under(Vector3 feet) {
@@ -47,6 +53,28 @@ MovingPlatform* MovingPlatform::Under(Vector3 feet) {
       return p;
   }
   return nullptr;
+}
+
+// ---- BulletFlight ----------------------------------------------------------------
+
+void BulletFlight::Start() {
+  if (auto* body = gameObject().GetComponent<Rigidbody>()) body->velocity = {};
+  if (look) lookScale_ = look->localScale;
+  CampaignAudio::PlayAt("charge", transform().position(), 0.7f);
+  Update();
+}
+
+void BulletFlight::Update() {
+  if (flying) return;
+  clock_ += Time::deltaTime();
+  const float k = std::min(1.0f, clock_ / std::max(chargeSeconds, 1e-3f));
+  if (look) look->localScale = lookScale_ * (0.35f + 0.65f * k) * (1 + 0.15f * std::sin(clock_ * 40.0f));
+  if (k < 1) return;
+  flying = true;
+  if (look) look->localScale = lookScale_;
+  if (auto* body = gameObject().GetComponent<Rigidbody>()) body->velocity = velocity;
+  CampaignAudio::PlayAt("fire", transform().position(), 0.9f);
+  CampaignAudio::LoopOn(gameObject(), "whiz", 0.45f, 2.5f);
 }
 
 // ---- Lifetime --------------------------------------------------------------------
@@ -83,7 +111,9 @@ void Pickup::OnTriggerEnter(Collider& other) {
   const long long sum = (long long)prefs.GetInt("MONEY", 0) + gold;
   prefs.SetInt("MONEY", int(std::min<long long>(sum, 2147483647LL)));
   prefs.Save();
-  CampaignAudio::Play("pickup");
+  // Gems ring higher than coins; both throw a few sparks.
+  CampaignAudio::PlayAt(gold >= 20 ? "gem" : "coin", transform().position(), 0.9f);
+  if (sparks.build) Engine::Current().Instantiate(sparks, transform().position(), Quaternion::identity());
   Engine::Current().Destroy(gameObject());
 }
 
@@ -98,6 +128,7 @@ int DoorLock::CratesLeft() const {
 
 void DoorLock::Start() {
   open = false;
+  if (gate) gateHome_ = gate->transform().position();
   if (doorway) doorway->SetActive(false);
   if (gate) gate->SetActive(true);
   Update();
@@ -106,11 +137,29 @@ void DoorLock::Start() {
 void DoorLock::Update() {
   const int left = CratesLeft();
   const int total = int(crates.size());
+  clock_ += Time::deltaTime();
   if (!open && left == 0) {
     open = true;
-    if (gate) gate->SetActive(false);
+    openedAt = clock_;
+    // The gate stops blocking at once; its bars, left behind, sink into the
+    // floor.
+    if (gate) {
+      if (!gate->transform().children().empty()) {
+        Transform* look = gate->transform().children().front();
+        look->SetParent(nullptr);
+        bars = &look->gameObject();
+      }
+      gate->SetActive(false);
+    }
     if (doorway) doorway->SetActive(true);
-    CampaignAudio::Play("door");
+    const Vector3 at = gate ? gateHome_ : transform().position();
+    CampaignAudio::PlayAt("unlock", at);
+    CampaignAudio::PlayAt("doorOpen", at, 0.8f);
+  }
+  if (open && bars && bars->activeSelf()) {
+    const float k = std::min(1.0f, (clock_ - openedAt) / 1.1f);
+    bars->transform().SetPosition(gateHome_ - Vector3{0, 3.1f * k * k, 0});
+    if (k >= 1) bars->SetActive(false);
   }
   if (label)
     label->text = open ? "Door open - go!" : "Crates " + std::to_string(total - left) + " / " + std::to_string(total);

@@ -9,7 +9,8 @@
 //   and on the player's touch adds its gold to "MONEY" (saved, as every
 //   currency write is) with a sound.
 // DoorLock: the exit door stays shut (a solid gate, its trigger off) until
-//   every crate of the level is smashed; a label counts them.
+//   every crate of the level is smashed; a label counts them. Then the lock
+//   clanks open and the bars sink into the floor.
 #pragma once
 
 #include <string>
@@ -21,14 +22,22 @@
 
 namespace bh::content {
 
+// What a floor sounds like underfoot: the step clip the motor plays on it.
+class FloorSound : public Component {
+ public:
+  const char* KindName() const override { return "FloorSound"; }
+  std::string clip = "stepGrass";
+};
+
 class MovingPlatform : public Behaviour {
  public:
   const char* KindName() const override { return "MovingPlatform"; }
   Vector3 from, to;
   float travelSeconds = 3.0f;
   float waitSeconds = 1.0f;
-  float phase = 0;   // seconds into the cycle at the start
-  Vector3 lastStep;  // how far it moved in the last fixed step
+  float phase = 0;         // seconds into the cycle at the start
+  Vector3 lastStep;        // how far it moved in the last fixed step
+  Ref<AudioSource> motor;  // its hum, loud while it travels
 
   void Start() override;
   void FixedUpdate() override;
@@ -43,6 +52,24 @@ class MovingPlatform : public Behaviour {
   float clock_ = 0;
 };
 
+// A tower's shot: it swells and glows at the muzzle for a moment, heard
+// charging (the tower winding up, so a player can read it coming), then
+// flies with its hiss.
+class BulletFlight : public Behaviour {
+ public:
+  const char* KindName() const override { return "BulletFlight"; }
+  Vector3 velocity;
+  float chargeSeconds = 0.5f;
+  Ref<Transform> look;  // scaled up while it charges
+  bool flying = false;
+  void Start() override;
+  void Update() override;
+
+ private:
+  float clock_ = 0;
+  Vector3 lookScale_;
+};
+
 class Lifetime : public Behaviour {
  public:
   const char* KindName() const override { return "Lifetime"; }
@@ -55,6 +82,7 @@ class Pickup : public Behaviour {
   const char* KindName() const override { return "Pickup"; }
   int gold = 5;
   bool taken = false;
+  Template sparks;  // thrown where it is taken
   void Start() override;
   void Update() override;
   void OnTriggerEnter(Collider& other) override;
@@ -72,10 +100,16 @@ class DoorLock : public Behaviour {
   Ref<GameObject> doorway;  // the DoorWin trigger, off while locked
   Ref<Text> label;
   bool open = false;
+  float openedAt = -1;   // level time the bars began to sink
+  Ref<GameObject> bars;  // the gate's look, sinking once it is open
 
   void Start() override;
   void Update() override;
   int CratesLeft() const;
+
+ private:
+  float clock_ = 0;
+  Vector3 gateHome_;
 };
 
 }  // namespace bh::content

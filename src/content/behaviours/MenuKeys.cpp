@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/assets/GameAssets.h"
+#include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/NoticeOverlay.h"
 
 namespace bh::content {
@@ -63,6 +64,7 @@ void MenuKeys::MoveFocus(int step) {
   for (int tries = 0; tries < n; ++tries) {
     at = ((at < 0 && step < 0 ? 0 : at) + step + n) % n;
     if (Usable(at)) {
+      if (focus != at) CampaignAudio::Play("move", 0.7f);
       focus = at;
       Highlight(at);
       return;

@@ -1,6 +1,7 @@
 // "LV1" to "LV4": courses from the spawn point to the exit door (see
 // LevelCourse.cpp for the four layouts). Pits drop into a dead zone (the
-// game-over panel), towers fire bullets that count as dead zones too, ferries
+// game-over panel), towers fire bullets that wear the character's health
+// down (the last one shows the same panel), ferries
 // carry the character over pits too wide to jump, and the door opens only
 // once every crate of the level is smashed. The loss timer ends the level
 // when it runs out; Escape or P pauses it.
@@ -9,6 +10,7 @@
 #include "campaign/CharacterSelect.h"
 #include "content/assets/CampaignAssets.h"
 #include "content/assets/GameAssets.h"
+#include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/CharacterRig.h"
 #include "content/behaviours/KillTarget.h"
 #include "content/behaviours/LevelCamera.h"
@@ -40,6 +42,7 @@
 #include "level/ParticleAutoDestroy.h"
 #include "level/SoundPlay.h"
 #include "platform/physics/Physics.h"
+#include "platform/services/SettingsService.h"
 
 namespace bh::content {
 
@@ -47,21 +50,89 @@ namespace {
 
 constexpr float kDeadZoneY = -3.5f;
 
-Template BulletTemplate(Vector3 direction, float speed, float range) {
+std::string StepClip(Surface s) {
+  switch (s) {
+    case Surface::Stone:
+      return "stepStone";
+    case Surface::Metal:
+      return "stepMetal";
+    case Surface::Grass:
+      break;
+  }
+  return "stepGrass";
+}
+
+// The bullets' colours: a bright core in a dark rim, so they stand out from
+// the lava by brightness and shape and not by hue alone.
+struct HazardColours {
+  Color core, halo, trail, rim;
+};
+HazardColours HazardPalette(Engine& e) {
+  if (SettingsService::Of(e).Get(setting::kHazardPalette) == "colourSafe")
+    return {{1, 1, 1, 1}, {0.92f, 0.95f, 1, 1}, {1, 1, 1, 0.55f}, {0, 0, 0, 1}};
+  return {{1, 0.98f, 0.75f, 1}, {1, 0.78f, 0.25f, 1}, {1, 0.7f, 0.2f, 0.55f}, {0.1f, 0.04f, 0.08f, 1}};
+}
+
+// A box seen from inside: drawn only where it stands out past what it
+// wraps, which makes a dark rim round the bullet's core from every side.
+void Inside(GameObject& look) {
+  auto* f = look.GetComponent<MeshFilter>();
+  if (!f || !f->mesh) return;
+  std::vector<int>& t = f->mesh->triangles;
+  for (size_t i = 0; i + 2 < t.size(); i += 3) std::swap(t[i + 1], t[i + 2]);
+  f->mesh->MarkChanged();
+}
+
+Template BulletTemplate(Vector3 direction, float speed, float range, const HazardColours& c) {
   Template t;
   t.name = "Bullet";
-  t.tag = "DeadZone";
-  t.build = [direction, speed, range](GameObject& o) {
-    o.tag = "DeadZone";
-    GameObject& look = AddBoxMesh(o.engine(), o, {0.35f, 0.35f, 0.35f}, {1, 0.3f, 0.1f, 1});
-    GlowLook(look, {1, 0.35f, 0.1f, 1});
+  t.tag = kBulletTag;
+  t.build = [direction, speed, range, c](GameObject& o) {
+    o.tag = kBulletTag;
+    Engine& e = o.engine();
+    GameObject& core = AddBoxMesh(e, o, {0.3f, 0.3f, 0.3f}, c.core);
+    GlowLook(core, c.core);
+    GameObject& rim = AddBoxMesh(e, core, {1.6f, 1.6f, 1.6f}, c.rim);
+    rim.transform().localScale = {1.6f, 1.6f, 1.6f};
+    GlowLook(rim, c.rim);
+    Inside(rim);
+    // A short trail behind, fading.
+    const Vector3 back = direction.normalized() * -1.0f;
+    for (int i = 1; i <= 3; ++i) {
+      const float k = float(i);
+      GameObject& bit = AddBoxMesh(e, o, Vector3{1, 1, 1} * (0.24f - 0.05f * k), c.trail);
+      bit.transform().localPosition = back * (0.3f * k);
+      GlowLook(bit, {c.trail.r, c.trail.g, c.trail.b, c.trail.a * (1.1f - 0.3f * k)});
+    }
     auto& box = o.AddComponent<BoxCollider>();
     box.size = {0.35f, 0.35f, 0.35f};
     box.isTrigger = true;
     auto& body = o.AddComponent<Rigidbody>();
     body.useGravity = false;
-    body.velocity = direction.normalized() * speed;
-    o.AddComponent<Lifetime>().seconds = range / speed;
+    auto& flight = o.AddComponent<BulletFlight>();
+    flight.velocity = direction.normalized() * speed;
+    flight.look = &core.transform();
+    o.AddComponent<Lifetime>().seconds = flight.chargeSeconds + range / speed;
+  };
+  return t;
+}
+
+Template SparksTemplate(Color c) {
+  Template t;
+  t.name = "Sparks";
+  t.build = [c](GameObject& o) {
+    const auto& a = assets::Assets();
+    auto& ps = o.AddComponent<ParticleSystem>();
+    ps.burstCount = 12;
+    ps.duration = 0.05f;
+    ps.startLifetime = 0.5f;
+    ps.startSpeed = 2.5f;
+    ps.startSize = 0.1f;
+    auto& r = o.AddComponent<Renderer>();
+    r.material = std::make_shared<Material>(*a.particleMat);
+    if (!a.particleTextures.empty()) r.material->mainTexture = a.particleTextures[13 % a.particleTextures.size()];
+    r.material->color = c;
+    o.AddComponent<ParticleAutoDestroy>();
   };
   return t;
 }
@@ -76,7 +147,9 @@ Template DropTemplate(const char* name, Color c, float size, int gold) {
     auto& box = g.AddComponent<BoxCollider>();
     box.size = {size * 1.6f, size * 1.6f, size * 1.6f};
     box.isTrigger = true;
-    g.AddComponent<Pickup>().gold = gold;
+    auto& pickup = g.AddComponent<Pickup>();
+    pickup.gold = gold;
+    pickup.sparks = SparksTemplate(c);
     g.AddComponent<Lifetime>().seconds = 30.0f;
   };
   return it;
@@ -129,6 +202,8 @@ Template PlayerTemplate(int k, Ref<GameObject> panel, Ref<Text> message, Ref<But
     auto& hit = o.AddComponent<HitReaction>();
     hit.reason = reason;
     hit.rig = model.GetComponent<CharacterRig>();
+    hit.panel = panel;
+    hit.message = message;
   };
   return t;
 }
@@ -162,12 +237,15 @@ void BuildLevel(Engine& e, const Course& plan) {
     const CourseBox& b = plan.floor[i];
     GameObject& box = MakeBox(e, "Floor" + std::to_string(i), b.center, b.size, Color::white());
     SurfaceLook(box, b.surface, b.size);
+    box.AddComponent<FloorSound>().clip = StepClip(b.surface);
   }
   for (size_t i = 0; i < plan.ferries.size(); ++i) {
     const CourseFerry& f = plan.ferries[i];
     GameObject& box = MakeBox(e, "Ferry" + std::to_string(i), f.from, f.size, Color::white());
     SurfaceLook(box, Surface::Metal, f.size);
+    box.AddComponent<FloorSound>().clip = StepClip(Surface::Metal);
     auto& move = box.AddComponent<MovingPlatform>();
+    move.motor = CampaignAudio::LoopOn(box, "ferry", 0.3f, 3.0f);
     move.from = f.from;
     move.to = f.to;
     move.travelSeconds = f.travelSeconds;
@@ -220,6 +298,7 @@ void BuildLevel(Engine& e, const Course& plan) {
   note.startValue = plan.timeLimit;
   door.AddComponent<DoorWin>();
 
+  const HazardColours palette = HazardPalette(e);
   // ---- guns ----------------------------------------------------------------------
   for (size_t i = 0; i < plan.guns.size(); ++i) {
     const CourseGun& g = plan.guns[i];
@@ -232,7 +311,7 @@ void BuildLevel(Engine& e, const Course& plan) {
     // Out of the tower's box, at the height of a walking character.
     muzzle.transform().SetPosition(g.position + g.direction.normalized() * 1.0f);
     auto& fire = gun.AddComponent<FireBullet>();
-    fire.bullet = BulletTemplate(g.direction, g.bulletSpeed, g.range);
+    fire.bullet = BulletTemplate(g.direction, g.bulletSpeed, g.range, palette);
     fire.bulletPoint = &muzzle.transform();
     fire.shotsPerSeconds = g.shotsPerSecond;
   }
@@ -245,6 +324,18 @@ void BuildLevel(Engine& e, const Course& plan) {
   MakePanel(e, hud, "BottomStrip", {{0, 0}, {1, 0}, {0.5f, 0}}, {0, 0}, {0, 56}, {0, 0, 0, 0.72f});
   MakeLabel(e, hud, "LevelName", "Level " + std::to_string(plan.number), Anchor::TopLeft(), {20, -16}, {300, 50}, 36,
             {1, 0.9f, 0.55f, 1}, TextAnchor::UpperLeft);
+  // Health and stamina under the level's name.
+  auto& vitals = hud.AddComponent<VitalsBars>();
+  auto bar = [&](const std::string& name, float y, Ref<RectTransform>& fill, Ref<Text>& text) {
+    GameObject& back = MakePanel(e, hud, name, Anchor::TopLeft(), {20, y}, {268, 22}, {0, 0, 0, 0.55f});
+    GameObject& f =
+        MakePanel(e, back, name + "Fill", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}, {4, 0}, {260, 14}, Color::white());
+    fill = f.GetComponent<RectTransform>();
+    text = &MakeLabel(e, hud, name + "Text", "", Anchor::TopLeft(), {298, y + 4}, {200, 30}, 22, {1, 1, 1, 0.9f},
+                      TextAnchor::UpperLeft);
+  };
+  bar("HealthBar", -64, vitals.healthFill, vitals.healthText);
+  bar("StaminaBar", -92, vitals.staminaFill, vitals.staminaText);
   Text& clock = MakeLabel(e, hud, "Timer", "", Anchor::Top(), {0, -16}, {300, 50}, 36);
   auto& clockLabel = hud.AddComponent<TimerLabel>();
   clockLabel.timer = &timer;

@@ -9,6 +9,7 @@
 #include "campaign/CharacterSelect.h"
 #include "campaign/Prize.h"
 #include "content/assets/CampaignAssets.h"
+#include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/LevelFeedback.h"
 #include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
@@ -34,7 +35,7 @@ void AskToDouble(Prize& prize) {
 
 void BuildWinScene(Engine& e) {
   e.BeginConstruction();
-  AddCampaignBasics(e);
+  AddCampaignBasics(e, "resultMusic");
   MakeCamera(e, "Main Camera", {0, 1.6f, -5.5f}, {8, 0, 0}, {0.25f, 0.4f, 0.3f, 1});
   SurfaceLook(MakeBox(e, "Podium", {1.2f, -0.25f, 0}, {2.4f, 0.5f, 2.4f}, Color::white()), Surface::Grass,
               {2.4f, 0.5f, 2.4f});
@@ -98,7 +99,8 @@ void BuildWinScene(Engine& e) {
 
 void BuildGameOverScene(Engine& e) {
   e.BeginConstruction();
-  AddCampaignBasics(e);
+  AddCampaignBasics(e, "resultMusic");
+  if (CampaignAudio* audio = e.FindObjectOfType<CampaignAudio>()) audio->stinger = "lose";
   MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.18f, 0.06f, 0.07f, 1});
   GameObject& ui = MakeScreenCanvas(e, "GameOverCanvas");
   MakeLabel(e, ui, "Title", "Game Over", Anchor::Centre(), {0, 160}, {900, 120}, 96, {1, 0.4f, 0.35f, 1});

@@ -273,6 +273,13 @@ void AudioSource::Stop() {
   commands_.push_back({Command::Kind::Stop, clip, volume, pitch});
 }
 
+void AudioSource::Seek(float seconds) {
+  if (!playing_ || !clip) return;
+  const float len = clip->Length();
+  position_ = loop && len > 0 ? std::fmod(std::max(0.0f, seconds), len) : std::clamp(seconds, 0.0f, len);
+  commands_.push_back({Command::Kind::Seek, clip, volume, pitch, position_});
+}
+
 bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !oneShots_.empty()); }
 
 void AudioSource::Advance(float dt) {

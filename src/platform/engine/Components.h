@@ -273,22 +273,31 @@ class AudioSource : public Behaviour {
   bool mute = false;
   // Music follows the player's music volume; every other source is an effect.
   bool music = false;
+  // A sound in the world: heard from where its object stands, relative to
+  // the main camera (louder near, panned to its side). Otherwise it plays
+  // straight into both ears, as interface sounds and music do.
+  bool spatial = false;
+  float minDistance = 4.0f;   // full volume up to here
+  float maxDistance = 60.0f;  // no quieter beyond here
 
   void Play();
   void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1.0f);
   void Pause();
   void UnPause();
   void Stop();
+  // Moves the playing clip to `seconds` in (wrapped round a looping clip).
+  void Seek(float seconds);
   bool isPlaying() const;
   float time() const { return position_; }
 
   // Advanced every frame; backends mirror the commands.
   void Advance(float dt);
   struct Command {
-    enum class Kind { Play, PlayOneShot, Pause, UnPause, Stop } kind;
+    enum class Kind { Play, PlayOneShot, Pause, UnPause, Stop, Seek } kind;
     std::shared_ptr<AudioClip> clip;
     float volume;
     float pitch;
+    float seconds = 0;  // Seek: where to
   };
   std::vector<Command> TakeCommands() { return std::exchange(commands_, {}); }
   int playCount() const { return playCount_; }

@@ -108,6 +108,7 @@ const std::vector<SettingRule>& SettingRules() {
         Switch(setting::kHighContrast, "off"),
         // The on-screen touch controls' size, in percent.
         Whole(setting::kTouchControlSize, "100", 75, 150),
+        {setting::kHazardPalette, "standard", SettingRule::Kind::Choice, 0, 0, {"standard", "colourSafe"}},
     };
     for (const auto& a : InputActions())
       s.push_back({BindSettingKey(a.action), a.defaultControl, SettingRule::Kind::Control, 0, 0, {}});

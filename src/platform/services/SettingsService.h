@@ -41,6 +41,10 @@ inline constexpr const char* kEffectsVolume = "audio.effectsVolume";
 inline constexpr const char* kUiScale = "ui.scale";
 inline constexpr const char* kHighContrast = "ui.highContrast";
 inline constexpr const char* kTouchControlSize = "touch.controlSize";
+// "standard" or "colourSafe": the towers' bullets told from the lava by
+// brightness alone (white on black), for red-green and blue-yellow colour
+// blindness alike.
+inline constexpr const char* kHazardPalette = "ui.hazardPalette";
 // One per action: input.bind.moveForward, input.bind.jump, ...
 inline constexpr const char* kBindPrefix = "input.bind.";
 }  // namespace setting

@@ -16,6 +16,26 @@ ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
 float SafePitch(float p) { return std::clamp(std::fabs(p), 0.01f, 8.0f); }
 float SafeGain(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// OpenAL Soft's limiter on the mix: effects over the music at game loudness
+// must duck, never clip. Asked for only where the device offers it (the
+// browser's OpenAL does not know the attribute).
+std::vector<ALCint> WithLimiter(ALCdevice* d, std::vector<ALCint> attrs) {
+  if (alcIsExtensionPresent(d, "ALC_SOFT_output_limiter")) {
+    attrs.push_back(ALC_OUTPUT_LIMITER_SOFT);
+    attrs.push_back(ALC_TRUE);
+  }
+  attrs.push_back(0);
+  return attrs;
+}
+
+// The game's axes are left-handed (x right, y up, z ahead); OpenAL's are
+// right-handed with the listener looking down -z.
+void ToAl(Vector3 v, float out[3]) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = -v.z;
+}
 }  // namespace
 
 std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenDefault(Log& log) { return WithDevice(alcOpenDevice(nullptr), log); }
@@ -27,7 +47,8 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::WithDevice(void* device, Log& log) {
     log.Info("audio: no output device, the game runs silent");
     return nullptr;
   }
-  a->context_ = alcCreateContext(Dev(a->device_), nullptr);
+  const std::vector<ALCint> attrs = WithLimiter(Dev(a->device_), {});
+  a->context_ = alcCreateContext(Dev(a->device_), attrs.data());
   if (!a->context_ || !alcMakeContextCurrent(Ctx(a->context_))) {
     log.Info("audio: cannot start the output device, the game runs silent");
     return nullptr;
@@ -70,16 +91,10 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(Log& log, int rate) {
   a->renderFn_ = reinterpret_cast<void*>(render);
   a->device_ = open(nullptr);
   if (!a->device_) return nullptr;
-  ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                    ALC_STEREO_SOFT,
-                    ALC_FORMAT_TYPE_SOFT,
-                    ALC_FLOAT_SOFT,
-                    ALC_FREQUENCY,
-                    rate,
-                    ALC_HRTF_SOFT,
-                    ALC_FALSE,
-                    0};
-  a->context_ = alcCreateContext(Dev(a->device_), attrs);
+  const std::vector<ALCint> attrs =
+      WithLimiter(Dev(a->device_), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                    ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE});
+  a->context_ = alcCreateContext(Dev(a->device_), attrs.data());
   if (!a->context_ || !alcMakeContextCurrent(Ctx(a->context_))) {
     log.Info("audio: cannot start the loopback device");
     return nullptr;
@@ -127,7 +142,7 @@ unsigned OpenAlAudio::Buffer(const std::shared_ptr<AudioClip>& clip) {
   return id;
 }
 
-unsigned OpenAlAudio::NewVoice() {
+unsigned OpenAlAudio::NewVoice(const AudioSource& src) {
   ALuint s = 0;
   if (!pool_.empty()) {
     s = pool_.back();
@@ -136,12 +151,26 @@ unsigned OpenAlAudio::NewVoice() {
     alGenSources(1, &s);
     if (alGetError() != AL_NO_ERROR) return 0;  // out of voices: this sound is skipped
   }
-  // Interface sounds: no position, no distance fall-off.
-  alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSource3f(s, AL_POSITION, 0, 0, 0);
-  alSourcef(s, AL_ROLLOFF_FACTOR, 0);
   alSourcei(s, AL_LOOPING, AL_FALSE);
+  Place(src, s);
   return s;
+}
+
+void OpenAlAudio::Place(const AudioSource& src, unsigned s) {
+  if (!src.spatial) {
+    // Interface sounds and music: no position, no distance fall-off.
+    alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(s, AL_POSITION, 0, 0, 0);
+    alSourcef(s, AL_ROLLOFF_FACTOR, 0);
+    return;
+  }
+  float p[3];
+  ToAl(src.transform().position(), p);
+  alSourcei(s, AL_SOURCE_RELATIVE, AL_FALSE);
+  alSourcefv(s, AL_POSITION, p);
+  alSourcef(s, AL_REFERENCE_DISTANCE, std::max(0.1f, src.minDistance));
+  alSourcef(s, AL_MAX_DISTANCE, std::max(src.minDistance, src.maxDistance));
+  alSourcef(s, AL_ROLLOFF_FACTOR, 1.0f);
 }
 
 void OpenAlAudio::FreeVoice(unsigned s) {
@@ -165,7 +194,7 @@ void OpenAlAudio::Apply(AudioSource& src, Voices& v) {
       case K::Play: {
         unsigned buf = Buffer(c.clip);
         if (!buf) break;
-        if (!v.main) v.main = NewVoice();
+        if (!v.main) v.main = NewVoice(src);
         if (!v.main) break;
         alSourceStop(v.main);
         alSourcei(v.main, AL_BUFFER, ALint(buf));
@@ -178,7 +207,7 @@ void OpenAlAudio::Apply(AudioSource& src, Voices& v) {
       case K::PlayOneShot: {
         unsigned buf = Buffer(c.clip);
         if (!buf) break;
-        unsigned s = NewVoice();
+        unsigned s = NewVoice(src);
         if (!s) break;
         alSourcei(s, AL_BUFFER, ALint(buf));
         alSourcef(s, AL_GAIN, Gain(src, c.volume));
@@ -204,9 +233,17 @@ void OpenAlAudio::Apply(AudioSource& src, Voices& v) {
       case K::Stop:
         StopAll(v);
         break;
+      case K::Seek:
+        if (v.main) alSourcef(v.main, AL_SEC_OFFSET, c.seconds);
+        break;
     }
   }
-  // Fields the game changes while a clip plays take effect at once.
+  // Fields the game changes while a clip plays take effect at once; a sound
+  // in the world follows its object.
+  if (src.spatial) {
+    if (v.main) Place(src, v.main);
+    for (unsigned s : v.oneShots) Place(src, s);
+  }
   if (v.main) {
     alSourcef(v.main, AL_GAIN, Gain(src, src.volume));
     alSourcef(v.main, AL_PITCH, SafePitch(src.pitch));
@@ -233,6 +270,16 @@ void OpenAlAudio::Update(Engine& engine) {
   if (!context_) return;
   alcMakeContextCurrent(Ctx(context_));
   alListenerf(AL_GAIN, SafeGain(masterVolume));
+  // The ears are the main camera's; without one they stay at the origin.
+  if (Camera* cam = Camera::main()) {
+    const Transform& t = cam->transform();
+    float p[3], o[6];
+    ToAl(t.position(), p);
+    ToAl(t.forward(), o);
+    ToAl(t.up(), o + 3);
+    alListenerfv(AL_POSITION, p);
+    alListenerfv(AL_ORIENTATION, o);
+  }
   for (AudioSource* src : engine.FindObjectsOfType<AudioSource>(true)) {
     auto it = voices_.find(src);
     if (it != voices_.end() && it->second.life.expired()) {

@@ -1,7 +1,9 @@
 // Plays the engine's audio sources through OpenAL Soft: each source's main
 // voice (play, pause, stop, looping music) follows its volume, pitch and mute
 // every frame; every one-shot gets its own voice so overlapping requests never
-// cut each other off. Clips become OpenAL buffers on first use.
+// cut each other off. Clips become OpenAL buffers on first use. Spatial
+// sources are OpenAL 3-D sources at their object, heard by a listener on the
+// main camera; the mix goes through OpenAL Soft's output limiter.
 #pragma once
 
 #include <future>
@@ -49,7 +51,9 @@ class OpenAlAudio : public FrameListener {
     std::vector<unsigned> oneShots;
   };
   unsigned Buffer(const std::shared_ptr<AudioClip>& clip);
-  unsigned NewVoice();
+  unsigned NewVoice(const AudioSource& src);
+  // Where a voice of `src` is heard from (spatial) or that it is not.
+  void Place(const AudioSource& src, unsigned voice);
   void FreeVoice(unsigned v);
   void StopAll(Voices& v);
   void Apply(AudioSource& src, Voices& v);

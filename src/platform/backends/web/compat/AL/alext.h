@@ -12,5 +12,6 @@
 #define ALC_STEREO_SOFT 0x1501
 #define ALC_FLOAT_SOFT 0x1406
 #define ALC_HRTF_SOFT 0x1992
+#define ALC_OUTPUT_LIMITER_SOFT 0x199A
 typedef ALCdevice* (*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar*);
 typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
