@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/game/FollowSettings.h"
 #include "content/assets/SoundBank.h"
@@ -180,6 +182,61 @@ TEST_F(AudioTest, ThePlayersVolumesScaleTheMixAndEachKindOfSource) {
   Listen(0.02f);
   EXPECT_NEAR(Listen(0.2f) / musicFull, 0.5f, 0.03f);
   engine.RemoveFrameListener(&follower);
+}
+
+// A sound in the world is heard from where it stands, by ears on the main
+// camera: to the left of the camera it is louder on the left, turning the
+// camera round swaps the sides, and it falls off with distance.
+TEST_F(AudioTest, ASpatialSourceIsPannedAndFadedFromTheCamera) {
+  GameObject& eye = engine.CreateObject("Main Camera");
+  eye.tag = "MainCamera";
+  eye.AddComponent<Camera>();
+  auto clip = Tone(3.0f);
+  AudioSource& s = Source(clip);
+  s.spatial = true;
+  s.loop = true;
+  s.minDistance = 2;
+  // Left and right RMS of 0.2 s, after the mixer has moved the source.
+  auto sides = [&](Vector3 where) {
+    s.transform().SetPosition(where);
+    engine.Step(0.01f);
+    std::vector<float> buf(size_t(0.25f * kRate) * 2);
+    audio->Render(buf.data(), int(buf.size() / 2));
+    double l = 0, r = 0;
+    const size_t skip = size_t(0.05f * kRate);
+    for (size_t i = skip; i < buf.size() / 2; ++i) {
+      l += double(buf[2 * i]) * buf[2 * i];
+      r += double(buf[2 * i + 1]) * buf[2 * i + 1];
+    }
+    return std::pair<float, float>{float(std::sqrt(l)), float(std::sqrt(r))};
+  };
+  s.Play();
+  struct Case {
+    const char* what;
+    float cameraYaw;
+    Vector3 at;
+    bool louderLeft;
+  };
+  for (const Case& c : {Case{"left, camera ahead", 0, {-6, 0, 3}, true},
+                        {"right, camera ahead", 0, {6, 0, 3}, false},
+                        {"left of the world, camera turned round", 180, {-6, 0, 3}, false},
+                        {"right of the world, camera turned round", 180, {6, 0, 3}, true}}) {
+    SCOPED_TRACE(c.what);
+    eye.transform().SetEulerAngles({0, c.cameraYaw, 0});
+    auto [l, r] = sides(c.at);
+    ASSERT_GT(l + r, 0.01f);
+    EXPECT_GT(c.louderLeft ? l / r : r / l, 1.5f);
+  }
+  eye.transform().SetEulerAngles({0, 0, 0});
+  auto [nl, nr] = sides({0, 0, 4});
+  auto [fl, fr] = sides({0, 0, 32});
+  EXPECT_NEAR(nl / nr, 1.0f, 0.05f);  // straight ahead: both ears alike
+  EXPECT_LT((fl + fr) / (nl + nr), 0.3f);
+  // An interface sound ignores all of it.
+  s.spatial = false;
+  auto [il, ir] = sides({-30, 0, 0});
+  EXPECT_NEAR(il / ir, 1.0f, 0.05f);
+  EXPECT_NEAR((il + ir) / (nl + nr), 2.0f, 0.6f);
 }
 
 // The game opens the default device on a thread of its own while its window

@@ -10,6 +10,7 @@
 #include "content/BuildList.h"
 #include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/KillTarget.h"
+#include "content/behaviours/LevelFeedback.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/LevelPause.h"
 #include "content/behaviours/LevelPieces.h"
@@ -59,7 +60,7 @@ class LevelPlayTest : public ::testing::Test {
 
 // The route is the level's real way through: every jump, ride and dodge is
 // made by the same motor and physics a player has. At this good pace each
-// level takes between two fifths and four fifths of its timer.
+// level takes between half and four fifths of its timer.
 TEST_F(LevelPlayTest, ABotWinsEachLevelAlongItsRouteInAFairShareOfTheTime) {
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE("LV" + std::to_string(n));
@@ -71,30 +72,44 @@ TEST_F(LevelPlayTest, ABotWinsEachLevelAlongItsRouteInAFairShareOfTheTime) {
     const double seconds = engine.time() - start;
     const double share = seconds / limit;
     std::printf("LV%d route: %.1f s of %.0f s (%.0f %%)\n", n, seconds, limit, share * 100);
-    EXPECT_GE(share, 0.4);
+    EXPECT_GE(share, 0.5);
     EXPECT_LE(share, 0.8);
     EXPECT_EQ(engine.prefs().GetInt("isFinished" + std::to_string(n)), 1);
   }
 }
 
-// Holding forward (running) and jumping whenever possible never reaches the
-// door: the crates lie off the way and the wide pits need the ferries.
+// The lazy ways through never reach the door: holding forward (running),
+// forward and to one side, with jumps whenever possible or every half
+// second. The crates lie off the way and the wide pits need the ferries.
 TEST_F(LevelPlayTest, HoldingForwardAndJumpingLosesEveryLevel) {
-  for (int n = 1; n <= 4; ++n) {
-    SCOPED_TRACE("LV" + std::to_string(n));
-    Open(n);
-    const float limit = LevelCourse(n).timeLimit;
-    engine.input.SetAxis("Vertical", 1);
-    engine.input.SetKey(KeyCode::LeftShift, true);
-    bool lost = false;
-    for (int frame = 0; frame < int((limit + 2) * 60) && !lost; ++frame) {
-      engine.input.SetButton("Jump", frame % 20 < 10);
-      engine.Step(1.0f / 60);
-      ASSERT_NE(engine.activeSceneName(), "Win");
-      lost = PanelShown() || engine.activeSceneName() == "GameOver";
+  struct Lazy {
+    const char* what;
+    float sideways;
+    int jumpEvery;  // frames; 0 never
+  };
+  for (const Lazy& lazy : {Lazy{"forward, jumping all the time", 0, 20},
+                           {"forward", 0, 0},
+                           {"forward and left", -0.5f, 0},
+                           {"forward and right", 0.5f, 0},
+                           {"forward, a jump every half second", 0, 30},
+                           {"forward and right, a jump every half second", 0.5f, 30}}) {
+    for (int n = 1; n <= 4; ++n) {
+      SCOPED_TRACE(std::string(lazy.what) + ", LV" + std::to_string(n));
+      Open(n);
+      const float limit = LevelCourse(n).timeLimit;
+      engine.input.SetAxis("Vertical", 1);
+      engine.input.SetAxis("Horizontal", lazy.sideways);
+      engine.input.SetKey(KeyCode::LeftShift, true);
+      bool lost = false;
+      for (int frame = 0; frame < int((limit + 2) * 60) && !lost; ++frame) {
+        engine.input.SetButton("Jump", lazy.jumpEvery > 0 && frame % lazy.jumpEvery < lazy.jumpEvery / 2);
+        engine.Step(1.0f / 60);
+        ASSERT_NE(engine.activeSceneName(), "Win");
+        lost = PanelShown() || engine.activeSceneName() == "GameOver";
+      }
+      Release();
+      EXPECT_TRUE(lost);
     }
-    Release();
-    EXPECT_TRUE(lost);
   }
 }
 
@@ -268,6 +283,148 @@ TEST_F(LevelPlayTest, LevelsPlayTheirMusicAndSoundTheJumpLandingAndLastSeconds) 
   engine.Step(1.0f / 60);
   content::CampaignAudio::musicLevel = 1;
   EXPECT_FALSE(content::CampaignAudio::ins->musicPlayer->isPlaying());
+}
+
+}  // namespace
+}  // namespace bh
+
+namespace bh {
+namespace {
+
+// The shop's two upgrades are read by the level: "STAMINA" sizes the run
+// meter and "HP" the health the towers' bullets take.
+TEST_F(LevelPlayTest, EachUpgradeChangesWhatItNames) {
+  struct StaminaCase {
+    int stamina;
+    double runSeconds;  // drained at 25 a second
+  };
+  for (StaminaCase c : {StaminaCase{100, 4.0}, {150, 6.0}, {200, 8.0}}) {
+    SCOPED_TRACE("STAMINA " + std::to_string(c.stamina));
+    engine.prefs().SetInt("STAMINA", c.stamina);
+    Open(1);
+    engine.input.SetAxis("Vertical", 1);
+    engine.input.SetKey(KeyCode::LeftShift, true);
+    const double start = engine.time();
+    // Kept on the start pad: running on the spot until winded.
+    ASSERT_TRUE(test::RunUntil(
+        engine,
+        [&] {
+          Player()->transform().SetPosition({0, 1.05f, 0});
+          return Motor()->winded;
+        },
+        c.runSeconds + 2));
+    EXPECT_NEAR(engine.time() - start, c.runSeconds, 0.1);
+    EXPECT_EQ(Motor()->stamina, 0);
+    // Walking while winded; standing refills it.
+    engine.RunFor(0.5);
+    EXPECT_FALSE(Motor()->running);
+    Release();
+    engine.RunFor(c.stamina / 30.0 + 0.2);
+    EXPECT_FLOAT_EQ(Motor()->stamina, float(c.stamina));
+  }
+
+  struct HealthCase {
+    int hp, hitsToFall;
+  };
+  for (HealthCase c : {HealthCase{100, 3}, {110, 4}, {200, 6}}) {
+    SCOPED_TRACE("HP " + std::to_string(c.hp));
+    engine.prefs().SetInt("HP", c.hp);
+    Open(2);
+    engine.log.Clear();
+    int hits = 0;
+    while (!PanelShown() && hits < 20) {
+      // A bullet through the character, once it can be hurt again.
+      GameObject& b = engine.CreateObject("TestBullet");
+      b.tag = content::kBulletTag;
+      b.transform().SetPosition(Player()->transform().position());
+      b.AddComponent<BoxCollider>().isTrigger = true;
+      b.AddComponent<Rigidbody>().useGravity = false;
+      Ref<GameObject> bullet(&b);
+      engine.RunFor(0.1);
+      ++hits;
+      EXPECT_FALSE(bullet) << "a hit spends the bullet";
+      engine.RunFor(1.0);
+    }
+    EXPECT_EQ(hits, c.hitsToFall);
+    EXPECT_NE(engine.Find("Reason")->GetComponent<Text>()->text.find("bullets"), std::string::npos);
+    // Bullets are not dead zones: Collide never saw them.
+    EXPECT_FALSE(engine.log.Contains("Chetroi"));
+  }
+  engine.prefs().DeleteKey("HP");
+  engine.prefs().DeleteKey("STAMINA");
+}
+
+// Two bullets in one moment cost one hit: the character is unharmed for a
+// second after each.
+TEST_F(LevelPlayTest, AHitLeavesTheCharacterUnharmedForAMoment) {
+  Open(2);
+  auto* hit = Player()->GetComponent<content::HitReaction>();
+  ASSERT_NE(hit, nullptr);
+  auto shoot = [&] {
+    GameObject& b = engine.CreateObject("TestBullet");
+    b.tag = content::kBulletTag;
+    b.transform().SetPosition(Player()->transform().position());
+    b.AddComponent<BoxCollider>().isTrigger = true;
+    b.AddComponent<Rigidbody>().useGravity = false;
+    engine.RunFor(0.1);
+  };
+  shoot();
+  EXPECT_FLOAT_EQ(hit->health, hit->maxHealth - hit->bulletDamage);
+  shoot();
+  EXPECT_FLOAT_EQ(hit->health, hit->maxHealth - hit->bulletDamage);
+  engine.RunFor(1.0);
+  shoot();
+  EXPECT_FLOAT_EQ(hit->health, hit->maxHealth - 2 * hit->bulletDamage);
+  // The HUD's bar follows.
+  auto* fill = engine.Find("HealthBarFill")->GetComponent<RectTransform>();
+  EXPECT_NEAR(fill->sizeDelta.x / 260.0f, hit->health / hit->maxHealth, 0.01f);
+}
+
+}  // namespace
+}  // namespace bh
+
+namespace bh {
+namespace {
+
+// Past a ferry a flag is reached; a fall after it retries from there in the
+// same level with the clock running on, and before any flag Retry builds the
+// level again from the start.
+TEST_F(LevelPlayTest, RetryStartsFromTheLastCheckpointAndTheClockRunsOn) {
+  const content::Course& course = LevelCourse(1);
+  ASSERT_FALSE(course.checkpoints.empty());
+  auto fallAndRetry = [&] {
+    Player()->transform().SetPosition({Player()->transform().position().x, -3.2f, 0});
+    EXPECT_TRUE(test::RunUntil(
+        engine, [&] { return PanelShown(); }, 1));
+    engine.Find("Retry")->GetComponent<Button>()->Click();
+    engine.Step(1.0f / 60);
+    engine.Step(1.0f / 60);
+  };
+  // No flag yet: a fresh level, its timer full again.
+  Open(1);
+  engine.RunFor(3.0);
+  fallAndRetry();
+  EXPECT_NEAR(Timer()->timeLeft, course.timeLimit, 0.1f);
+
+  const Vector3 flag = course.checkpoints[0];
+  Player()->transform().SetPosition(flag + Vector3{0, 1.05f, 0});
+  engine.RunFor(0.5);
+  const float before = Timer()->timeLeft;
+  auto* crates = engine.FindObjectOfType<content::DoorLock>();
+  fallAndRetry();
+  EXPECT_EQ(engine.activeSceneName(), "LV1");
+  EXPECT_EQ(engine.FindObjectOfType<content::DoorLock>(), crates) << "the same level goes on";
+  EXPECT_FALSE(PanelShown());
+  const Vector3 at = Player()->transform().position();
+  EXPECT_LT(Vector3::Distance({at.x, 0, at.z}, {flag.x, 0, flag.z}), 0.3f);
+  EXPECT_LT(Timer()->timeLeft, before) << "a checkpoint neither resets nor holds the loss timer";
+  EXPECT_FLOAT_EQ(Player()->GetComponent<content::HitReaction>()->health,
+                  Player()->GetComponent<content::HitReaction>()->maxHealth);
+  // It walks on from there.
+  engine.input.SetAxis("Vertical", 1);
+  engine.RunFor(0.5);
+  Release();
+  EXPECT_GT(Player()->transform().position().z, flag.z + 1.0f);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ std::shared_ptr<AudioClip> RenderSong(const std::string& name, const Song& s) {
 // volumes alone; the music to one RMS, with a soft knee above its peaks so
 // the loudest chord never clips.
 constexpr float kEffectPeak = 0.89f;  // -1 dBFS
-constexpr float kMusicRms = 0.2f;     // -14 dBFS in the clip; played at 0.5 it sits near -20 dBFS
+constexpr float kMusicRms = 0.2f;     // -14 dBFS in the clip; near -20 dBFS in the mix
 
 std::shared_ptr<AudioClip> ToPeak(std::shared_ptr<AudioClip> c, float peak = kEffectPeak) {
   int top = 1;

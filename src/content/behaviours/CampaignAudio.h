@@ -25,7 +25,7 @@ class CampaignAudio : public Behaviour {
 
   std::string music = "menuMusic";  // empty: a quiet screen
   // The music under the effects: about -20 dBFS RMS at full volume.
-  float musicVolume = 0.5f;
+  float musicVolume = 0.85f;
   float fadeInSeconds = 1.2f;
   std::string stinger;  // played once as the screen opens (the loss's chord)
   Ref<AudioSource> effects;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "content/behaviours/CampaignAudio.h"
+#include "content/behaviours/LevelFeedback.h"
+#include "content/behaviours/LevelMotor.h"
 
 namespace bh::content {
 
@@ -115,6 +117,48 @@ void Pickup::OnTriggerEnter(Collider& other) {
   CampaignAudio::PlayAt(gold >= 20 ? "gem" : "coin", transform().position(), 0.9f);
   if (sparks.build) Engine::Current().Instantiate(sparks, transform().position(), Quaternion::identity());
   Engine::Current().Destroy(gameObject());
+}
+
+// ---- Checkpoints -----------------------------------------------------------------
+
+void Checkpoints::Reach(Vector3 where) {
+  reached = true;
+  restart = where;
+  ++reachedCount;
+}
+
+bool Checkpoints::Respawn() {
+  if (!reached) return false;
+  GameObject* player = Engine::Current().FindWithTag("Player");
+  if (!player) return false;
+  player->transform().SetPosition(restart + Vector3{0, 1.05f, 0});
+  if (auto* motor = player->GetComponent<LevelMotor>()) {
+    motor->velocity = {};
+    motor->stamina = motor->staminaMax;
+    motor->winded = false;
+  }
+  if (auto* hit = player->GetComponent<HitReaction>()) {
+    hit->hit = false;
+    hit->health = hit->maxHealth;
+    // A moment to look round before a tower can hurt again.
+    hit->invulnerableLeft = 1.5f;
+  }
+  if (tryAgainPanel) tryAgainPanel->SetActive(false);
+  CampaignAudio::Play("jump");
+  return true;
+}
+
+void CheckpointFlag::OnTriggerEnter(Collider& other) {
+  if (reached || !other.gameObject().CompareTag("Player") || !checkpoints) return;
+  reached = true;
+  checkpoints->Reach(transform().position());
+  CampaignAudio::PlayAt("unlock", transform().position(), 0.7f);
+  if (banner)
+    if (auto* r = banner->GetComponent<MeshRenderer>(); r && r->material) {
+      // Its own material: the grey may be shared with the other banners.
+      r->material = std::make_shared<Material>(*r->material);
+      r->material->color = {0.3f, 1.0f, 0.5f, 1};
+    }
 }
 
 // ---- DoorLock --------------------------------------------------------------------

@@ -92,6 +92,32 @@ class Pickup : public Behaviour {
   float clock_ = 0;
 };
 
+// Checkpoints: a flag beside the way past each hard section. Touching one
+// makes it the place the Try Again panel's Retry starts from, with full
+// health and stamina, the smashed crates still smashed; the level's timers
+// go on counting as they were (nothing here touches them). Before the first
+// flag Retry builds the level again.
+class Checkpoints : public Behaviour {
+ public:
+  const char* KindName() const override { return "Checkpoints"; }
+  Ref<GameObject> tryAgainPanel;
+  bool reached = false;
+  Vector3 restart;
+  int reachedCount = 0;
+  void Reach(Vector3 where);
+  // Puts the character back at the last flag; false when none is reached.
+  bool Respawn();
+};
+
+class CheckpointFlag : public Behaviour {
+ public:
+  const char* KindName() const override { return "CheckpointFlag"; }
+  Ref<Checkpoints> checkpoints;
+  Ref<GameObject> banner;  // turns from grey to lit when reached
+  bool reached = false;
+  void OnTriggerEnter(Collider& other) override;
+};
+
 class DoorLock : public Behaviour {
  public:
   const char* KindName() const override { return "DoorLock"; }

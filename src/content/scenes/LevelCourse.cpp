@@ -55,6 +55,7 @@ class Layout {
     c_.ferries.push_back(f);
     at_.z += width;
     c_.route.push_back({RouteStep::Kind::Ferry, {at_.x, at_.y, at_.z + 1.6f}, int(c_.ferries.size()) - 1});
+    c_.checkpoints.push_back({at_.x, at_.y, at_.z + 1.6f});
     return *this;
   }
   // The way turns aside by dx at the end of the floor so far.
@@ -139,7 +140,7 @@ class Layout {
 std::vector<Course> MakeCourses() {
   std::vector<Course> out;
   // Level 1: learn to run, jump, ride and fetch. Three crates off the way.
-  out.push_back(Layout(1, "Mission: smash the {crates} crates, then reach the exit door", 90, 50, Surface::Grass, 5)
+  out.push_back(Layout(1, "Mission: smash the {crates} crates, then reach the exit door", 68, 50, Surface::Grass, 5)
                     .Run(10)
                     .Crate(7)
                     .Run(6)
@@ -165,7 +166,7 @@ std::vector<Course> MakeCourses() {
                     .Door());
   // Level 2: wider gaps, a tower across the way, a ferry.
   out.push_back(
-      Layout(2, "Mission: smash the {crates} crates, dodge the bullets, reach the door", 60, 60, Surface::Grass, 4.5f)
+      Layout(2, "Mission: smash the {crates} crates, dodge the bullets, reach the door", 46, 60, Surface::Grass, 4.5f)
           .Run(8)
           .Gap(3)
           .Run(6)
@@ -187,7 +188,7 @@ std::vector<Course> MakeCourses() {
           .Run(5)
           .Door());
   // Level 3: up and over: steps, two ferries, crates behind tower lanes.
-  out.push_back(Layout(3, "Mission: climb, ride, smash the {crates} crates, reach the door", 60, 70, Surface::Stone, 4)
+  out.push_back(Layout(3, "Mission: climb, ride, smash the {crates} crates, reach the door", 42, 70, Surface::Stone, 4)
                     .Run(7)
                     .Gap(1.5f, 1.0f)
                     .Run(5)

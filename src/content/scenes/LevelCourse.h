@@ -53,6 +53,9 @@ struct Course {
   std::vector<Vector3> crates;
   std::vector<CourseGun> guns;
   Vector3 door;  // centre of the doorway at floor height
+  // Where a Try Again after this point starts again: the floor just past
+  // each ferry ride, the section a fall most often ends.
+  std::vector<Vector3> checkpoints;
   std::vector<RouteStep> route;
   Vector3 min, max;  // the course's extent, for the scenery around it
 };

@@ -262,6 +262,21 @@ void BuildLevel(Engine& e, const Course& plan) {
           {.tag = "DeadZone", .trigger = true, .visible = false});
   Scenery(e, plan);
 
+  // ---- checkpoints: a post and a banner beside the way ------------------------------
+  auto& checkpoints = level.AddComponent<Checkpoints>();
+  for (size_t i = 0; i < plan.checkpoints.size(); ++i) {
+    const Vector3 at = plan.checkpoints[i];
+    GameObject& zone = MakeBox(e, "Checkpoint" + std::to_string(i), at + Vector3{0, 1.0f, 0}, {6, 2, 1.5f}, {},
+                               {.trigger = true, .visible = false});
+    MakeBox(e, "CheckpointPost" + std::to_string(i), at + Vector3{-2.2f, 1.0f, 0}, {0.15f, 2, 0.15f},
+            {0.85f, 0.85f, 0.8f, 1}, {.collider = false});
+    GameObject& banner = MakeBox(e, "CheckpointBanner" + std::to_string(i), at + Vector3{-1.85f, 1.7f, 0},
+                                 {0.6f, 0.4f, 0.05f}, {0.55f, 0.55f, 0.55f, 1}, {.collider = false});
+    auto& flag = zone.AddComponent<CheckpointFlag>();
+    flag.checkpoints = &checkpoints;
+    flag.banner = LookOf(banner);
+  }
+
   // ---- crates --------------------------------------------------------------------
   GameObject& crateSounds = e.CreateObject("CrateSounds");
   crateSounds.AddComponent<AudioSource>();
@@ -380,13 +395,17 @@ void BuildLevel(Engine& e, const Course& plan) {
       MakePanel(e, hud, "GameoverPanel", Anchor::Centre(), {0, 0}, {640, 380}, {0.08f, 0.05f, 0.06f, 0.92f});
   Text& message = MakeLabel(e, panel, "Message", "", Anchor::Top(), {0, -30}, {600, 90}, 64, {1, 0.4f, 0.35f, 1});
   Text& reason = MakeLabel(e, panel, "Reason", "", Anchor::Top(), {0, -125}, {600, 50}, 30, {1, 0.85f, 0.8f, 1});
-  Button& retry = MakeButton(e, panel, "Retry", "Retry", Anchor::Bottom(), {-150, 50}, {260, 70}, [n, levelName] {
+  Ref<Checkpoints> cps(&checkpoints);
+  Button& retry = MakeButton(e, panel, "Retry", "Retry", Anchor::Bottom(), {-150, 50}, {260, 70}, [n, levelName, cps] {
+    // From the last flag when one was reached, else from the start.
+    if (cps && cps->Respawn()) return;
     if (n) n->LoadAnyScene(levelName);
   });
   Button& home = MakeButton(e, panel, "Home", "Home", Anchor::Bottom(), {150, 50}, {260, 70}, [n] {
     if (n) n->LoadAnyScene("MyHome");
   });
   panel.SetActive(false);
+  checkpoints.tryAgainPanel = &panel;
   // Digits count the shown buttons: 1 and 2 on the panel, else 1 gives up.
   AddMenuKeys(hud, {&retry, &home, &giveUp});
   // The arrows and a pad's A walk and jump until the panel is up.

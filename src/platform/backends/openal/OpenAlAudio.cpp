@@ -240,10 +240,8 @@ void OpenAlAudio::Apply(AudioSource& src, Voices& v) {
   }
   // Fields the game changes while a clip plays take effect at once; a sound
   // in the world follows its object.
-  if (src.spatial) {
-    if (v.main) Place(src, v.main);
-    for (unsigned s : v.oneShots) Place(src, s);
-  }
+  if (v.main) Place(src, v.main);
+  for (unsigned s : v.oneShots) Place(src, s);
   if (v.main) {
     alSourcef(v.main, AL_GAIN, Gain(src, src.volume));
     alSourcef(v.main, AL_PITCH, SafePitch(src.pitch));
