@@ -429,3 +429,66 @@ TEST_F(LevelPlayTest, RetryStartsFromTheLastCheckpointAndTheClockRunsOn) {
 
 }  // namespace
 }  // namespace bh
+
+namespace bh {
+namespace {
+
+// Each level's own piece does what it shows: the night course's cracked
+// tiles give way under the feet and come back, the fort's plate opens its
+// gate, and the sky course's wind pushes a character who does not lean.
+TEST_F(LevelPlayTest, EachLevelsOwnMechanicWorks) {
+  {
+    SCOPED_TRACE("crumbling floor, LV2");
+    Open(2);
+    const content::Course& course = LevelCourse(2);
+    auto it = std::find_if(course.floor.begin(), course.floor.end(), [](auto& b) { return b.crumbles; });
+    ASSERT_NE(it, course.floor.end());
+    Player()->transform().SetPosition(it->center + Vector3{0, 0.5f + 1.05f, 0});
+    engine.RunFor(0.3);
+    EXPECT_GT(Player()->transform().position().y, it->center.y) << "it holds for a moment";
+    ASSERT_TRUE(test::RunUntil(
+        engine, [&] { return PanelShown(); }, 3));
+    const auto tiles = engine.FindObjectsOfType<content::CrumbleTile>();
+    ASSERT_FALSE(tiles.empty());
+    EXPECT_TRUE(
+        std::any_of(tiles.begin(), tiles.end(), [](auto* t) { return t->state == content::CrumbleTile::State::Gone; }));
+    engine.RunFor(4.0);
+    EXPECT_TRUE(std::all_of(tiles.begin(), tiles.end(),
+                            [](auto* t) { return t->state == content::CrumbleTile::State::Whole; }));
+  }
+  {
+    SCOPED_TRACE("a plate opens the gate, LV3");
+    Open(3);
+    const content::Course& course = LevelCourse(3);
+    ASSERT_EQ(course.switches.size(), 1u);
+    const content::CourseSwitch& sw = course.switches[0];
+    auto walkAtGate = [&] {
+      Player()->transform().SetPosition(sw.gate + Vector3{0, 1.05f, -1.5f});
+      engine.input.SetAxis("Vertical", 1);
+      engine.RunFor(0.8);
+      Release();
+      return Player()->transform().position().z;
+    };
+    EXPECT_LT(walkAtGate(), sw.gate.z) << "shut before the plate";
+    Player()->transform().SetPosition(sw.plate + Vector3{0, 1.05f, 0});
+    engine.RunFor(1.5);
+    EXPECT_EQ(engine.Find("SwitchGate0"), nullptr) << "sunk out of sight";
+    EXPECT_GT(walkAtGate(), sw.gate.z + 0.5f);
+  }
+  {
+    SCOPED_TRACE("wind, LV4");
+    Open(4);
+    const content::Course& course = LevelCourse(4);
+    ASSERT_FALSE(course.winds.empty());
+    const content::CourseWind& w = course.winds[0];
+    Player()->transform().SetPosition({w.center.x, 1.05f + course.floor[0].center.y + 0.5f, w.center.z});
+    const float x0 = Player()->transform().position().x;
+    engine.RunFor(0.5);
+    const float drift = Player()->transform().position().x - x0;
+    EXPECT_GT(drift * w.force.x, 0.0f) << "pushed the way it blows";
+    EXPECT_GT(std::fabs(drift), 0.3f);
+  }
+}
+
+}  // namespace
+}  // namespace bh

@@ -2,8 +2,9 @@
 // the real motor and physics: Go runs to a point, Jump jumps and steers to
 // its point until it lands, Ferry waits for its platform at the near end,
 // rides it and jumps off at the far end, Dodge stands until the tower's lane
-// is clear. It only sets the inputs a player has (the two move axes, Jump,
-// Shift), one frame at a time, and can write them down as a game script.
+// is clear; in the wind it leans against it. It only sets the inputs a
+// player has (the two move axes, Jump, Shift), one frame at a time, and can
+// write them down as a game script.
 #pragma once
 
 #include <cmath>
@@ -43,8 +44,9 @@ class RouteBot {
     }
     auto* motor = player->GetComponent<content::LevelMotor>();
     if (motor->Resting()) {
-      trouble =
-          "fell or was hit at step " + std::to_string(at_) + ", z " + std::to_string(player->transform().position().z);
+      trouble = "fell or was hit at step " + std::to_string(at_) + ", x " +
+                std::to_string(player->transform().position().x) + ", z " +
+                std::to_string(player->transform().position().z);
       state = State::Lost;
       return;
     }
@@ -104,6 +106,15 @@ class RouteBot {
       case Kind::Dodge:
         if (!LaneBusy(s.index, s.target)) Next();
         break;
+    }
+    // Leaning into the wind, as a player watching its streaks does, also
+    // while standing to wait.
+    if (const Vector3 gust = content::WindZone::At(p); gust.sqrMagnitude() > 0) {
+      const Vector3 wind = gust * (1.0f / (motor->winded ? motor->walkSpeed : motor->runSpeed));
+      Vector2 lean{move.x - wind.x, move.y - wind.z};
+      const float len = std::sqrt(lean.x * lean.x + lean.y * lean.y);
+      if (len > 1) lean = {lean.x / len, lean.y / len};
+      move = lean;
     }
     Set(move.x, move.y, jump, true);
     e_.Step(kDt);

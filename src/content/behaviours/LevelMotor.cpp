@@ -86,7 +86,9 @@ void LevelMotor::FixedUpdate() {
   }
   jumpQueued_ = false;
   const float fallSpeed = -velocity.y;
-  body_->Move(velocity * dt + carry);
+  // Wind pushes whether on the ground or in the air.
+  const Vector3 wind = WindZone::At(transform().position());
+  body_->Move(velocity * dt + carry + wind * dt);
   grounded = body_->isGrounded();
   if (grounded && velocity.y > 0) grounded = false;
   if (grounded && !wasGrounded) {

@@ -79,6 +79,108 @@ void BulletFlight::Update() {
   CampaignAudio::LoopOn(gameObject(), "whiz", 0.45f, 2.5f);
 }
 
+// ---- CrumbleTile ------------------------------------------------------------------
+
+void CrumbleTile::Start() { home_ = transform().position(); }
+
+void CrumbleTile::Update() {
+  clock_ += Time::deltaTime();
+  auto* box = gameObject().GetComponent<BoxCollider>();
+  GameObject* look = transform().children().empty() ? nullptr : &transform().children().front()->gameObject();
+  switch (state) {
+    case State::Whole: {
+      GameObject* player = Engine::Current().FindWithTag("Player");
+      auto* motor = player ? player->GetComponent<LevelMotor>() : nullptr;
+      if (!box || !motor || !motor->grounded) return;
+      const Bounds b = box->bounds();
+      const Vector3 f = motor->Feet();
+      if (f.x < b.min().x || f.x > b.max().x || f.z < b.min().z || f.z > b.max().z || std::fabs(f.y - b.max().y) > 0.3f)
+        return;
+      state = State::Shaking;
+      clock_ = 0;
+      CampaignAudio::PlayAt("stepStone", home_, 1.0f, 0.6f);
+      return;
+    }
+    case State::Shaking:
+      if (look) {
+        const float k = clock_ / shakeSeconds;
+        look->transform().localPosition = {0.05f * k * std::sin(clock_ * 70), -0.08f * k,
+                                           0.05f * std::cos(clock_ * 53)};
+      }
+      if (clock_ < shakeSeconds) return;
+      state = State::Gone;
+      clock_ = 0;
+      if (box) box->enabled = false;
+      if (look) look->SetActive(false);
+      CampaignAudio::PlayAt("smash", home_, 0.8f, 0.7f);
+      return;
+    case State::Gone:
+      if (clock_ < goneSeconds) return;
+      state = State::Whole;
+      if (box) box->enabled = true;
+      if (look) {
+        look->transform().localPosition = {};
+        look->SetActive(true);
+      }
+      return;
+  }
+}
+
+// ---- SwitchPlate -------------------------------------------------------------------
+
+void SwitchPlate::OnTriggerEnter(Collider& other) {
+  if (pressed || !other.gameObject().CompareTag("Player")) return;
+  pressed = true;
+  if (gate) {
+    gateHome_ = gate->transform().position();
+    for (Collider* c : gate->GetComponents<Collider>()) c->enabled = false;
+  }
+  CampaignAudio::PlayAt("unlock", transform().position());
+  if (gate) CampaignAudio::PlayAt("doorOpen", gateHome_);
+}
+
+void SwitchPlate::Update() {
+  if (!pressed) return;
+  sink_ = std::min(1.0f, sink_ + Time::deltaTime() / 1.2f);
+  if (!transform().children().empty())
+    transform().children().front()->localPosition = {0, -0.08f * std::min(1.0f, sink_ * 4), 0};
+  if (gate && gate->activeSelf()) {
+    gate->transform().SetPosition(gateHome_ - Vector3{0, 3.2f * sink_ * sink_, 0});
+    if (sink_ >= 1) gate->SetActive(false);
+  }
+}
+
+// ---- WindZone ----------------------------------------------------------------------
+
+float WindZone::Gust() const { return 0.675f + 0.325f * std::sin(clock_ * 1.4f); }
+
+void WindZone::Update() {
+  const float dt = Time::deltaTime();
+  clock_ += dt;
+  // The streaks fly with the wind and come round again at the far side.
+  const Vector3 c = transform().position();
+  const float speed = force.magnitude() * 4 * Gust();
+  const Vector3 dir = force.magnitude() > 0 ? force.normalized() : Vector3{1, 0, 0};
+  for (Ref<Transform>& t : streaks) {
+    if (!t) continue;
+    Vector3 p = t->position() + dir * (speed * dt);
+    const float half = size.x / 2;
+    if (p.x > c.x + half) p.x -= size.x;
+    if (p.x < c.x - half) p.x += size.x;
+    t->SetPosition(p);
+  }
+}
+
+Vector3 WindZone::At(Vector3 p) {
+  Vector3 sum;
+  for (WindZone* w : Engine::Current().FindObjectsOfType<WindZone>()) {
+    const Vector3 d = p - w->transform().position();
+    if (std::fabs(d.x) <= w->size.x / 2 && std::fabs(d.y) <= w->size.y / 2 && std::fabs(d.z) <= w->size.z / 2)
+      sum = sum + w->force * w->Gust();
+  }
+  return sum;
+}
+
 // ---- Lifetime --------------------------------------------------------------------
 
 void Lifetime::Update() {

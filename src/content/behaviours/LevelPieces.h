@@ -70,6 +70,55 @@ class BulletFlight : public Behaviour {
   Vector3 lookScale_;
 };
 
+// A floor tile that gives way: stood on, it shakes for a moment, then drops
+// away (its collider off, its look gone) and comes back a while later.
+class CrumbleTile : public Behaviour {
+ public:
+  const char* KindName() const override { return "CrumbleTile"; }
+  float shakeSeconds = 0.6f;
+  float goneSeconds = 3.5f;
+  enum class State { Whole, Shaking, Gone } state = State::Whole;
+  void Start() override;
+  void Update() override;
+
+ private:
+  float clock_ = 0;
+  Vector3 home_;
+};
+
+// A pressure plate off the way: the player's step on it sinks it and opens
+// its gate (the gate's bars sink into the floor, and it stops blocking).
+class SwitchPlate : public Behaviour {
+ public:
+  const char* KindName() const override { return "SwitchPlate"; }
+  Ref<GameObject> gate;
+  bool pressed = false;
+  void OnTriggerEnter(Collider& other) override;
+  void Update() override;
+
+ private:
+  float sink_ = 0;
+  Vector3 gateHome_;
+};
+
+// Wind across a stretch of the way, in gusts; the motor adds it to the
+// character's walk, and streaks show which way it blows.
+class WindZone : public Behaviour {
+ public:
+  const char* KindName() const override { return "WindZone"; }
+  Vector3 size{10, 6, 10};
+  Vector3 force{2, 0, 0};
+  std::vector<Ref<Transform>> streaks;
+  void Update() override;
+  // The gust's share of the force now, 0.35 .. 1.
+  float Gust() const;
+  // The wind at a point, from every zone that holds it.
+  static Vector3 At(Vector3 p);
+
+ private:
+  float clock_ = 0;
+};
+
 class Lifetime : public Behaviour {
  public:
   const char* KindName() const override { return "Lifetime"; }

@@ -58,6 +58,45 @@ class Layout {
     c_.checkpoints.push_back({at_.x, at_.y, at_.z + 1.6f});
     return *this;
   }
+  // Floor in tiles that give way under the feet: cross without stopping.
+  Layout& Crumble(float length, int tiles) {
+    const float step = length / float(tiles);
+    for (int i = 0; i < tiles; ++i) {
+      const float z0 = at_.z + step * float(i);
+      c_.floor.push_back({{at_.x, at_.y - 0.5f, z0 + step / 2}, {width_, 1, step - 0.12f}, surface_, true});
+    }
+    at_.z += length;
+    Go({at_.x, at_.y, at_.z - 0.8f});
+    return *this;
+  }
+  // A plate dx aside, on a strip of its own, opens a gate `ahead` on the
+  // way; the gate stands until the plate is pressed.
+  Layout& Switch(float dx, float ahead) {
+    const float side = dx > 0 ? 1.0f : -1.0f;
+    const float z = at_.z - 1.2f;
+    const Vector3 home{at_.x, at_.y, z};
+    Go(home);
+    Strip(at_.x + side * width_ / 2, at_.x + dx + side * 1.2f, z);
+    Go({at_.x + dx, at_.y, z});
+    Go(home);
+    c_.switches.push_back({{at_.x + dx, at_.y, z}, {at_.x, at_.y, at_.z + ahead}, width_});
+    return *this;
+  }
+  // Straight floor with the wind across it.
+  Layout& Windy(float length, float force) {
+    c_.winds.push_back({{at_.x, at_.y + 1.5f, at_.z + length / 2}, {width_ + 12, 6, length}, {force, 0, 0}});
+    return Run(length);
+  }
+  // A gem up a harder way: two steps up off one side (-1, 1) of the floor
+  // so far, over the lava.
+  Layout& Bonus(float side) {
+    const float z = at_.z - 1.5f;
+    const float x1 = at_.x + side * (width_ / 2 + 2.2f), x2 = x1 + side * 2.6f;
+    c_.floor.push_back({{x1, at_.y + 0.4f, z}, {1.6f, 1, 1.6f}, surface_});
+    c_.floor.push_back({{x2, at_.y + 1.3f, z}, {1.6f, 1, 1.6f}, surface_});
+    c_.bonus.push_back({x2, at_.y + 1.8f + 0.5f, z});
+    return *this;
+  }
   // The way turns aside by dx at the end of the floor so far.
   Layout& Turn(float dx) {
     const float x0 = std::min(at_.x, at_.x + dx) - width_ / 2, x1 = std::max(at_.x, at_.x + dx) + width_ / 2;
@@ -161,6 +200,7 @@ std::vector<Course> MakeCourses() {
                     .Crate(-7)
                     .Turn(-8)
                     .Run(10)
+                    .Bonus(1)
                     .Gap(2.5f)
                     .Run(6)
                     .Door());
@@ -172,9 +212,11 @@ std::vector<Course> MakeCourses() {
           .Run(6)
           .Crate(-7, 2)
           .Tower(1, 1.5f, 0.8f, 8)
-          .Run(8)
+          .Run(2)
+          .Crumble(6, 4)
           .Ferry(12, 3.0f, 1.2f, 1.0f)
           .Run(6)
+          .Bonus(-1)
           .Crate(6)
           .Ferry(10, 2.8f, 1.2f, 0.5f)
           .Run(5)
@@ -198,12 +240,14 @@ std::vector<Course> MakeCourses() {
                     .Tower(1, 2, 0.9f, 9)
                     .CrateAhead(2, -0.4f)
                     .Run(6)
+                    .Bonus(-1)
                     .Gap(2.5f, 0.8f)
                     .Run(5)
                     .Crate(-7, 2.5f)
                     .Ferry(11, 2.5f, 1.0f, 2.0f)
                     .Run(4)
                     .Crate(6)
+                    .Switch(-7, -0.35f)
                     .Gap(3)
                     .Run(6)
                     .Door());
@@ -218,9 +262,9 @@ std::vector<Course> MakeCourses() {
                     .Run(4)
                     .Crate(6, 2.5f)
                     .Ferry(11, 2.2f, 0.8f, 0.5f)
-                    .Run(5)
+                    .Windy(6, 1.8f)
                     .Tower(1, 2, 1.2f, 10)
-                    .Run(5)
+                    .Windy(5, -1.8f)
                     .Gap(3, 0.6f)
                     .Run(4)
                     .Crate(-6, 2.5f)

@@ -17,6 +17,20 @@ enum class Surface { Grass, Stone, Metal };
 struct CourseBox {
   Vector3 center, size;
   Surface surface;
+  bool crumbles = false;  // gives way a moment after it is stood on
+};
+
+// A plate off the way that opens a gate across it.
+struct CourseSwitch {
+  Vector3 plate;  // on the floor
+  Vector3 gate;   // centre of the gate's foot
+  float gateWidth;
+};
+
+// A stretch where the wind pushes sideways, in gusts.
+struct CourseWind {
+  Vector3 center, size;
+  Vector3 force;  // metres a second at the gust's peak
 };
 
 struct CourseFerry {
@@ -52,7 +66,10 @@ struct Course {
   std::vector<CourseFerry> ferries;
   std::vector<Vector3> crates;
   std::vector<CourseGun> guns;
-  Vector3 door;  // centre of the doorway at floor height
+  std::vector<CourseSwitch> switches;
+  std::vector<CourseWind> winds;
+  std::vector<Vector3> bonus;  // a gem worth more, off a harder way
+  Vector3 door;                // centre of the doorway at floor height
   // Where a Try Again after this point starts again: the floor just past
   // each ferry ride, the section a fall most often ends.
   std::vector<Vector3> checkpoints;

@@ -334,34 +334,95 @@ void PlainLight() {
 }
 
 void LightLevel(Engine& e, const Course& plan) {
+  // Four places: the lava fields at midday, a night course under the moon,
+  // a ruined fort in grey weather, a sky course above a haze at dusk.
   struct Sky {
     Color horizon, zenith, ambient;
     float fog;
+    Color sun;
+    float sunIntensity;
+    bool clouds, sunDisc;
   };
-  const Sky skies[4] = {{{0.72f, 0.84f, 0.96f, 1}, {0.28f, 0.5f, 0.88f, 1}, {0.5f, 0.52f, 0.58f, 1}, 0.010f},
-                        {{0.98f, 0.8f, 0.6f, 1}, {0.45f, 0.55f, 0.85f, 1}, {0.55f, 0.5f, 0.48f, 1}, 0.011f},
-                        {{0.7f, 0.74f, 0.82f, 1}, {0.32f, 0.38f, 0.6f, 1}, {0.48f, 0.5f, 0.56f, 1}, 0.013f},
-                        {{0.55f, 0.42f, 0.55f, 1}, {0.16f, 0.12f, 0.3f, 1}, {0.45f, 0.4f, 0.5f, 1}, 0.014f}};
+  const Sky skies[4] = {{{0.98f, 0.78f, 0.55f, 1},
+                         {0.32f, 0.5f, 0.85f, 1},
+                         {0.55f, 0.5f, 0.48f, 1},
+                         0.010f,
+                         {1, 0.93f, 0.8f, 1},
+                         1.0f,
+                         true,
+                         true},
+                        {{0.1f, 0.12f, 0.24f, 1},
+                         {0.02f, 0.03f, 0.1f, 1},
+                         {0.2f, 0.22f, 0.34f, 1},
+                         0.016f,
+                         {0.6f, 0.7f, 1, 1},
+                         0.55f,
+                         false,
+                         true},
+                        {{0.62f, 0.64f, 0.66f, 1},
+                         {0.4f, 0.43f, 0.5f, 1},
+                         {0.5f, 0.5f, 0.52f, 1},
+                         0.022f,
+                         {0.9f, 0.9f, 0.92f, 1},
+                         0.7f,
+                         true,
+                         false},
+                        {{0.95f, 0.72f, 0.78f, 1},
+                         {0.35f, 0.45f, 0.85f, 1},
+                         {0.58f, 0.55f, 0.65f, 1},
+                         0.008f,
+                         {1, 0.85f, 0.75f, 1},
+                         1.0f,
+                         true,
+                         true}};
   const Sky& s = skies[std::clamp(plan.number - 1, 0, 3)];
   OutdoorLight(e, s.horizon, s.zenith, s.fog, s.ambient);
+  RenderSettings& rs = GetRenderSettings();
+  rs.clouds = s.clouds;
+  rs.sunDisc = s.sunDisc;
+  for (Light* l : e.FindObjectsOfType<Light>(true)) {
+    l->color = s.sun;
+    l->intensity = s.sunIntensity;
+  }
 }
 
 void Scenery(Engine& e, const Course& plan) {
-  // Rock pillars standing in the lava around the course, so the eye meets
-  // land on every side before the fog takes over.
-  const Surface rock = plan.number >= 3 ? Surface::Stone : Surface::Grass;
+  // Around the course, so the eye meets something on every side before the
+  // fog takes over: rock pillars in the lava fields, dark crags at night,
+  // broken fort walls and towers, and pale floating islands in the sky.
+  const int n = plan.number;
+  const Surface rock = n == 1 || n == 4 ? Surface::Grass : Surface::Stone;
   int made = 0;
-  for (int i = 0; i < 60 && made < 22; ++i) {
-    float x = plan.min.x - 30 + Hash(i, plan.number, 101) * (plan.max.x - plan.min.x + 60);
-    float z = plan.min.z - 20 + Hash(i, plan.number, 102) * (plan.max.z - plan.min.z + 70);
+  for (int i = 0; i < 80 && made < 24; ++i) {
+    float x = plan.min.x - 30 + Hash(i, n, 101) * (plan.max.x - plan.min.x + 60);
+    float z = plan.min.z - 20 + Hash(i, n, 102) * (plan.max.z - plan.min.z + 70);
     // Keep clear of the course and its towers.
     if (x > plan.min.x - 12 && x < plan.max.x + 12 && z > plan.min.z - 6 && z < plan.max.z + 6) continue;
     float w = 3 + Hash(i, 0, 103) * 6, h = 4 + Hash(i, 0, 104) * 10;
     Vector3 size{w, h, w * (0.7f + 0.6f * Hash(i, 1, 105))};
-    GameObject& pillar = MakeBox(e, "Pillar" + std::to_string(made), {x, -5.0f + h / 2 - 1.5f, z}, size, Color::white(),
-                                 {.collider = false});
+    float y = -5.0f + h / 2 - 1.5f;
+    if (n == 3 && i % 2 == 0) size = {1.5f + w, 3 + h * 0.6f, 1.2f};  // a stretch of wall
+    if (n == 4) {
+      // Islands hang in the air, flat and wide.
+      size = {w * 1.4f, 1.5f + h * 0.15f, w * 1.2f};
+      y = -2 + Hash(i, 2, 106) * 10;
+    }
+    GameObject& pillar =
+        MakeBox(e, "Pillar" + std::to_string(made), {x, y, z}, size, Color::white(), {.collider = false});
     SurfaceLook(pillar, rock, size);
     ++made;
+  }
+  if (n == 2) {
+    // Lanterns along the way, the night course's only warm light.
+    for (size_t i = 0; i < plan.floor.size(); i += 2) {
+      const CourseBox& b = plan.floor[i];
+      const Vector3 at = b.center + Vector3{b.size.x / 2 - 0.2f, 0.5f + 0.9f, 0};
+      MakeBox(e, "LanternPost" + std::to_string(i), at - Vector3{0, 0.5f, 0}, {0.12f, 1.0f, 0.12f},
+              {0.2f, 0.18f, 0.16f, 1}, {.collider = false});
+      GameObject& lamp = MakeBox(e, "Lantern" + std::to_string(i), at + Vector3{0, 0.1f, 0}, {0.3f, 0.3f, 0.3f}, {},
+                                 {.collider = false});
+      if (GameObject* look = LookOf(lamp)) GlowLook(*look, {1, 0.8f, 0.4f, 1});
+    }
   }
 }
 

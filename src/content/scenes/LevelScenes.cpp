@@ -238,6 +238,51 @@ void BuildLevel(Engine& e, const Course& plan) {
     GameObject& box = MakeBox(e, "Floor" + std::to_string(i), b.center, b.size, Color::white());
     SurfaceLook(box, b.surface, b.size);
     box.AddComponent<FloorSound>().clip = StepClip(b.surface);
+    if (b.crumbles) {
+      // Cracked and darker than the floor round it, so it reads as unsafe.
+      if (GameObject* look = LookOf(box))
+        if (auto* r = look->GetComponent<MeshRenderer>(); r && r->material) {
+          r->material = std::make_shared<Material>(*r->material);
+          r->material->color = {0.72f, 0.55f, 0.45f, 1};
+        }
+      box.AddComponent<CrumbleTile>();
+    }
+  }
+  // ---- switches and their gates --------------------------------------------------
+  for (size_t i = 0; i < plan.switches.size(); ++i) {
+    const CourseSwitch& sw = plan.switches[i];
+    GameObject& gate = MakeBox(e, "SwitchGate" + std::to_string(i), sw.gate + Vector3{0, 1.5f, 0},
+                               {sw.gateWidth, 3, 0.3f}, Color::white());
+    GateLook(gate);
+    GameObject& plate = MakeBox(e, "SwitchPlate" + std::to_string(i), sw.plate + Vector3{0, 0.06f, 0},
+                                {1.2f, 0.12f, 1.2f}, {0.95f, 0.75f, 0.2f, 1}, {.trigger = true});
+    if (GameObject* look = LookOf(plate)) GlowLook(*look, {1, 0.8f, 0.25f, 1});
+    plate.GetComponent<BoxCollider>()->size = {1.2f, 1.2f, 1.2f};
+    plate.AddComponent<SwitchPlate>().gate = &gate;
+  }
+  // ---- wind ----------------------------------------------------------------------
+  for (size_t i = 0; i < plan.winds.size(); ++i) {
+    const CourseWind& w = plan.winds[i];
+    GameObject& zone = e.CreateObject("Wind" + std::to_string(i));
+    zone.transform().SetPosition(w.center);
+    auto& wind = zone.AddComponent<WindZone>();
+    wind.size = w.size;
+    wind.force = w.force;
+    for (int k = 0; k < 14; ++k) {
+      const float fx = float((k * 37) % 100) / 100.0f - 0.5f, fz = float((k * 61) % 100) / 100.0f - 0.5f;
+      const float fy = float((k * 23) % 100) / 100.0f - 0.5f;
+      GameObject& streak = MakeBox(e, "WindStreak", w.center + Vector3{fx * w.size.x, fy * 2.5f + 0.3f, fz * w.size.z},
+                                   {1.4f, 0.04f, 0.04f}, {}, {.collider = false});
+      if (GameObject* look = LookOf(streak)) GlowLook(*look, {1, 1, 1, 0.45f});
+      wind.streaks.emplace_back(&streak.transform());
+    }
+    CampaignAudio::LoopOn(zone, "whiz", 0.25f, 6.0f);
+  }
+  // ---- bonus gems up the harder ways ---------------------------------------------
+  for (size_t i = 0; i < plan.bonus.size(); ++i) {
+    GameObject& gem =
+        e.Instantiate(DropTemplate("BonusGem", {0.8f, 0.5f, 1, 1}, 0.5f, 50), plan.bonus[i], Quaternion::identity());
+    if (auto* life = gem.GetComponent<Lifetime>()) life->SetEnabled(false);
   }
   for (size_t i = 0; i < plan.ferries.size(); ++i) {
     const CourseFerry& f = plan.ferries[i];
@@ -255,8 +300,10 @@ void BuildLevel(Engine& e, const Course& plan) {
   // Lava far below the pits, and the dead zone just above it under the whole
   // course: a fall anywhere ends on the game-over panel.
   const Vector3 mid = (plan.min + plan.max) * 0.5f;
-  GameObject& lava =
-      MakeBox(e, "Lava", {mid.x, kDeadZoneY - 1.5f, mid.z}, {400, 1, 400}, Color::white(), {.collider = false});
+  // On the sky course it glows far below through the haze; the dead zone is
+  // where it always is.
+  const float lavaY = plan.number == 4 ? -40.0f : kDeadZoneY - 1.5f;
+  GameObject& lava = MakeBox(e, "Lava", {mid.x, lavaY, mid.z}, {400, 1, 400}, Color::white(), {.collider = false});
   LavaLook(lava);
   MakeBox(e, "DeadZone", {mid.x, kDeadZoneY, mid.z}, {400, 1, 400}, {},
           {.tag = "DeadZone", .trigger = true, .visible = false});
