@@ -67,13 +67,17 @@ shot() {
     exit 1
   }
 }
-# Level 3 on the way to its first step; the home; the upgrade room with
+# Level 3 on the way to its first step (and levels 2 and 4); the home; the upgrade room with
 # three characters owned and a refused unlock (the ninth shown button is
 # character 4's); a won level; a lost one.
 shot "" LV3 "0.5 key W down\n1.3 key W up\n" 2 campaign-level3.png
+# The night course and the sky course, a few steps in.
+shot "" LV2 "0.5 key W down\n1.1 key W up\n" 2 campaign-level2.png
+shot "" LV4 "0.5 key W down\n1.1 key W up\n" 2 campaign-level4.png
 shot "MONEY=2400:int" MyHome "" 1 campaign-hub.png
 shot "SOUL=20000:int CharacterUnlock=3:int Character=2:int MONEY=2400:int" Shop \
   "0.8 key Alpha9 down\n0.9 key Alpha9 up\n" 1 campaign-shop.png
-shot "LastWinLevel=1:int LastWinStars=2:int LastWinTimeLeft=47.5:float PlayTime=50:int" Win "" 1 campaign-win.png
-shot "" GameOver "" 1 campaign-gameover.png
+shot "LastWinLevel=1:int LastWinStars=2:int LastWinTimeLeft=27.5:float BestTimeLeft1=31.2:float PlayTime=50:int" Win \
+  "" 3 campaign-win.png
+shot "LastLossLevel=2:int LastLossTimeLeft=0:float BestTimeLeft2=14.2:float" GameOver "" 2 campaign-gameover.png
 echo "campaign-screenshots: written to $OUT"

@@ -11,7 +11,7 @@
 
 #include "content/BuildList.h"
 #include "content/behaviours/CampaignAudio.h"
-#include "platform/openal/OpenAlAudio.h"
+#include "platform/backends/openal/OpenAlAudio.h"
 
 namespace bh::openal {
 namespace {

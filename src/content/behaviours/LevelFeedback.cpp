@@ -54,6 +54,8 @@ void WinNote::OnTriggerEnter(Collider& other) {
   Prefs().SetInt(kWinLevelKey, level);
   Prefs().SetInt(kWinStarsKey, timer ? StarsForTimeLeft(left, startValue) : 3);
   Prefs().SetFloat(kWinTimeLeftKey, left);
+  const std::string best = kBestTimeLeftPrefix + std::to_string(level);
+  if (!Prefs().HasKey(best) || Prefs().GetFloat(best, 0) < left) Prefs().SetFloat(best, left);
   CampaignAudio::Play("win");
 }
 
@@ -80,11 +82,17 @@ void VitalsBars::Update() {
 
 void TimeWarning::Start() { Prefs().DeleteKey(kLossReasonKey); }
 
+void TimeWarning::NoteLoss(const std::string& reason) const {
+  Prefs().SetString(kLossReasonKey, reason);
+  Prefs().SetInt(kLossLevelKey, level);
+  Prefs().SetFloat(kLossTimeLeftKey, timer ? std::max(0.0f, timer->timeLeft) : 0.0f);
+}
+
 void TimeWarning::Update() {
   if (!timer) return;
   const float t = timer->timeLeft;
   if (t < 0) {
-    Prefs().SetString(kLossReasonKey, "The time ran out before you reached the door.");
+    NoteLoss("The time ran out before you reached the door.");
     return;
   }
   const int second = int(std::ceil(t));

@@ -11,6 +11,8 @@
 //   for the game-over screen.
 #pragma once
 
+#include <string>
+
 #include "content/behaviours/CharacterRig.h"
 #include "flow/GameOverTimer.h"
 #include "platform/engine/Components.h"
@@ -26,6 +28,11 @@ inline constexpr const char* kLossReasonKey = "LastLoss";
 inline constexpr const char* kWinLevelKey = "LastWinLevel";
 inline constexpr const char* kWinStarsKey = "LastWinStars";
 inline constexpr const char* kWinTimeLeftKey = "LastWinTimeLeft";
+// The most time a win of a level left, per level ("BestTimeLeft1"...).
+inline constexpr const char* kBestTimeLeftPrefix = "BestTimeLeft";
+// The last loss: which level, and the time it left (the timer's own value).
+inline constexpr const char* kLossLevelKey = "LastLossLevel";
+inline constexpr const char* kLossTimeLeftKey = "LastLossTimeLeft";
 
 // The tag of the towers' bullets.
 inline constexpr const char* kBulletTag = "Bullet";
@@ -50,7 +57,8 @@ class HitReaction : public Behaviour {
   void OnTriggerEnter(Collider& other) override;
 };
 
-// On the exit door beside DoorWin: notes the win for the win screen.
+// On the exit door beside DoorWin: notes the win for the win screen, and
+// the level's best time left.
 class WinNote : public Behaviour {
  public:
   const char* KindName() const override { return "WinNote"; }
@@ -76,6 +84,9 @@ class TimeWarning : public Behaviour {
   const char* KindName() const override { return "TimeWarning"; }
   Ref<GameOverTimer> timer;
   Ref<Text> label;
+  int level = 0;
+  // Leaves the level and the time left for the game-over screen.
+  void NoteLoss(const std::string& reason) const;
   int lastTick = -1;  // the whole second last ticked
   void Start() override;
   void Update() override;

@@ -178,7 +178,8 @@ class Layout {
 
 std::vector<Course> MakeCourses() {
   std::vector<Course> out;
-  // Level 1: learn to run, jump, ride and fetch. Three crates off the way.
+  // Level 1, the lava fields: learn to run, jump, ride and fetch. Crates off
+  // the way, and a gem up two steps for those who dare.
   out.push_back(Layout(1, "Mission: smash the {crates} crates, then reach the exit door", 68, 50, Surface::Grass, 5)
                     .Run(10)
                     .Crate(7)
@@ -204,56 +205,60 @@ std::vector<Course> MakeCourses() {
                     .Gap(2.5f)
                     .Run(6)
                     .Door());
-  // Level 2: wider gaps, a tower across the way, a ferry.
-  out.push_back(
-      Layout(2, "Mission: smash the {crates} crates, dodge the bullets, reach the door", 46, 60, Surface::Grass, 4.5f)
-          .Run(8)
-          .Gap(3)
-          .Run(6)
-          .Crate(-7, 2)
-          .Tower(1, 1.5f, 0.8f, 8)
-          .Run(2)
-          .Crumble(6, 4)
-          .Ferry(12, 3.0f, 1.2f, 1.0f)
-          .Run(6)
-          .Bonus(-1)
-          .Crate(6)
-          .Ferry(10, 2.8f, 1.2f, 0.5f)
-          .Run(5)
-          .Crate(-6, 2)
-          .Turn(6)
-          .Run(6)
-          .CrateAhead(3, 0.4f)
-          .Tower(-1, 3, 0.9f, 8)
-          .Run(6)
-          .Gap(3)
-          .Run(5)
-          .Door());
-  // Level 3: up and over: steps, two ferries, crates behind tower lanes.
-  out.push_back(Layout(3, "Mission: climb, ride, smash the {crates} crates, reach the door", 42, 70, Surface::Stone, 4)
-                    .Run(7)
-                    .Gap(1.5f, 1.0f)
-                    .Run(5)
-                    .Crate(6, 2.5f)
-                    .Ferry(10, 2.5f, 1.0f)
-                    .Run(6)
-                    .Tower(1, 2, 0.9f, 9)
-                    .CrateAhead(2, -0.4f)
-                    .Run(6)
-                    .Bonus(-1)
-                    .Gap(2.5f, 0.8f)
-                    .Run(5)
-                    .Crate(-7, 2.5f)
-                    .Ferry(11, 2.5f, 1.0f, 2.0f)
-                    .Run(4)
-                    .Crate(6)
-                    .Switch(-7, -0.35f)
+  // Level 2, a night course: wider gaps, towers across the way, ferries, and
+  // cracked tiles before the first ferry.
+  out.push_back(Layout(2, "Night run: smash the {crates} crates; cracked tiles give way, keep moving", 46, 60,
+                       Surface::Grass, 4.5f)
+                    .Run(8)
                     .Gap(3)
                     .Run(6)
+                    .Crate(-7, 2)
+                    .Tower(1, 1.5f, 0.8f, 8)
+                    .Run(2)
+                    .Crumble(6, 4)
+                    .Ferry(12, 3.0f, 1.2f, 1.0f)
+                    .Run(6)
+                    .Bonus(-1)
+                    .Crate(6)
+                    .Ferry(10, 2.8f, 1.2f, 0.5f)
+                    .Run(5)
+                    .Crate(-6, 2)
+                    .Turn(6)
+                    .Run(6)
+                    .CrateAhead(3, 0.4f)
+                    .Tower(-1, 3, 0.9f, 8)
+                    .Run(6)
+                    .Gap(3)
+                    .Run(5)
                     .Door());
-  // Level 4: narrow and fast: towers firing quicker, ferries between them.
-  out.push_back(Layout(4, "Mission: the last core lies behind this door. Smash the {crates} crates. Hurry!", 50, 80,
-                       Surface::Metal, 3)
+  // Level 3, a ruined fort: up and over, two ferries, crates behind tower
+  // lanes, and a gate opened from a plate off the way.
+  out.push_back(
+      Layout(3, "The old fort: smash the {crates} crates; a plate opens the last gate", 42, 70, Surface::Stone, 4)
+          .Run(7)
+          .Gap(1.5f, 1.0f)
+          .Run(5)
+          .Crate(6, 2.5f)
+          .Ferry(10, 2.5f, 1.0f)
+          .Run(6)
+          .Tower(1, 2, 0.9f, 9)
+          .CrateAhead(2, -0.4f)
+          .Run(6)
+          .Bonus(-1)
+          .Gap(2.5f, 0.8f)
+          .Run(5)
+          .Crate(-7, 2.5f)
+          .Ferry(11, 2.5f, 1.0f, 2.0f)
+          .Run(4)
+          .Crate(6)
+          .Switch(-7, -0.35f)
+          .Gap(3)
+          .Run(6)
+          .Door());
+  // Level 4, a sky course: narrow and fast, towers firing quicker, ferries
+  // between them, and the wind across two stretches.
+  out.push_back(Layout(4, "Sky course: the last core lies behind the door. {crates} crates; lean into the wind!", 50,
+                       80, Surface::Metal, 3)
                     .Run(6)
                     .Tower(-1, 2, 1.1f, 10)
                     .CrateAhead(2)

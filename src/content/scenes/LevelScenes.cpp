@@ -226,7 +226,9 @@ void BuildLevel(Engine& e, const Course& plan) {
   timerObj.AddComponent<GameEnd>();
   auto& timer = timerObj.AddComponent<GameOverTimer>();
   timer.timeLeft = plan.timeLimit;
-  timerObj.AddComponent<TimeWarning>().timer = &timer;
+  auto& warning = timerObj.AddComponent<TimeWarning>();
+  warning.timer = &timer;
+  warning.level = plan.number;
 
   GameObject& cam = MakeCamera(e, "Main Camera", {0, 5.5f, -8.5f}, {25, 0, 0}, {0.55f, 0.72f, 0.95f, 1});
   cam.AddComponent<LevelCamera>();
@@ -424,12 +426,13 @@ void BuildLevel(Engine& e, const Course& plan) {
   auto& nav = hud.AddComponent<LoadNewScene>();
   Ref<LoadNewScene> n(&nav);
   Ref<GameEnd> end(timerObj.GetComponent<GameEnd>());
+  Ref<TimeWarning> warn(&warning);
   // Shown after a few seconds: a way out for a player who is stuck.
   Button& giveUp = MakeButton(
       e, hud, "GiveUp", "Give up", {{1, 1}, {1, 1}, {1, 1}}, {-20, -20}, {220, 56},
-      [end] {
+      [end, warn] {
         if (!end) return;
-        Prefs().SetString(kLossReasonKey, "You gave up.");
+        if (warn) warn->NoteLoss("You gave up.");
         end->GameLose();
       },
       24);
