@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "campaign/Prize.h"
 #include "content/BuildList.h"
 #include "content/behaviours/CampaignAudio.h"
 #include "content/behaviours/KillTarget.h"
@@ -488,6 +489,46 @@ TEST_F(LevelPlayTest, EachLevelsOwnMechanicWorks) {
     EXPECT_GT(drift * w.force.x, 0.0f) << "pushed the way it blows";
     EXPECT_GT(std::fabs(drift), 0.3f);
   }
+}
+
+}  // namespace
+}  // namespace bh
+
+namespace bh {
+namespace {
+
+// The win screen's own counters run up to what Prize drew, and on again
+// after a doubling, while Prize's widgets hold its exact numbers all along;
+// the game-over screen names the level's time left and its best win.
+TEST_F(LevelPlayTest, ResultScreensCountTheRewardsUpAndNameTheTimes) {
+  engine.prefs().SetInt("PlayTime", 50);
+  engine.prefs().SetInt(content::kWinLevelKey, 1);
+  engine.prefs().SetFloat(content::kWinTimeLeftKey, 20);
+  engine.LoadSceneNow("Win");
+  engine.Step(1.0f / 60);
+  auto* prize = engine.FindObjectOfType<Prize>();
+  ASSERT_NE(prize, nullptr);
+  ASSERT_GT(prize->goldprize, 0);
+  auto text = [&](const char* name) { return engine.Find(name)->GetComponent<Text>()->text; };
+  engine.RunFor(1.0);
+  const int midway = std::stoi(text("GoldCount"));
+  EXPECT_GT(midway, 0);
+  EXPECT_LT(midway, prize->goldprize);
+  ASSERT_TRUE(prize->goldnumber);
+  EXPECT_EQ(prize->goldnumber->text, std::to_string(prize->goldprize));
+  engine.RunFor(1.5);
+  EXPECT_EQ(text("GoldCount"), std::to_string(prize->goldprize));
+  EXPECT_EQ(text("SoulCount"), std::to_string(prize->soulprize));
+  prize->Double();
+  engine.RunFor(2.0);
+  EXPECT_EQ(text("GoldCount"), std::to_string(prize->goldprize));
+
+  engine.prefs().SetInt(content::kLossLevelKey, 2);
+  engine.prefs().SetFloat(content::kLossTimeLeftKey, 0);
+  engine.prefs().SetFloat(std::string(content::kBestTimeLeftPrefix) + "2", 14.2f);
+  engine.LoadSceneNow("GameOver");
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(text("Times"), "Level 2: 0 s left   -   best win: 15 s left");
 }
 
 }  // namespace
