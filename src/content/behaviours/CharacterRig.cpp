@@ -27,8 +27,9 @@ void CharacterRig::LateUpdate() {
   if (parts.size() < size_t(kBodyParts)) return;
   Vector3 v;
   bool grounded = true;
-  float sinceLanding = 10, landing = 0;
+  float sinceLanding = 10, landing = 0, sinceJump = 10, bank = 0;
   if (motor) {
+    sinceJump = motor->clock - motor->jumpedAt;
     v = motor->velocity;
     grounded = motor->grounded;
     sinceLanding = motor->clock - motor->landedAt;
@@ -37,7 +38,13 @@ void CharacterRig::LateUpdate() {
     // Face the walk, turning quickly but not at once.
     const Vector3 f = motor->facing;
     const float target = std::atan2(-f.x, -f.z) * 57.29578f;
+    const float before = yaw;
     yaw = LerpAngle(yaw, target, std::clamp(dt * 14.0f, 0.0f, 1.0f));
+    // Leaning into a turn, as a runner banks.
+    float turn = yaw - before;
+    if (turn > 180) turn -= 360;
+    if (turn < -180) turn += 360;
+    bank = std::clamp(turn / std::max(dt, 1e-4f) * 0.03f, -14.0f, 14.0f);
   }
   const float speed = std::sqrt(v.x * v.x + v.z * v.z);
   const double now = Engine::Current().time();
@@ -76,8 +83,13 @@ void CharacterRig::LateUpdate() {
   if (sinceLanding >= 0 && sinceLanding < 0.2f)
     squash = std::clamp(landing / 14.0f, 0.08f, 0.3f) * (1 - sinceLanding / 0.2f);
 
+  // Take-off stretch: the body springs long for a moment leaving the ground.
+  float stretch = 0;
+  if (sinceJump >= 0 && sinceJump < 0.18f) stretch = 0.14f * (1 - sinceJump / 0.18f);
+  squash -= stretch;
+
   Transform& model = transform();
-  model.SetLocalEulerAngles({0, yaw, 0});
+  model.SetLocalEulerAngles({0, yaw, grounded ? bank * std::min(1.0f, speed / 4.0f) : 0});
   model.localScale = {1 + squash * 0.6f, 1 - squash, 1 + squash * 0.6f};
   model.localPosition = {0, -1.0f + bob, 0};
 

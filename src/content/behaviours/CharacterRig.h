@@ -2,7 +2,8 @@
 // on joints (hips, shoulders, neck) and swing with its speed — idle
 // breathing, walk and run cycles — it takes a jump pose going up and a
 // falling pose coming down, squashes for a moment when it lands, turns
-// smoothly to face where it walks, and flashes when it is hit.
+// smoothly to face where it walks, banks into turns, springs long leaving the
+// ground, and flashes when it is hit.
 #pragma once
 
 #include <vector>

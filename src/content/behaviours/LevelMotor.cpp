@@ -79,6 +79,7 @@ void LevelMotor::FixedUpdate() {
     velocity.y = -1.0f;
     if (jumpQueued_) {
       velocity.y = jumpSpeed;
+      jumpedAt = clock;
       CampaignAudio::Play("jump", 0.6f);
     }
   } else {

@@ -32,6 +32,7 @@ class LevelMotor : public Behaviour {
   Vector3 facing{0, 0, 1};
   // Level time of the last landing and its downward speed, for the rig.
   float landedAt = -10;
+  float jumpedAt = -10;  // level time of the last take-off
   float landingSpeed = 0;
   float clock = 0;
   // Stamina, in the upgrade's own units ("STAMINA" 100 runs four seconds).
