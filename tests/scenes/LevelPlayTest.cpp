@@ -18,6 +18,7 @@
 #include "content/scenes/LevelCourse.h"
 #include "flow/GameOverTimer.h"
 #include "level/FireBullet.h"
+#include "platform/services/SettingsService.h"
 #include "scenes/RouteBot.h"
 #include "support/TestSupport.h"
 
@@ -529,6 +530,41 @@ TEST_F(LevelPlayTest, ResultScreensCountTheRewardsUpAndNameTheTimes) {
   engine.LoadSceneNow("GameOver");
   engine.Step(1.0f / 60);
   EXPECT_EQ(text("Times"), "Level 2: 0 s left   -   best win: 15 s left");
+}
+
+}  // namespace
+}  // namespace bh
+
+namespace bh {
+namespace {
+
+// The towers' bullets: tagged for the hit handling, never "DeadZone"; a
+// bright core in a darker rim in either palette, white on black in the
+// colour-safe one.
+TEST_F(LevelPlayTest, BulletsReadByBrightnessInEitherPalette) {
+  auto luminance = [](Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+  for (const char* palette : {"standard", "colourSafe"}) {
+    SCOPED_TRACE(palette);
+    ASSERT_EQ(SettingsService::Writable(engine).Change(setting::kHazardPalette, palette), "");
+    Open(2);
+    auto* gun = engine.FindObjectOfType<FireBullet>();
+    ASSERT_NE(gun, nullptr);
+    GameObject& b = engine.Instantiate(gun->bullet, {0, 20, 0}, Quaternion::identity());
+    EXPECT_EQ(b.tag, content::kBulletTag);
+    std::vector<float> lights;
+    for (MeshRenderer* r : b.GetComponentsInChildren<MeshRenderer>())
+      if (r->material) lights.push_back(luminance(r->material->color));
+    ASSERT_GE(lights.size(), 2u);
+    const float core = *std::max_element(lights.begin(), lights.end());
+    const float rim = *std::min_element(lights.begin(), lights.end());
+    EXPECT_GT(core, 0.9f);
+    EXPECT_LT(rim, 0.1f);
+    if (std::string(palette) == "colourSafe") {
+      EXPECT_FLOAT_EQ(core, 1.0f);
+      EXPECT_FLOAT_EQ(rim, 0.0f);
+    }
+  }
+  ASSERT_EQ(SettingsService::Writable(engine).Change(setting::kHazardPalette, "standard"), "");
 }
 
 }  // namespace
