@@ -50,6 +50,17 @@ class LevelPlayTest : public ::testing::Test {
     engine.input.SetButton("Jump", false);
     engine.input.SetKey(KeyCode::LeftShift, false);
   }
+  // A bullet through the character, as a tower's passes; empty once spent.
+  Ref<GameObject> ShootThroughPlayer() {
+    GameObject& b = engine.CreateObject("TestBullet");
+    b.tag = content::kBulletTag;
+    b.transform().SetPosition(Player()->transform().position());
+    b.AddComponent<BoxCollider>().isTrigger = true;
+    b.AddComponent<Rigidbody>().useGravity = false;
+    Ref<GameObject> bullet(&b);
+    engine.RunFor(0.1);
+    return bullet;
+  }
   void Press(KeyCode k) {
     engine.input.SetKey(k, true);
     engine.Step(1.0f / 60);
@@ -335,14 +346,8 @@ TEST_F(LevelPlayTest, EachUpgradeChangesWhatItNames) {
     engine.log.Clear();
     int hits = 0;
     while (!PanelShown() && hits < 20) {
-      // A bullet through the character, once it can be hurt again.
-      GameObject& b = engine.CreateObject("TestBullet");
-      b.tag = content::kBulletTag;
-      b.transform().SetPosition(Player()->transform().position());
-      b.AddComponent<BoxCollider>().isTrigger = true;
-      b.AddComponent<Rigidbody>().useGravity = false;
-      Ref<GameObject> bullet(&b);
-      engine.RunFor(0.1);
+      // Once the character can be hurt again.
+      Ref<GameObject> bullet = ShootThroughPlayer();
       ++hits;
       EXPECT_FALSE(bullet) << "a hit spends the bullet";
       engine.RunFor(1.0);
@@ -362,14 +367,7 @@ TEST_F(LevelPlayTest, AHitLeavesTheCharacterUnharmedForAMoment) {
   Open(2);
   auto* hit = Player()->GetComponent<content::HitReaction>();
   ASSERT_NE(hit, nullptr);
-  auto shoot = [&] {
-    GameObject& b = engine.CreateObject("TestBullet");
-    b.tag = content::kBulletTag;
-    b.transform().SetPosition(Player()->transform().position());
-    b.AddComponent<BoxCollider>().isTrigger = true;
-    b.AddComponent<Rigidbody>().useGravity = false;
-    engine.RunFor(0.1);
-  };
+  auto shoot = [&] { ShootThroughPlayer(); };
   shoot();
   EXPECT_FLOAT_EQ(hit->health, hit->maxHealth - hit->bulletDamage);
   shoot();

@@ -117,22 +117,17 @@ Template BulletTemplate(Vector3 direction, float speed, float range, const Hazar
   return t;
 }
 
+Template BurstTemplate(const std::string& name, int count, float speed, int textureIndex, bool drops);
+
+// Where a coin or gem is taken: a quick burst in its colour.
 Template SparksTemplate(Color c) {
-  Template t;
-  t.name = "Sparks";
-  t.build = [c](GameObject& o) {
-    const auto& a = assets::Assets();
-    auto& ps = o.AddComponent<ParticleSystem>();
-    ps.burstCount = 12;
-    ps.duration = 0.05f;
-    ps.startLifetime = 0.5f;
-    ps.startSpeed = 2.5f;
-    ps.startSize = 0.1f;
-    auto& r = o.AddComponent<Renderer>();
-    r.material = std::make_shared<Material>(*a.particleMat);
-    if (!a.particleTextures.empty()) r.material->mainTexture = a.particleTextures[13 % a.particleTextures.size()];
-    r.material->color = c;
-    o.AddComponent<ParticleAutoDestroy>();
+  Template t = BurstTemplate("Sparks", 12, 2.5f, 13, false);
+  t.build = [base = t.build, c](GameObject& o) {
+    base(o);
+    auto* ps = o.GetComponent<ParticleSystem>();
+    ps->startLifetime = 0.5f;
+    ps->startSize = 0.1f;
+    o.GetComponent<Renderer>()->material->color = c;
   };
   return t;
 }
