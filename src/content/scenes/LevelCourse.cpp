@@ -257,8 +257,7 @@ std::vector<Course> MakeCourses() {
           .Door());
   // Level 4, a sky course: narrow and fast, towers firing quicker, ferries
   // between them, and the wind across two stretches.
-  out.push_back(Layout(4, "Sky course: the last core lies behind the door. {crates} crates; lean into the wind!", 50,
-                       80, Surface::Metal, 3)
+  out.push_back(Layout(4, "Sky course: {crates} crates, then the door. Lean into the wind!", 50, 80, Surface::Metal, 3)
                     .Run(6)
                     .Tower(-1, 2, 1.1f, 10)
                     .CrateAhead(2)
