@@ -23,9 +23,11 @@ void HitReaction::OnTriggerEnter(Collider& other) {
   LevelCamera* cam = Engine::Current().FindObjectOfType<LevelCamera>();
   if (other.gameObject().CompareTag("DeadZone")) {
     hit = true;
-    CampaignAudio::Play("fall");
-    CampaignAudio::Play("lose", 0.6f);
-    CampaignAudio::PlayAt("lava", transform().position());
+    // Three sounds at once: each a little under full level, so together
+    // they stay under the limiter's ceiling.
+    CampaignAudio::Play("fall", 0.6f);
+    CampaignAudio::Play("lose", 0.45f);
+    CampaignAudio::PlayAt("lava", transform().position(), 0.6f);
     if (reason) reason->text = "You fell into the lava.";
     if (rig) rig->Flash();
     if (cam) cam->Shake(0.45f, 0.4f);
