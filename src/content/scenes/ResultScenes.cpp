@@ -158,8 +158,8 @@ void BuildGameOverScene(Engine& e) {
   for (int k = 0; k < CampaignAssets::kCharacterCount; ++k) *select.CharTemplate(k) = CharacterModelTemplate(k);
 
   GameObject& ui = MakeScreenCanvas(e, "GameOverCanvas");
-  MakePanel(e, ui, "TopShade", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 300}, {0, 0, 0, 0.45f});
-  MakeLabel(e, ui, "Title", "Game Over", Anchor::Top(), {0, -30}, {900, 120}, 96, {1, 0.4f, 0.35f, 1});
+  MakePanel(e, ui, "TopShade", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 300}, {0, 0, 0, 0.7f});
+  MakeLabel(e, ui, "Title", "Game Over", Anchor::Top(), {0, -30}, {900, 120}, 96, {1, 0.5f, 0.45f, 1});
   // The timer is the one way to get here without a reason.
   MakeLabel(e, ui, "Subtitle", why.empty() ? "The time ran out before you reached the door." : why, Anchor::Top(),
             {0, -150}, {1100, 50}, 34);

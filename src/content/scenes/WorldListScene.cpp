@@ -5,6 +5,7 @@
 #include "content/behaviours/TextField.h"
 #include "content/behaviours/Ui.h"
 #include "content/behaviours/WorldListMenu.h"
+#include "content/scenes/LevelLook.h"
 #include "content/scenes/SceneCommon.h"
 #include "content/scenes/Scenes.h"
 
@@ -37,6 +38,8 @@ TextField& MakeField(Engine& e, GameObject& parent, const std::string& name, Vec
 
 void BuildWorldListScene(Engine& e) {
   e.BeginConstruction();
+  // An interface screen: whatever sky the last scene set goes.
+  PlainLight();
   MakeCamera(e, "Main Camera", {0, 0, -10}, {0, 0, 0}, {0.16f, 0.2f, 0.17f, 1});
   GameObject& ui = MakeScreenCanvas(e, "WorldsCanvas");
   auto& menu = ui.AddComponent<WorldListMenu>();
