@@ -27,7 +27,9 @@ std::shared_ptr<AudioClip> Tone(float seconds, float hz = 440.0f) {
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    audio = OpenAlAudio::OpenLoopback(engine.log, kRate);
+    // These cases time starts and stops to the millisecond; the limiter's
+    // look-ahead would shift them (the mix tests keep it on, as the game does).
+    audio = OpenAlAudio::OpenLoopback(engine.log, kRate, /*limiter=*/false);
     if (!audio) GTEST_SKIP() << "OpenAL Soft's loopback device is not available";
     engine.AddFrameListener(audio.get());
   }

@@ -20,8 +20,8 @@ float SafeGain(float v) { return std::clamp(v, 0.0f, 1.0f); }
 // OpenAL Soft's limiter on the mix: effects over the music at game loudness
 // must duck, never clip. Asked for only where the device offers it (the
 // browser's OpenAL does not know the attribute).
-std::vector<ALCint> WithLimiter(ALCdevice* d, std::vector<ALCint> attrs) {
-  if (alcIsExtensionPresent(d, "ALC_SOFT_output_limiter")) {
+std::vector<ALCint> WithLimiter(ALCdevice* d, std::vector<ALCint> attrs, bool wanted = true) {
+  if (wanted && alcIsExtensionPresent(d, "ALC_SOFT_output_limiter")) {
     attrs.push_back(ALC_OUTPUT_LIMITER_SOFT);
     attrs.push_back(ALC_TRUE);
   }
@@ -78,7 +78,7 @@ std::unique_ptr<OpenAlAudio> DeviceOpening::Take(Log& log) {
   return OpenAlAudio::WithDevice(device_.valid() ? device_.get() : alcOpenDevice(nullptr), log);
 }
 
-std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(Log& log, int rate) {
+std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(Log& log, int rate, bool limiter) {
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
     log.Info("audio: the loopback device is not available");
     return nullptr;
@@ -91,9 +91,10 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::OpenLoopback(Log& log, int rate) {
   a->renderFn_ = reinterpret_cast<void*>(render);
   a->device_ = open(nullptr);
   if (!a->device_) return nullptr;
-  const std::vector<ALCint> attrs =
-      WithLimiter(Dev(a->device_), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                    ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE});
+  const std::vector<ALCint> attrs = WithLimiter(Dev(a->device_),
+                                                {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                                 ALC_FLOAT_SOFT, ALC_FREQUENCY, rate, ALC_HRTF_SOFT, ALC_FALSE},
+                                                limiter);
   a->context_ = alcCreateContext(Dev(a->device_), attrs.data());
   if (!a->context_ || !alcMakeContextCurrent(Ctx(a->context_))) {
     log.Info("audio: cannot start the loopback device");

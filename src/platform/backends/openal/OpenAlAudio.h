@@ -20,8 +20,11 @@ class OpenAlAudio : public FrameListener {
  public:
   // The default output device; null (and a log line) where there is none.
   static std::unique_ptr<OpenAlAudio> OpenDefault(Log& log);
-  // OpenAL Soft's loopback device, mixing stereo floats into memory at `rate`.
-  static std::unique_ptr<OpenAlAudio> OpenLoopback(Log& log, int rate);
+  // OpenAL Soft's loopback device, mixing stereo floats into memory at `rate`,
+  // with the game's output limiter unless `limiter` is false: the limiter
+  // looks a few milliseconds ahead, so what it passes on lags the sources by
+  // that much, which tests of exact start and stop times must not see.
+  static std::unique_ptr<OpenAlAudio> OpenLoopback(Log& log, int rate, bool limiter = true);
   ~OpenAlAudio() override;
   OpenAlAudio(const OpenAlAudio&) = delete;
   OpenAlAudio& operator=(const OpenAlAudio&) = delete;
