@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/TextSafety.h"
+
 namespace bh {
 
 void Log::Write(LogLevel level, const std::string& text) {
-  LogLine line{level, text};
+  // Lines carry text from outside (replies, files); whoever prints or
+  // serialises them counts on UTF-8.
+  LogLine line{level, text::EscapeInvalidUtf8(text)};
   if (sink) sink(line);
   if (lines_.size() >= maxKept) lines_.erase(lines_.begin(), lines_.begin() + static_cast<long>(maxKept / 2));
   lines_.push_back(std::move(line));

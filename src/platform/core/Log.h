@@ -1,4 +1,5 @@
-// The game log: plain and error lines with their exact text (UTF-8). Lines are
+// The game log: plain and error lines with their exact text (UTF-8; bytes
+// that are not are kept as \xHH, see TextSafety.h). Lines are
 // kept in memory for tests and optionally echoed to a sink (stderr in the game).
 #pragma once
 
