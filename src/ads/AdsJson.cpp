@@ -7,6 +7,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/TextSafety.h"
+
 namespace bh::adsjson {
 
 namespace {
@@ -77,9 +79,29 @@ std::optional<std::string> TextForm(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+nlohmann::json ParseOutside(std::string_view text, bool* tooDeep) {
+  bool dropped = false;
+  nlohmann::json::parser_callback_t keep = [&dropped](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+    const bool opens =
+        event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
+    if (!opens || depth < kMaxNesting) return true;
+    dropped = true;
+    return false;
+  };
+  nlohmann::json j = nlohmann::json::parse(text, keep, false);
+  if (tooDeep) *tooDeep = dropped;
+  return j;
+}
+
+std::string ValueExcerpt(const nlohmann::json& value, size_t maxBytes) {
+  // Depth is bounded by ParseOutside, so printing cannot recurse far; bytes
+  // that are not UTF-8 are printed as U+FFFD rather than thrown on.
+  return text::Excerpt(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), maxBytes);
+}
+
 bool DecodeTextFields(const std::string& payload,
                       std::initializer_list<std::pair<const char*, std::optional<std::string>*>> fields) {
-  nlohmann::json j = nlohmann::json::parse(payload, nullptr, false);
+  nlohmann::json j = ParseOutside(payload);
   if (j.is_discarded() || !j.is_object()) return false;
   for (auto& [name, field] : fields) {
     auto it = j.find(name);

@@ -37,7 +37,8 @@ T Member(const nlohmann::json& data, const char* name) {
     else
       v = adsjson::ParseInt32(*text);
   }
-  if (!v) throw std::runtime_error(std::string("member \"") + name + "\" is not a number: " + it->dump());
+  if (!v)
+    throw std::runtime_error(std::string("member \"") + name + "\" is not a number: " + adsjson::ValueExcerpt(*it));
   return *v;
 }
 
@@ -100,7 +101,13 @@ void OAControl::requestAdOpen(const std::string& OpenId, TextAction OnSucces, Te
 std::optional<OpenIdDescItem> OAControl::ParseOpenIdStr(const std::string& str) {
   Info(str);
   OpenIdDescItem item;
-  nlohmann::json j = nlohmann::json::parse(str, nullptr, false);
+  bool tooDeep = false;
+  nlohmann::json j = adsjson::ParseOutside(str, &tooDeep);
+  // What lies deeper reads as absent, so the rules below decide as for a
+  // missing member.
+  if (tooDeep)
+    Error("OAControl: switch reply is nested deeper than " + std::to_string(adsjson::kMaxNesting) +
+          " levels; what lies deeper is left out");
   if (j.is_discarded() || !j.is_object()) {
     Error("OAControl: switch reply is not a JSON object");
     return std::nullopt;

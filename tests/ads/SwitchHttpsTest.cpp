@@ -6,6 +6,7 @@
 #include "HttpsTestServer.h"
 #include "app/Backends.h"
 #include "platform/backends/curl/CurlWebClient.h"
+#include "platform/core/TextSafety.h"
 #include "support/TestSupport.h"
 
 namespace bh {
@@ -66,6 +67,10 @@ TEST_F(SwitchHttpsTest, RepliesAndFailures) {
       {"moved", false, 0, "redirects are refused"},
       {"hang", false, 0, "timed out"},
       {"big", false, 0, "larger than 1048576 bytes"},
+      // Nesting that would exhaust the stack of any recursive reader or printer.
+      {"nested", false, 0, "nested deeper than 64 levels"},
+      {"nestedarray", true, 0, "nested deeper than 64 levels"},  // an unreadable "is_in_time" reads 0
+      {"badutf8", false, 0, "not a JSON object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -86,6 +91,8 @@ TEST_F(SwitchHttpsTest, RepliesAndFailures) {
       if (l.level == LogLevel::Error && *c.errorPart && l.text.find(c.errorPart) != std::string::npos)
         errorLogged = true;
     EXPECT_EQ(errorLogged, *c.errorPart != 0);
+    // Every line, the reply as received included, is UTF-8 whatever came.
+    for (auto& l : f.engine.log.lines()) EXPECT_TRUE(text::IsValidUtf8(l.text)) << l.text.substr(0, 200);
   }
 }
 

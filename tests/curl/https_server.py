@@ -6,6 +6,8 @@ a deadline or a bounded number of requests. Replies are picked by path:
   /index.php/getNewSwitch?id=ID   switch replies by ID (see REPLIES and do_GET;
                                   "moved" is a 302 whose body is a good reply)
   /echo                           echoes a POST body and its content type
+BH_TEST_SWITCH_AS, when set to OLD=NEW, answers id OLD as it answers NEW (so a
+game that asks only for its own ids can be given any reply).
 """
 import json
 import os
@@ -25,6 +27,19 @@ REPLIES = {
     "null": (200, {"data": None}),
     "x": (200, {"data": {"id": 5, "is_free": 0, "interval": 10, "is_in_time": "x"}}),
 }
+
+
+# Hostile replies: nesting far past any reader's stack (about 470 KB, under
+# the client's 1 MiB cap) and bytes that are not UTF-8.
+NESTING = 80000
+RAW_REPLIES = {
+    "nested": b'{"data":{"id":' + b'{"a":' * NESTING + b"1" + b"}" * NESTING +
+              b',"is_free":0,"interval":1,"is_in_time":1}}',
+    "nestedarray": b'{"data":{"id":1,"is_free":0,"interval":1,"is_in_time":' + b"[" * NESTING +
+                   b"]" * NESTING + b"}}",
+    "badutf8": b'{"data":{"id":"\xff\xfe","is_free":0,"interval":1,"is_in_time":0}}',
+}
+ALIAS = dict([os.environ["BH_TEST_SWITCH_AS"].split("=", 1)]) if "=" in os.environ.get("BH_TEST_SWITCH_AS", "") else {}
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -50,7 +65,10 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(404, "{}")
             return
         ident = parse_qs(url.query).get("id", [""])[0]
-        if ident in REPLIES:
+        ident = ALIAS.get(ident, ident)
+        if ident in RAW_REPLIES:
+            self.reply(200, RAW_REPLIES[ident])
+        elif ident in REPLIES:
             status, body = REPLIES[ident]
             self.reply(status, json.dumps(body))
         elif ident == "moved":
