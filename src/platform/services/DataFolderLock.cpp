@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileSafety.h"
+
 namespace bh {
 
 DataFolderLock DataFolderLock::Acquire(const std::filesystem::path& dataDir) {
@@ -14,11 +16,17 @@ DataFolderLock DataFolderLock::Acquire(const std::filesystem::path& dataDir) {
   const std::filesystem::path file = dataDir / kFileName;
   // The file itself holds nothing; it is left in place so that no process
   // ever locks a name another has just removed.
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    lock.error_ = "cannot open " + file.string() + ": " + std::strerror(errno);
-    return lock;
+  int fd = files::OpenRegularFile(file, O_RDWR | O_CREAT, lock.error_, nullptr, false);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR)) {
+    // Not ours to write (another user's, a read-only mount) but there: a
+    // read-only descriptor holds the lock as well. A folder at the name
+    // gets its proper refusal from this second open.
+    std::string second;
+    fd = files::OpenRegularFile(file, O_RDONLY, second, nullptr, false);
+    if (fd < 0 && errno != ENOENT) lock.error_ = second;
   }
+  if (fd < 0) return lock;
+  lock.error_.clear();
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) {
@@ -33,6 +41,14 @@ DataFolderLock DataFolderLock::Acquire(const std::filesystem::path& dataDir) {
   lock.fd_ = fd;
   lock.state_ = State::Held;
   return lock;
+}
+
+bool DataFolderLock::CanWriteFolder(const std::filesystem::path& dir, std::string& why) {
+  // The effective ids decide, as they do for the writes themselves; a
+  // read-only mount answers EROFS even to root.
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;
+  why = std::strerror(errno);
+  return false;
 }
 
 DataFolderLock::DataFolderLock(DataFolderLock&& other) noexcept

@@ -3,6 +3,12 @@
 // the tool's commands that write there, find it taken and stop instead of
 // blending their saves with the running game's. The lock is the kernel's
 // (flock), so it goes away with the process however the process ends.
+//
+// The lock is taken on any lock file that can be opened at all: one left
+// behind by another user (a run under sudo) or on a read-only mount opens
+// read-only, and a read-only descriptor locks the same. A lock name that is
+// not a regular file (a folder, a FIFO, a symbolic link, which is never
+// followed) is refused: a run that cannot lock its folder must not write it.
 #pragma once
 
 #include <filesystem>
@@ -16,8 +22,14 @@ class DataFolderLock {
   static constexpr const char* kFileName = "blockhaven.lock";
 
   // Takes the lock without waiting. Busy: another process holds it.
-  // Failed: the lock file cannot be made (`error` says why).
+  // Failed: the lock file cannot be opened or is not a regular file
+  // (`error` says why).
   static DataFolderLock Acquire(const std::filesystem::path& dataDir);
+
+  // Whether this process can make and replace files in `dir` at all; `why`
+  // says why not (a read-only mount, permissions). A folder nobody here can
+  // write needs no lock to be safe from us.
+  static bool CanWriteFolder(const std::filesystem::path& dir, std::string& why);
 
   DataFolderLock() = default;
   DataFolderLock(DataFolderLock&& other) noexcept;

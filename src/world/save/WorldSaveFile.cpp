@@ -28,20 +28,13 @@ bool ReadFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<
               bool& missing) {
   out.clear();
   missing = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    missing = errno == ENOENT;
-    error = ErrnoText("cannot open", path);
-    return false;
-  }
+  // Never waits on a FIFO or device planted at the name, and reads only a
+  // regular file.
+  int fd = files::OpenRegularFile(path, O_RDONLY, error, &missing);
+  if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     error = ErrnoText("cannot inspect", path);
-    ::close(fd);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = path.string() + " is not a regular file";
     ::close(fd);
     return false;
   }
