@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/backends/settings/Settings.h"
+#include "platform/core/TextSafety.h"
 #include "support/TestSupport.h"
 
 namespace bh {
@@ -125,6 +127,41 @@ TEST(Settings, FileOverridesDefaultsAndBadLinesAreLoggedWithTheDefaultKept) {
   engine.log.Clear();
   EXPECT_TRUE(fresh.LoadFile(dir.path() / "absent.cfg", engine.log));
   EXPECT_TRUE(engine.log.lines().empty());
+}
+
+// Raw bytes of a bad line (a NUL, 0xFF, an escape sequence) went into the
+// log as they were; a folder at the file's name was read as empty in silence.
+TEST(Settings, BadBytesAreEscapedInTheLogAndAFolderIsNoSettingsFile) {
+  test::TempDir dir;
+  Engine engine;
+  const auto file = dir.path() / Settings::kFileName;
+  std::ofstream(file, std::ios::binary) << std::string("bad\0line\xff\x1b[2J\n", 14) << "video.fieldOfView = \xff\n";
+  Settings s;
+  EXPECT_FALSE(s.LoadFile(file, engine.log));
+  const std::string at = "Settings: line ";
+  const std::string of = " of " + file.string();
+  EXPECT_TRUE(engine.log.ContainsError(at + "1" + of + " is not 'key = value'"));
+  bool escaped = false;
+  for (const LogLine& l : engine.log.lines()) {
+    EXPECT_TRUE(text::IsPrintableUtf8(l.text)) << l.text;
+    escaped = escaped || l.text.find("not '\\xFF'") != std::string::npos;
+  }
+  EXPECT_TRUE(escaped);
+
+  for (bool fifo : {false, true}) {
+    test::TempDir other;
+    const auto at2 = other.path() / Settings::kFileName;
+    if (fifo)
+      ASSERT_EQ(::mkfifo(at2.c_str(), 0644), 0);
+    else
+      std::filesystem::create_directory(at2);
+    engine.log.Clear();
+    Settings odd;
+    EXPECT_FALSE(odd.LoadFile(at2, engine.log));  // returns at once: the FIFO is never waited on
+    EXPECT_TRUE(engine.log.ContainsError("Settings: " + at2.string() + " is not a regular file; using the defaults"));
+    EXPECT_EQ(odd.Get(setting::kFieldOfView), "70");
+    EXPECT_FALSE(odd.Save());  // and nothing is written over it
+  }
 }
 
 TEST(Settings, AHugeFileIsReadUpToItsCapAndOnlyTheFirstBadLinesAreReported) {

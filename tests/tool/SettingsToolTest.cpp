@@ -103,5 +103,33 @@ TEST(SettingsToolTest, JsonGivesEachKeysValueDefaultAndWhatItAccepts) {
   EXPECT_EQ(j["host.backend"]["accepts"], "one of none, sim, jni");
 }
 
+// Any setting value that was not UTF-8, from the file or from --set, used to
+// abort the command (an uncaught JSON type error, exit 134).
+TEST(SettingsToolTest, JsonEscapesValuesThatAreNotUtf8) {
+  struct Case {
+    const char* file;  // settings.cfg, or "" for none
+    std::vector<std::string> set;
+    std::string shown;  // the value of title.visitUrl
+  };
+  const Case cases[] = {
+      {"title.visitUrl = https://a.test/\xff\n", {}, "https://a.test/\\xFF"},
+      {"", {"--set", "title.visitUrl=https://a.test/\xc3"}, "https://a.test/\\xC3"},
+      {"", {"--set", "title.visitUrl=https://a.test/\xe4\xb8\xad"}, "https://a.test/\xe4\xb8\xad"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    if (*c.file) std::ofstream(dir.path() / Settings::kFileName, std::ios::binary) << c.file;
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), c.set.begin(), c.set.end());
+    const test::ProcessResult run = RunSettings(dir.path(), args);
+    if (run.status != 0) {
+      ADD_FAILURE() << "status " << run.status << ": " << run.err;
+      continue;
+    }
+    const nlohmann::json j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["title.visitUrl"]["value"], c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace bh

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/backends/settings/Settings.h"
+#include "platform/core/TextSafety.h"
 #include "platform/engine/Engine.h"
 #include "tool/ToolCommon.h"
 
@@ -28,7 +29,11 @@ int ShowSettings(bh::tool::Context& ctx) {
   if (json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (const bh::SettingRule& rule : bh::SettingRules()) {
-      out[rule.key] = {{"value", settings->Get(rule.key)}, {"default", rule.defaultValue}, {"accepts", rule.Accepts()}};
+      // A value from the file or the command line may be any bytes; JSON
+      // carries only UTF-8.
+      out[rule.key] = {{"value", bh::text::EscapeInvalidUtf8(settings->Get(rule.key))},
+                       {"default", rule.defaultValue},
+                       {"accepts", rule.Accepts()}};
     }
     std::printf("%s\n", out.dump(2).c_str());
     return 0;

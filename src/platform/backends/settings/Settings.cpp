@@ -1,12 +1,15 @@
 #include "platform/backends/settings/Settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
 
+#include "platform/core/TextSafety.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/FileSafety.h"
 
@@ -58,24 +61,34 @@ bool Settings::LoadFile(const std::filesystem::path& file, Log& log) {
   log_ = &log;
   lines_.clear();
   partlyRead_ = false;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    log.Error("Settings: cannot read " + file.string());
+  // Opened without waiting and only as a regular file: a FIFO at the name
+  // would hang the start, and a folder there is no settings file (nor one
+  // to write over).
+  std::string error;
+  bool missing = false;
+  const int fd = files::OpenRegularFile(file, O_RDONLY, error, &missing);
+  if (fd < 0) {
+    // No file, or no folder to hold one (which the game has said already).
+    if (missing || errno == ENOTDIR) return true;
+    log.Error("Settings: " + text::EscapeForLine(error) + "; using the defaults");
     partlyRead_ = true;
     return false;
   }
   // Never more than the cap in memory, whatever the file holds.
-  std::string text(kMaxFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  std::string text;
+  bool cut = false;
+  const bool read = files::ReadUpTo(fd, kMaxFileBytes, text, &cut);
+  ::close(fd);
+  if (!read) {
+    log.Error("Settings: cannot read " + text::EscapeForLine(file.string()) + ": " + std::strerror(errno));
+    partlyRead_ = true;
+    return false;
+  }
   bool clean = true;
-  if (text.size() > kMaxFileBytes) {
+  if (cut) {
     log.Error("Settings: " + file.string() + " is larger than 1 MiB; only its first 1 MiB is read");
     clean = false;
     partlyRead_ = true;
-    text.resize(kMaxFileBytes);
     // The line cut by the cap is not read.
     size_t lastNl = text.rfind('\n');
     text.resize(lastNl == std::string::npos ? 0 : lastNl + 1);
@@ -84,7 +97,9 @@ bool Settings::LoadFile(const std::filesystem::path& file, Log& log) {
   auto bad = [&](const std::string& message) {
     clean = false;
     if (reported < kMaxReportedLines) {
-      log.Error(message);
+      // The line's own bytes are in the message: a NUL or an escape
+      // sequence there must not cut or colour the log.
+      log.Error(text::EscapeForLine(message));
       ++reported;
     } else {
       ++unreported;
@@ -126,7 +141,7 @@ bool Settings::LoadFile(const std::filesystem::path& file, Log& log) {
 std::vector<std::string> Settings::ApplyCommandLine(const std::vector<std::string>& args, Log& log) {
   std::vector<std::string> rest;
   auto refuse = [&](const std::string& message) {
-    log.Error(message);
+    log.Error(text::EscapeForLine(message));
     ++commandLineErrors_;
   };
   auto assign = [&](const std::string& option, const std::string& key, const std::string& value) {
