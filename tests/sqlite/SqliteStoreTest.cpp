@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,6 +317,65 @@ TEST_F(SqliteStoreTest, AFileThatCannotBeReadYetIsNeverWrittenOverWithThisRunsDe
   EXPECT_EQ(reopened->GetInt("MONEY"), 5000);
   EXPECT_EQ(reopened->GetInt("SOUL"), 777);
   EXPECT_EQ(reopened->GetInt("fresh"), 1);
+}
+
+// A FIFO at the name hung the start (read before any check); a planted link
+// had the database created and written at its target. Now nothing but a
+// regular file is opened, the player is told, and nothing is written.
+TEST_F(SqliteStoreTest, OnlyARegularFileIsEverOpenedAndTheProblemIsTold) {
+  const fs::path target = dir.path() / "elsewhere.sqlite";
+  struct Case {
+    const char* plant;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"fifo", "is not a regular file"}, {"folder", "is a folder"}, {"symlink", "is a symbolic link"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plant);
+    fs::remove_all(File());
+    fs::remove_all(target);
+    log.Clear();
+    const std::string plant = c.plant;
+    if (plant == "fifo") {
+      ASSERT_EQ(::mkfifo(File().c_str(), 0644), 0);
+    } else if (plant == "folder") {
+      fs::create_directory(File());
+    } else {
+      fs::create_symlink(target, File());
+    }
+    std::vector<std::string> told;
+    {
+      SqlitePreferenceStore store(
+          File(), log, [this] { return now; }, [&](const std::string& text) { told.push_back(text); });
+      EXPECT_FALSE(store.loaded());
+      store.SetInt("MONEY", 5);
+      store.Save();
+      EXPECT_EQ(store.GetInt("MONEY"), 5);  // kept for the run
+      EXPECT_TRUE(store.HasUnsavedChanges());
+    }
+    EXPECT_TRUE(ErrorMentions("prefs.sqlite " + std::string(c.says)))
+        << (log.lines().empty() ? "" : log.lines()[0].text);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.front().find("cannot be saved"), std::string::npos) << told.front();
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(AsideFiles().size(), 0u);  // not the player's data, so not kept aside either
+  }
+}
+
+// A store that cannot open (here: a path past SQLite's longest) is told to
+// the player, not only logged.
+TEST_F(SqliteStoreTest, AFailedSaveIsTold) {
+  std::vector<std::string> told;
+  const fs::path deep = dir.path() / std::string(200, 'a') / std::string(200, 'b') / std::string(200, 'c');
+  fs::create_directories(deep);
+  SqlitePreferenceStore store(
+      deep / "prefs.sqlite", log, [this] { return now; }, [&](const std::string& text) { told.push_back(text); });
+  store.SetInt("MONEY", 5);
+  store.Save();
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  EXPECT_TRUE(ErrorMentions("Preference store: cannot open"));
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(told.front().find("cannot be opened"), std::string::npos) << told.front();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "platform/backends/sqlite/SqlitePreferenceStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -43,15 +45,17 @@ class Statement {
 };
 
 // An empty or missing file is a new store; otherwise the file must start
-// with the SQLite header.
+// with the SQLite header. Only called once the name holds a regular file.
 bool LooksLikeDatabase(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0) return true;
+  std::string error;
+  bool missing = false;
+  const int fd = files::OpenRegularFile(file, O_RDONLY, error, &missing, false);
+  if (fd < 0) return missing;
   static const char header[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  char got[16] = {};
-  std::ifstream in(file, std::ios::binary);
-  in.read(got, sizeof got);
-  return in.gcount() == 16 && std::memcmp(got, header, 16) == 0;
+  std::string got;
+  const bool read = files::ReadUpTo(fd, sizeof header, got);
+  ::close(fd);
+  return read && (got.empty() || (got.size() == sizeof header && std::memcmp(got.data(), header, sizeof header) == 0));
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -65,21 +69,52 @@ bool Unreadable(int rc) {
 }
 }  // namespace
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, Log& log, Clock clock)
-    : file_(std::move(file)), log_(log), clock_(clock ? std::move(clock) : Clock(SteadySeconds)) {
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, Log& log, Clock clock,
+                                             ProblemHandler onProblem)
+    : file_(std::move(file)),
+      log_(log),
+      clock_(clock ? std::move(clock) : Clock(SteadySeconds)),
+      onProblem_(std::move(onProblem)) {
   Load();
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() { Close(); }
 
+void SqlitePreferenceStore::Problem(const std::string& text) {
+  if (onProblem_) onProblem_(text);
+}
+
+bool SqlitePreferenceStore::NameIsUsable() {
+  struct stat st {};
+  if (::lstat(file_.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+    refusedAs_.clear();
+    return true;
+  }
+  const char* what = S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISDIR(st.st_mode) ? "a folder" : "not a regular file";
+  // Every save asks again; the answer is said once.
+  if (refusedAs_ == what) return false;
+  refusedAs_ = what;
+  log_.Error("Preference store: " + file_.string() + " is " + what +
+             "; it is left alone and changes stay in memory for this run");
+  Problem("The progress file " + file_.string() + " is " + what + ", so progress cannot be saved. Remove it and " +
+          "start the game again; this run's progress is kept until you quit.");
+  return false;
+}
+
 bool SqlitePreferenceStore::Open() {
   if (db_) return true;
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  int rc = sqlite3_open_v2(file_.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (!NameIsUsable()) return false;
+  // No link is followed at the name (checked above, and again by SQLite as
+  // it opens, so a link planted in between is refused too).
+  int rc = sqlite3_open_v2(file_.string().c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
-    log_.Error("Preference store: cannot open " + file_.string() + ": " +
-               (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + "; changes stay in memory for now");
+    const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    log_.Error("Preference store: cannot open " + file_.string() + ": " + why + "; changes stay in memory for now");
+    Problem("The progress file " + file_.string() + " cannot be opened (" + why +
+            "). This run's progress is kept until you quit, but it is not saved.");
     CloseHandle();
     return false;
   }
@@ -149,6 +184,7 @@ int SqlitePreferenceStore::ReadFile(PreferenceValues::Map& loaded, std::string& 
 }
 
 bool SqlitePreferenceStore::Load() {
+  if (!NameIsUsable()) return false;
   // Anything without the database header is set aside before SQLite sees
   // it: SQLite would otherwise discard a journal lying beside it.
   if (!LooksLikeDatabase(file_)) {
@@ -194,6 +230,8 @@ void SqlitePreferenceStore::MoveAside(const std::string& reason) {
   if (!aside) {
     log_.Error("Preference store " + file_.string() + " is not a readable store (" + reason +
                ") and could not be moved aside: " + error + "; running without saving");
+    Problem("The progress file " + file_.string() + " cannot be read and cannot be moved aside (" + error +
+            "), so progress is not saved in this run.");
     return;
   }
   // A journal left beside the old file would be replayed into the new one.
@@ -265,8 +303,10 @@ bool SqlitePreferenceStore::Commit() {
   if (!HasUnsavedChanges()) return true;
   if (!Open()) return false;
   auto fail = [&](const char* what) {
-    log_.Error(std::string("Preference store: could not save to ") + file_.string() + " (" + what +
-               "): " + sqlite3_errmsg(db_));
+    const std::string why = sqlite3_errmsg(db_);
+    log_.Error(std::string("Preference store: could not save to ") + file_.string() + " (" + what + "): " + why);
+    Problem("Progress could not be saved to " + file_.string() + " (" + why +
+            "). The game tries again; free some space or fix the folder.");
     Exec(db_, "ROLLBACK");
     return false;
   };
@@ -318,8 +358,10 @@ void SqlitePreferenceStore::Close() {
   CloseHandle();
 }
 
-std::shared_ptr<SqlitePreferenceStore> OpenSqlitePreferenceStore(const std::filesystem::path& dataDir, Log& log) {
-  return std::make_shared<SqlitePreferenceStore>(dataDir / SqlitePreferenceStore::kFileName, log);
+std::shared_ptr<SqlitePreferenceStore> OpenSqlitePreferenceStore(const std::filesystem::path& dataDir, Log& log,
+                                                                 SqlitePreferenceStore::ProblemHandler onProblem) {
+  return std::make_shared<SqlitePreferenceStore>(dataDir / SqlitePreferenceStore::kFileName, log,
+                                                 SqlitePreferenceStore::Clock{}, std::move(onProblem));
 }
 
 }  // namespace bh

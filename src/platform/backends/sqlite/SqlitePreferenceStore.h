@@ -25,10 +25,13 @@ class SqlitePreferenceStore : public PreferenceStore {
  public:
   // Seconds on a steady clock; tests pass their own.
   using Clock = std::function<double()>;
+  // Told, in words for the player, when progress cannot reach the file (it
+  // cannot be opened, is refused, or a save fails); the log has the detail.
+  using ProblemHandler = std::function<void(const std::string&)>;
   static constexpr const char* kFileName = "prefs.sqlite";
   static constexpr double kAutoSaveSeconds = 60.0;
 
-  SqlitePreferenceStore(std::filesystem::path file, Log& log, Clock clock = {});
+  SqlitePreferenceStore(std::filesystem::path file, Log& log, Clock clock = {}, ProblemHandler onProblem = {});
   ~SqlitePreferenceStore() override;
   SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
   SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
@@ -65,10 +68,16 @@ class SqlitePreferenceStore : public PreferenceStore {
   bool Commit();
   void MarkDirty(const std::string& key);
   void CloseHandle();
+  void Problem(const std::string& text);
+  // False when something other than a regular file is at the store's name:
+  // SQLite must not open it (a FIFO would hang, a link would be followed).
+  bool NameIsUsable();
 
   std::filesystem::path file_;
   Log& log_;
   Clock clock_;
+  ProblemHandler onProblem_;
+  std::string refusedAs_;  // what was found at the name when last refused
   sqlite3* db_ = nullptr;
   PreferenceValues values_;
   std::set<std::string> dirty_;
@@ -79,6 +88,7 @@ class SqlitePreferenceStore : public PreferenceStore {
 };
 
 // Opens (or creates) the store in the data folder, creating the folder too.
-std::shared_ptr<SqlitePreferenceStore> OpenSqlitePreferenceStore(const std::filesystem::path& dataDir, Log& log);
+std::shared_ptr<SqlitePreferenceStore> OpenSqlitePreferenceStore(const std::filesystem::path& dataDir, Log& log,
+                                                                 SqlitePreferenceStore::ProblemHandler onProblem = {});
 
 }  // namespace bh
