@@ -534,6 +534,8 @@ void World::FillRecord() {
 }
 
 bool World::WriteRecord(bool withMap) {
+  // Said already, once, where the player looks; nothing to try here.
+  if (!gameObject().engine().savesKept()) return true;
   const std::filesystem::path path = SaveFilePath();
   std::error_code gone;
   if (unreadableSaveInPlace_ && !std::filesystem::exists(path, gone)) unreadableSaveInPlace_ = false;

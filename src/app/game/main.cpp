@@ -3,6 +3,7 @@
 // loads the first scene and runs the frame loop until the game quits.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "platform/backends/sqlite/SqlitePreferenceStore.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/DataFolderLock.h"
+#include "platform/services/FileSafety.h"
 #include "platform/services/HeapWarmup.h"
 #include "platform/services/Notices.h"
 
@@ -112,8 +114,21 @@ int Play(int argc, char** argv, bool& quickExit) {
   }
   // One game per data folder: a second one would blend its saves with ours.
   // Held until the process ends, the last save at quit included.
+  bool savesKept = folderUsable;
+  auto cannotSave = [&](const std::string& why) {
+    engine.log.Error("data folder " + dataDir.string() + " cannot be written: " + why +
+                     "; progress is kept for this run only");
+    Notice n;
+    n.title = "Your progress cannot be saved";
+    n.text = "The data folder " + dataDir.string() + " cannot be written (" + why +
+             "). You can play, but progress is kept for this run only.";
+    Notices(engine).Post(std::move(n));
+    savesKept = false;
+  };
   if (folderUsable) {
     folderLock = DataFolderLock::Acquire(dataDir);
+    std::string why;
+    const bool writable = DataFolderLock::CanWriteFolder(dataDir, why);
     if (folderLock.state() == DataFolderLock::State::Busy) {
       const std::string text =
           "Blockhaven is already running with the data folder " + dataDir.string() + "; quit that game first.";
@@ -121,8 +136,28 @@ int Play(int argc, char** argv, bool& quickExit) {
       if (!opts.headless) sdl::ShowMessageWindow("Blockhaven", text);
       return 1;
     }
-    if (!folderLock.held()) engine.log.Error("data folder: " + folderLock.error());
+    if (!folderLock.held() && writable) {
+      // Unlocked, a second game or the tool could write beside this one.
+      const std::string text = "Blockhaven cannot lock its data folder " + dataDir.string() + " (" +
+                               folderLock.error() + "), so it does not start there. Remove or fix " +
+                               (dataDir / DataFolderLock::kFileName).string() + ", or pick another --data-dir.";
+      std::cerr << "blockhaven: " << text << "\n";
+      if (!opts.headless) sdl::ShowMessageWindow("Blockhaven", text);
+      return 1;
+    }
+    // Nobody here can write the folder: play on, saving nothing, and say so.
+    if (!writable) cannotSave(why);
+    if (folderLock.held() && writable) {
+      // What a killed game or tool left of a save it was writing, here and
+      // in the worlds' folders; ours to remove now that no one else can be
+      // writing here.
+      const int removed = files::RemoveStaleTemporaries(dataDir, std::time(nullptr), 2);
+      if (removed > 0)
+        engine.log.Info("data folder: removed " + std::to_string(removed) + " unfinished save file" +
+                        (removed == 1 ? "" : "s") + " left by an interrupted run");
+    }
   }
+  engine.SetSavesKept(savesKept);
   // The GL context's buffers and the programs' compiling, then the first
   // frame's big blocks (the sun's shadow map is 16 MB in a software driver,
   // the meshes beside it) find their pages already in memory; see HeapWarmup.
@@ -140,9 +175,33 @@ int Play(int argc, char** argv, bool& quickExit) {
 
   // The command line over the data folder's settings file over the defaults.
   std::string hostBackend = InstallSettings(engine, dataDir, args, nullptr)->Get(setting::kHostBackend, "none");
-  if (!folderUsable) {
+  // Problems of the store are said in the window once (later failures of the
+  // same store add nothing the player can act on) and fail a headless run.
+  // Shared with the store, which may still call from the engine's teardown
+  // after this function's locals are gone: by then it only takes note.
+  struct StoreWatch {
+    bool failed = false;
+    bool tellPlayer = true;
+  };
+  auto storeWatch = std::make_shared<StoreWatch>();
+  // Whichever way this function ends, before the engine goes.
+  struct QuietAtEnd {
+    std::shared_ptr<StoreWatch> watch;
+    ~QuietAtEnd() { watch->tellPlayer = false; }
+  } quietAtEnd{storeWatch};
+  auto storeProblem = [&engine, storeWatch](const std::string& text) {
+    const bool first = !storeWatch->failed;
+    storeWatch->failed = true;
+    if (!first || !storeWatch->tellPlayer) return;
+    Notice n;
+    n.title = "Your progress cannot be saved";
+    n.text = text;
+    Notices(engine).Post(std::move(n));
+  };
+  std::shared_ptr<SqlitePreferenceStore> store;
+  if (!savesKept) {
     // Already said: the engine's in-memory store keeps this run's progress.
-  } else if (auto store = OpenSqlitePreferenceStore(dataDir, engine.log)) {
+  } else if ((store = OpenSqlitePreferenceStore(dataDir, engine.log, storeProblem))) {
     engine.SetPreferenceStore(store);
   } else {
     engine.log.Error("preferences: the store in " + dataDir.string() +
@@ -248,8 +307,12 @@ int Play(int argc, char** argv, bool& quickExit) {
       code = 1;
     }
   }
-  // Progress that could not be kept is no success, even when nothing else failed.
-  if (!folderUsable) code = 1;
+  // Progress that could not be kept is no success, even when nothing else
+  // failed. The store is asked to commit here so its failure counts too (the
+  // engine's release later commits whatever the teardown writes).
+  if (store) store->Save();
+  const bool storeFailed = storeWatch->failed || (store && store->HasUnsavedChanges());
+  if (!savesKept || storeFailed) code = code == 0 ? 1 : code;
   engine.log.Info("Blockhaven: quit after " + std::to_string(engine.time()) + " s");
   // The engine goes first so nothing draws or plays into freed backends.
   if (renderer) engine.RemoveFrameListener(renderer.get());

@@ -24,9 +24,16 @@ std::optional<DataFolderLock> HoldDataFolder(const std::string& dataDir) {
     std::fprintf(stderr, "blockhaven-tool: %s\n", kDataFolderBusyText);
     return std::nullopt;
   }
-  // A folder where no lock file can be made (read-only, not a folder) is
-  // no place a game runs either; the command then reports its own failure.
-  return lock;
+  if (lock.held()) return lock;
+  // A folder this process cannot write at all needs no lock to be safe from
+  // us: the command's own writes fail there and it says so.
+  std::string why;
+  if (!DataFolderLock::CanWriteFolder(dataDir, why)) return lock;
+  // Anywhere else an unheld lock would let the command write beside a
+  // running game.
+  std::fprintf(stderr, "blockhaven-tool: cannot lock the data folder %s (%s); nothing is changed there\n",
+               dataDir.c_str(), lock.error().c_str());
+  return std::nullopt;
 }
 
 std::string DefaultDataDir() {

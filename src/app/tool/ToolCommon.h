@@ -33,7 +33,8 @@ std::vector<Registered>& Commands();
 
 // For commands that change the data folder: takes the game's lock on it for
 // the rest of the command, so the tool never writes under a running game.
-// Nothing (and the refusal on stderr) when the game holds it.
+// Nothing (and the refusal on stderr) when the game holds it, or when the
+// lock cannot be taken in a folder this process could write.
 std::optional<DataFolderLock> HoldDataFolder(const std::string& dataDir);
 
 // The game's default data folder: $XDG_DATA_HOME/blockhaven or ~/.local/share/blockhaven.

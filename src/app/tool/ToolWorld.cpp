@@ -160,6 +160,28 @@ World& BuildSandbox(Engine& engine, const WorldSize& size, bool withPlayer) {
   return world;
 }
 
+// A fresh folder under the system's temporary folder, removed with this object.
+struct ScratchFolder {
+  fs::path path;
+  std::string error;
+  bool Make() {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "blockhaven-world-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      error = pattern + ": " + std::strerror(errno);
+      return false;
+    }
+    path = pattern;
+    return true;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
 int WorldGen(Context& ctx) {
   const char* cmd = "world gen";
   Options o = ParseOptions(ctx.args, {"--seed", "--width", "--height", "--out"});
@@ -171,11 +193,16 @@ int WorldGen(Context& ctx) {
   std::error_code ec;
   fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
   if (!fs::is_directory(folder, ec)) return Fail(cmd, "no such folder: " + folder.string());
-  // The world saves into its data folder; give it a fresh one beside the
-  // output so the finished file moves into place in one step.
-  const fs::path scratch = folder / (".world-gen-" + std::to_string(::getpid()));
-  fs::remove_all(scratch, ec);
-  if (!fs::create_directory(scratch, ec)) return Fail(cmd, "cannot create " + scratch.string() + ": " + ec.message());
+  // The output may be a game's data folder: hold it as a game would, so a
+  // running game's world is never replaced under it.
+  std::optional<DataFolderLock> lock = HoldDataFolder(folder.string());
+  if (!lock) return 1;
+  // The world saves into a data folder of its own; a fresh one outside the
+  // output's folder, so nothing of ours appears in a game's folder but the
+  // finished file.
+  ScratchFolder scratchFolder;
+  if (!scratchFolder.Make()) return Fail(cmd, "cannot make a temporary data folder: " + scratchFolder.error);
+  const fs::path scratch = scratchFolder.path;
 
   int rc = 0;
   {
@@ -197,10 +224,22 @@ int WorldGen(Context& ctx) {
     }
   }
   if (rc == 0) {
-    fs::rename(scratch / std::string(save::kSaveFileName), out, ec);
-    if (ec) rc = Fail(cmd, "cannot write " + out.string() + ": " + ec.message());
+    const fs::path made = scratch / std::string(save::kSaveFileName);
+    fs::rename(made, out, ec);
+    if (ec == std::errc::cross_device_link) {
+      // Another file system: the bytes go over through the atomic writer,
+      // so the old file stays whole until the new one is complete.
+      std::vector<uint8_t> bytes;
+      std::string error;
+      if (!save::ReadWholeFile(made, save::kMaxSaveFileBytes, bytes, error)) {
+        rc = Fail(cmd, error);
+      } else if (save::WriteResult w = save::WriteFileAtomically(out, bytes); !w) {
+        rc = Fail(cmd, "cannot write " + out.string() + ": " + w.error);
+      }
+    } else if (ec) {
+      rc = Fail(cmd, "cannot write " + out.string() + ": " + ec.message());
+    }
   }
-  fs::remove_all(scratch, ec);
   if (rc == 0) {
     nlohmann::ordered_json j = {
         {"seed", size.seed}, {"dims", {size.width * 16, size.height * 16, size.width * 16}}, {"out", out.string()}};
@@ -208,28 +247,6 @@ int WorldGen(Context& ctx) {
   }
   return rc;
 }
-
-// A fresh folder under the system's temporary folder, removed with this object.
-struct ScratchFolder {
-  fs::path path;
-  std::string error;
-  bool Make() {
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / "blockhaven-world-play-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-      error = pattern + ": " + std::strerror(errno);
-      return false;
-    }
-    path = pattern;
-    return true;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
-  }
-};
 
 int WorldPlay(Context& ctx) {
   const char* cmd = "world play";

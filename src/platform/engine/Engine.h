@@ -200,6 +200,11 @@ class Engine {
   void SetPlatform(std::shared_ptr<Platform> p) { platform_ = std::move(p); }
   const std::filesystem::path& dataPath() const { return dataPath_; }
   void SetDataPath(std::filesystem::path p) { dataPath_ = std::move(p); }
+  // False once the game has told the player that this run saves nothing (the
+  // data folder cannot be made or written): savers then skip without a
+  // second notice for the same cause.
+  bool savesKept() const { return savesKept_; }
+  void SetSavesKept(bool kept) { savesKept_ = kept; }
   // Further services by type (host bridge, web client, audio, ...).
   template <class T>
   void SetService(std::shared_ptr<T> s) {
@@ -310,6 +315,7 @@ class Engine {
   std::shared_ptr<PreferenceStore> prefs_;
   std::shared_ptr<Platform> platform_;
   std::filesystem::path dataPath_;
+  bool savesKept_ = true;
   std::map<std::type_index, std::shared_ptr<void>> services_;
   Engine* previous_ = nullptr;
 };
