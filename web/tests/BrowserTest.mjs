@@ -248,6 +248,62 @@ describe('the browser build', () => {
     }
   });
 
+  test('without Web Locks (plain http on a name other than localhost) a second tab still waits', async () => {
+    // The page's name maps to this machine, but it is no secure context, so
+    // the browser offers no Web Locks: the tabs settle it over a channel.
+    const other = await puppeteer.launch({
+      executablePath: chromium, headless: true,
+      args: [...kBrowserArgs, '--host-resolver-rules=MAP blockhaven.test 127.0.0.1'],
+    });
+    try {
+      const context = await other.createBrowserContext();
+      const url = baseUrl.replace('127.0.0.1', 'blockhaven.test');
+      const first = await context.newPage();
+      await first.goto(url + '?keep-frames=1');
+      await first.waitForFunction(() => window.bhPage && window.bhPage.scene === 'Title', { timeout: 120000, polling: 100 });
+      assert.deepEqual(await first.evaluate(() => [typeof navigator.locks, Module.bhStorage.guard]), ['undefined', 'broadcast']);
+
+      const second = await context.newPage();
+      await second.goto(url);
+      await second.waitForFunction(() => window.bhPage && window.bhPage.state !== 'loading', { timeout: 30000 });
+      assert.equal(await second.evaluate(() => window.bhPage.state), 'busy');
+      assert.match(await second.evaluate(() => document.getElementById('busy').innerText), /already open in another tab/);
+      // The first tab plays on, and its saves stay the only ones.
+      assert.equal(await first.evaluate(() => window.bhPage.scene), 'Title');
+      await second.close();
+      // Once it is gone, a new tab runs.
+      await first.close();
+      const third = await context.newPage();
+      await third.goto(url);
+      await third.waitForFunction(() => window.bhPage && window.bhPage.scene === 'Title', { timeout: 120000, polling: 100 });
+    } finally {
+      await other.close();
+    }
+  });
+
+  test('a write to IndexedDB that fails is said in the window, once', async () => {
+    const game = await openGame();
+    try {
+      await game.load('?keep-frames=1');
+      await game.waitScene('Title', 60000);
+      await game.flushed().catch(() => {});
+      // The browser refuses every write from now on, as with a used-up quota.
+      await game.page.evaluate(() => {
+        Module.FS.syncfs = (populate, done) => setTimeout(() => done(new Error('QuotaExceededError')), 0);
+      });
+      for (let i = 0; i < 3; i++) {
+        await game.page.evaluate((n) => Module.FS.writeFile('/data/probe', 'x' + n), i);
+        await new Promise((r) => setTimeout(r, 300));
+      }
+      await game.page.waitForFunction(() => Module.ccall('bh_web_notice', 'string') === 'Your progress cannot be saved',
+                                      { timeout: 30000, polling: 100 });
+      assert.ok(game.log.some((l) => l.includes('browser storage: saving failed: Error: QuotaExceededError')), game.log.join('\n'));
+      assert.equal(game.log.filter((l) => l.includes('browser storage: saving failed')).length, 1, 'said once while it keeps failing');
+    } finally {
+      await game.close();
+    }
+  });
+
   test('a sandbox world is made, dug into and saved, and loads from IndexedDB after a reload', async () => {
     const game = await openGame();
     const quit = `9 key Escape down\n9.05 key Escape up\n9.5 click ${kPauseQuit}\n`;

@@ -80,6 +80,9 @@ struct WebGame {
   bool typing = false;
   bool fullFontAsked = false;
   bool quitting = false;
+  // A failing write to IndexedDB was said in the window; said again only
+  // after a write succeeded in between.
+  bool toldWritesFailing = false;
   bool ended = false;
 };
 
@@ -139,6 +142,18 @@ void Frame() {
   if (g.engine.activeSceneName() != g.shownScene) {
     g.shownScene = g.engine.activeSceneName();
     BhTellPage("scene", g.shownScene.c_str());
+  }
+  if (web::DataWritesFailing() != g.toldWritesFailing) {
+    g.toldWritesFailing = !g.toldWritesFailing;
+    if (g.toldWritesFailing) {
+      const std::string why = web::DataLastWriteError();
+      g.engine.log.Error("browser storage: saving failed: " + why);
+      Notice n;
+      n.title = "Your progress cannot be saved";
+      n.text = "The browser refused to store the game's data (" + why +
+               "). Free some space for this site or allow it to keep data; the game keeps trying.";
+      Notices(g.engine).Post(std::move(n));
+    }
   }
   if (g.quitAfter >= 0 && g.engine.time() + 1e-9 >= g.quitAfter) BeginQuit(g);
   if (g.engine.quitRequested() || g.engine.platform().QuitRequested()) BeginQuit(g);
@@ -234,6 +249,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bh_web_font_ready(const char* path) {
 }
 
 // The preference store's entries as JSON, read-only (tests and the console).
+// The notice shown now, for the page's tests: its title, or "".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* bh_web_notice() {
+  static std::string out;
+  const Notice* n = theGame ? Notices(theGame->engine).Current() : nullptr;
+  out = n ? n->title : "";
+  return out.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* bh_web_preferences() {
   static std::string out;
   out = "{";

@@ -15,5 +15,9 @@ void FlushDataFolder();
 // How many writes to IndexedDB have finished, and how many failed.
 int DataFlushes();
 int DataFlushFailures();
+// True while the last write to IndexedDB failed (a full quota, storage the
+// browser took away); false again once one succeeds. With its reason.
+bool DataWritesFailing();
+std::string DataLastWriteError();
 
 }  // namespace bh::web

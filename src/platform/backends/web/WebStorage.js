@@ -16,7 +16,8 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
   var dir = Module['bhDataDir'];
   var prefix = dir + '/';
   var inside = function(path) { return typeof path == 'string' && (path === dir || path.indexOf(prefix) === 0); };
-  var storage = { syncing: false, again: false, scheduled: false, flushes: 0, failures: 0, lastError: '' };
+  var storage = { syncing: false, again: false, scheduled: false, flushes: 0, failures: 0, lastError: '',
+                  failing: false, guard: 'locks' };
   Module['bhStorage'] = storage;
 
   FS.mkdir(dir);
@@ -32,17 +33,51 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
     });
   };
   // One game per browser profile, as one per data folder on the desktop: two
-  // tabs would each write their own copy of the folder over the other's.
-  // The lock is held for as long as the tab lives.
+  // tabs would each write their own copy of the folder over the other's (the
+  // first tab's next flush deletes what the second one wrote).
+  var refuse = function() {
+    if (Module['onBhEvent']) Module['onBhEvent']('busy', '');
+  };
   if (typeof navigator != 'undefined' && navigator.locks) {
+    // The lock is held for as long as the tab lives.
     navigator.locks.request('blockhaven-data', { ifAvailable: true }, function(lock) {
       if (!lock) {
-        if (Module['onBhEvent']) Module['onBhEvent']('busy', '');
+        refuse();
         return;  // the game never starts in this tab
       }
       readIn();
       return new Promise(function() {});
     });
+  } else if (typeof BroadcastChannel != 'undefined') {
+    // Without Web Locks (a page served over plain http on any name but
+    // localhost) the site's tabs settle it among themselves: a starting tab
+    // asks, the running one answers "held", and of two tabs starting at
+    // once the one with the smaller ticket runs. The running tab answers
+    // for as long as it lives.
+    var channel = new BroadcastChannel('blockhaven-data');
+    var ticket = Math.random();
+    var state = 'asking';
+    var lose = function() {
+      state = 'refused';
+      channel.close();
+      refuse();
+    };
+    channel.onmessage = function(e) {
+      var m = e.data || {};
+      if (m.type === 'claim') {
+        if (state === 'running') channel.postMessage({ type: 'held' });
+        else if (state === 'asking' && m.ticket < ticket) lose();
+      } else if (m.type === 'held' && state === 'asking') {
+        lose();
+      }
+    };
+    storage.guard = 'broadcast';
+    channel.postMessage({ type: 'claim', ticket: ticket });
+    setTimeout(function() {
+      if (state !== 'asking') return;
+      state = 'running';
+      readIn();
+    }, 500);
   } else {
     readIn();
   }
@@ -53,12 +88,15 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
     storage.syncing = true;
     FS.syncfs(false, function(err) {
       storage.syncing = false;
+      // The game says a failing write in the window (it watches `failing`).
       if (err) {
         storage.failures++;
+        storage.failing = true;
         storage.lastError = String(err);
         console.warn('Blockhaven: saving to the browser failed: ' + err);
       } else {
         storage.flushes++;
+        storage.failing = false;
       }
       if (storage.again) { storage.again = false; flush(); }
       if (Module['onBhFlushed']) Module['onBhFlushed'](!err);
