@@ -11,8 +11,6 @@ namespace {
 
 using namespace stream;
 
-constexpr int32_t kLibraryId = 2;
-
 // A record from a well-formed file keeps the player's world whenever its
 // blocks can be used: a value out of range becomes the one the game would
 // pick anyway, and only a hotbar too short to fill the nine slots (nothing
