@@ -7,7 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/TextSafety.h"
+#include "platform/core/TextSafety.h"
 
 namespace bh::adsjson {
 

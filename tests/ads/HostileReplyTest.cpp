@@ -7,7 +7,7 @@
 #include <string>
 
 #include "HttpsTestServer.h"
-#include "platform/TextSafety.h"
+#include "platform/core/TextSafety.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ads/AdsMgr.h"
-#include "platform/Engine.h"
-#include "platform/TextSafety.h"
+#include "platform/core/TextSafety.h"
+#include "platform/engine/Engine.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <limits>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/sdl/InputMapper.h"
-#include "platform/sdl/InputScript.h"
+#include "platform/core/Log.h"
+#include "platform/input/InputMapper.h"
+#include "platform/input/InputScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bh::Log log;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "progress/PrefsCodec.h"
 #include "progress/SaveLevel.h"
 

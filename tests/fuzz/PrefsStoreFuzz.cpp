@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "FuzzFolder.h"
-#include "platform/Log.h"
-#include "platform/sqlite/SqlitePreferenceStore.h"
+#include "platform/backends/sqlite/SqlitePreferenceStore.h"
+#include "platform/core/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto file = bh::fuzz::WriteInput(bh::SqlitePreferenceStore::kFileName, data, size);

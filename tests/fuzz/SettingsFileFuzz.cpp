@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "FuzzFolder.h"
-#include "platform/Log.h"
-#include "platform/TextSafety.h"
-#include "platform/settings/Settings.h"
+#include "platform/backends/settings/Settings.h"
+#include "platform/core/Log.h"
+#include "platform/core/TextSafety.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto file = bh::fuzz::WriteInput(bh::Settings::kFileName, data, size);

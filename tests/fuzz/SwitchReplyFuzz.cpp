@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ads/OAControl.h"
-#include "platform/Engine.h"
-#include "platform/TextSafety.h"
+#include "platform/core/TextSafety.h"
+#include "platform/engine/Engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bh::Engine* engine = new bh::Engine();

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/TextSafety.h"
+#include "platform/core/Log.h"
+#include "platform/core/TextSafety.h"
 
 namespace bh {
 namespace {

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/DataFolderLock.h"
+#include "platform/services/DataFolderLock.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 

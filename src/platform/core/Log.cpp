@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/TextSafety.h"
+#include "platform/core/TextSafety.h"
 
 namespace bh {
 

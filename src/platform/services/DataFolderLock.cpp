@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/FileSafety.h"
+#include "platform/services/FileSafety.h"
 
 namespace bh {
 

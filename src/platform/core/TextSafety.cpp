@@ -1,4 +1,4 @@
-#include "platform/TextSafety.h"
+#include "platform/core/TextSafety.h"
 
 namespace bh::text {
 namespace {
