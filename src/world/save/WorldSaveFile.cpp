@@ -143,7 +143,10 @@ std::optional<LoadResult> LoadWithBlocksInPlace(const std::filesystem::path& pat
   const auto& d = *expect.mapDims;
   if (d[0] <= 0 || d[1] <= 0 || d[2] <= 0) return std::nullopt;
   const uint64_t length = uint64_t(uint32_t(d[0])) * uint32_t(d[1]) * uint32_t(d[2]);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // As every read of the file: no wait on a FIFO planted at the name, and
+  // only a regular file (the whole read then says what is there).
+  std::string error;
+  const int fd = files::OpenRegularFile(path, O_RDONLY, error);
   if (fd < 0) return std::nullopt;
   struct Closer {
     int fd;
