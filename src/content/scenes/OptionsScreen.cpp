@@ -115,16 +115,19 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
   MakeLabel(e, card, "Title", "Options", Anchor::Top(), {0, -12}, {600, 64}, 50, kGold);
 
   // The tabs and the back button are rows too, so the keys reach them.
-  Button& general = AddAction(e, card, m, "GeneralTab", "General", Anchor::Top(), {-250, -84}, {230, 46}, [menu] {
+  Button& general = AddAction(e, card, m, "GeneralTab", "General", Anchor::Top(), {-318, -84}, {200, 46}, [menu] {
     if (menu) menu->ShowPage(0);
   });
-  Button& controls = AddAction(e, card, m, "ControlsTab", "Controls", Anchor::Top(), {0, -84}, {230, 46}, [menu] {
+  Button& controls = AddAction(e, card, m, "ControlsTab", "Controls", Anchor::Top(), {-106, -84}, {200, 46}, [menu] {
     if (menu) menu->ShowPage(1);
   });
-  Button& access = AddAction(e, card, m, "AccessTab", "Accessibility", Anchor::Top(), {250, -84}, {230, 46}, [menu] {
+  Button& access = AddAction(e, card, m, "AccessTab", "Accessibility", Anchor::Top(), {106, -84}, {200, 46}, [menu] {
     if (menu) menu->ShowPage(2);
   });
-  m.tabs = {&general, &controls, &access};
+  Button& world = AddAction(e, card, m, "WorldTab", "World", Anchor::Top(), {318, -84}, {200, 46}, [menu] {
+    if (menu) menu->ShowPage(3);
+  });
+  m.tabs = {&general, &controls, &access, &world};
 
   GameObject& generalPage = MakeChild(e, card, "GeneralPage", Anchor::Fill(), {0, 0}, {0, 0});
   float y = -146;
@@ -173,6 +176,15 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
     row.background = reset.gameObject().GetComponent<Image>();
     m.rows.push_back(row);
   }
+  // The sandbox's view and its day.
+  GameObject& worldPage = MakeChild(e, card, "WorldPage", Anchor::Fill(), {0, 0}, {0, 0});
+  y = -146;
+  AddSlider(e, worldPage, m, setting::kRenderDistance, "Render distance", 4, 16, 1, 0, " chunks", next(), 3);
+  AddSwitch(e, worldPage, m, setting::kDistanceFog, "Distance fog", next(), 3);
+  AddSwitch(e, worldPage, m, setting::kCaveDarkness, "Dark caves and a lantern", next(), 3);
+  AddSwitch(e, worldPage, m, setting::kDayCycle, "Day and night", next(), 3);
+  AddSlider(e, worldPage, m, setting::kDayLength, "Length of a day", 1, 240, 1, 0, " min", next(), 3);
+  m.pages.push_back(&worldPage);
 
   AddAction(e, card, m, "Back", "Back", Anchor::Bottom(), {0, 20}, {260, 50}, [menu] {
     if (menu) menu->Close();
