@@ -4,8 +4,9 @@
 # and the campaign's scripted run: title, story, map, a level, win, hub, shop
 # (tools/campaign-screenshots.sh), and the touch controls in the sandbox and
 # a level (tools/touch-screenshots.sh), and the sandbox's world list
-# (tools/worlds-screenshots.sh), and the options screen with each
-# accessibility setting. Scenes named after the folder get one
+# (tools/worlds-screenshots.sh), the options screen with each
+# accessibility setting, and noon, dusk, night and a cave
+# (tools/daynight-screenshots.sh). Scenes named after the folder get one
 # picture each as well, SCENE.png.
 #   tools/screenshots.sh [OUTDIR] [SCENE ...]   (default OUTDIR: docs/screenshots)
 # ./dev screenshots builds the game and runs it. Needs a built game
@@ -26,6 +27,7 @@ BLOCKHAVEN="$GAME" "$ROOT/tools/sandbox-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/campaign-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/touch-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/worlds-screenshots.sh" "$OUT" || failed=1
+BLOCKHAVEN="$GAME" "$ROOT/tools/daynight-screenshots.sh" "$OUT" || failed=1
 
 # The options screen over the title (its fourth button).
 rm -rf "${DATA:?}"/*
