@@ -345,7 +345,9 @@ void BM_SandboxRenderDistance(benchmark::State& state) {
   engine.LoadSceneNow("World");
   World* world = World::currentWorld.get();
   GameObject* p = engine.FindWithTag("Player");
-  if (!world || !p || !RunUntil(engine, [&] { return world->worldInitialized; }, 60.0)) {
+  if (!world || !p ||
+      !RunUntil(
+          engine, [&] { return world->worldInitialized; }, 60.0)) {
     state.SkipWithError("the sandbox did not start");
     return;
   }
@@ -356,7 +358,8 @@ void BM_SandboxRenderDistance(benchmark::State& state) {
     // The new distance is taken at the end of a frame and streams from the next.
     engine.Step(1.0f / 60.0f);
     engine.Step(1.0f / 60.0f);
-    RunUntil(engine, [&] { return world->finishedGeneratingChunks; }, 600.0);
+    RunUntil(
+        engine, [&] { return world->finishedGeneratingChunks; }, 600.0);
     engine.RunFor(1.0);
   };
   auto chunks = [&](double& meshMb) {

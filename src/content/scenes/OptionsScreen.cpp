@@ -109,7 +109,7 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
   // The dim backdrop also keeps presses off what lies under the screen.
   GameObject& screen =
       MakePanel(e, canvas, "OptionsScreen", Anchor::Fill(), {0, 0}, {0, 0}, {0.02f, 0.03f, 0.07f, 0.74f});
-  GameObject& card = MakePanel(e, screen, "Card", Anchor::Centre(), {0, 12}, {860, 640}, kCard);
+  GameObject& card = MakePanel(e, screen, "Card", Anchor::Centre(), {0, 4}, {860, 700}, kCard);
   MakePanel(e, card, "Stripe", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 6}, kFill);
   MakeLabel(e, card, "TitleShadow", "Options", Anchor::Top(), {3, -15}, {600, 64}, 50, {0, 0, 0, 0.6f});
   MakeLabel(e, card, "Title", "Options", Anchor::Top(), {0, -12}, {600, 64}, 50, kGold);
@@ -151,7 +151,8 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
   const int slots = int(actions.size()) + 1;
   const int perColumn = (slots + 1) / 2;
   auto slotAt = [&](int i) {
-    return Vector2{i < perColumn ? -203.0f : 203.0f, -146.0f - 56.0f * float(i % perColumn)};
+    // Rows a little closer than the other pages', so nine a column fit.
+    return Vector2{i < perColumn ? -203.0f : 203.0f, -146.0f - 51.0f * float(i % perColumn)};
   };
   for (int i = 0; i < int(actions.size()); ++i) AddBind(e, controlsPage, m, actions[size_t(i)].action, slotAt(i));
   // Reading and reaching: the interface's size, solid panels behind text,
