@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "BenchWindow.h"
+#include "Resident.h"
 #include "content/assets/GameAssets.h"
 #include "content/scenes/SandboxScene.h"
 #include "platform/backends/gl/GlRenderer.h"
@@ -310,20 +311,6 @@ BENCHMARK(BM_UploadRebuiltChunkMesh)->UseManualTime()->Unit(benchmark::kMicrosec
 // ms_16 the median frame (glFinish inside), x_6 their ratio; chunks_6 and
 // chunks_16 the chunks made; mesh_MB the CPU copies of their meshes; rss_MB
 // the process's resident memory at each distance.
-double ResidentMbSelf() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      double kb = 0;
-      in >> kb;
-      return kb / 1024.0;
-    }
-    in.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
-
 void BM_SandboxRenderDistance(benchmark::State& state) {
   if (!Window()) {
     state.SkipWithError("no GL context");
@@ -392,13 +379,13 @@ void BM_SandboxRenderDistance(benchmark::State& state) {
   frames(5);
   double mesh6 = 0, mesh16 = 0;
   const int chunks6 = chunks(mesh6);
-  const double rss6 = ResidentMbSelf();
+  const double rss6 = bench::ResidentMb();
   std::vector<double> six = frames(40);
   settings.Change(setting::kRenderDistance, "16");
   settle();
   frames(5);
   const int chunks16 = chunks(mesh16);
-  const double rss16 = ResidentMbSelf();
+  const double rss16 = bench::ResidentMb();
   std::vector<double> sixteen;
   for (auto _ : state) {
     std::vector<double> one = frames(1);
