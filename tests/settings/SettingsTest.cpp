@@ -213,7 +213,7 @@ TEST(Settings, ChangesAreSavedKeepingThePlayersLinesAndReadBack) {
   s.ApplyCommandLine({"--host", "sim"}, engine.log);  // this run only
   const uint64_t before = s.revision();
   EXPECT_EQ(s.Change(setting::kMusicVolume, "20"), "");
-  EXPECT_EQ(s.Change("input.bind.jump", "F"), "");
+  EXPECT_EQ(s.Change("input.bind.jump", "G"), "");
   EXPECT_EQ(s.Change(setting::kFieldOfView, "300"), "video.fieldOfView accepts a number from 50 to 110, not '300'");
   EXPECT_GT(s.revision(), before);
   ASSERT_TRUE(s.Save());
@@ -222,7 +222,7 @@ TEST(Settings, ChangesAreSavedKeepingThePlayersLinesAndReadBack) {
             "audio.musicVolume = 20\n"
             "ads.switchHost = sw.test\n"
             "not a setting line\n"
-            "input.bind.jump = F\n");
+            "input.bind.jump = G\n");
   // Nothing is left beside the file by the write.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
@@ -231,7 +231,7 @@ TEST(Settings, ChangesAreSavedKeepingThePlayersLinesAndReadBack) {
   again.LoadFile(file, engine.log);
   EXPECT_EQ(again.Get(setting::kMusicVolume), "20");
   EXPECT_EQ(again.Get(setting::kHostBackend), "none");
-  EXPECT_EQ(again.Bindings().Get(InputAction::Jump), InputControl::Key(KeyCode::F));
+  EXPECT_EQ(again.Bindings().Get(InputAction::Jump), InputControl::Key(KeyCode::G));
 
   // A folder that cannot take the file: the save says so and nothing is lost.
   Settings nowhere;
