@@ -38,7 +38,7 @@ printf '0.5 key Alpha4 down\n0.55 key Alpha4 up\n0.7 key DownArrow down\n0.75 ke
 
 # The options screen's Accessibility page, at the defaults and with each
 # accessibility setting (the pictures the README's controls section shows).
-printf '0.5 key Alpha4 down\n0.55 key Alpha4 up\n0.7 key UpArrow down\n0.75 key UpArrow up\n0.8 key Return down\n0.85 key Return up\n' > "$DATA/access.script"
+printf '0.5 key Alpha4 down\n0.55 key Alpha4 up\n0.7 key UpArrow down\n0.75 key UpArrow up\n0.8 key UpArrow down\n0.85 key UpArrow up\n0.9 key Return down\n0.95 key Return up\n' > "$DATA/access.script"
 for shot in "access-default:ui.scale=100" "access-scale150:ui.scale=150" "access-contrast:ui.highContrast=on" \
   "access-touch150:touch.controlSize=150"; do
   name=${shot%%:*}
