@@ -13,13 +13,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "BenchWindow.h"
+#include "Resident.h"
 #include "content/assets/GameAssets.h"
 #include "content/scenes/SandboxScene.h"
 #include "platform/backends/gl/GlRenderer.h"
 #include "platform/backends/sdl/SdlWindow.h"
+#include "platform/services/SettingsService.h"
 #include "player/PlayerController.h"
 #include "world/Chunk.h"
 #include "world/World.h"
@@ -300,5 +303,108 @@ void BM_UploadRebuiltChunkMesh(benchmark::State& state) {
   state.counters["indices"] = double(mesh->triangles.size());
 }
 BENCHMARK(BM_UploadRebuiltChunkMesh)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What a wider render distance costs: one sandbox on a world 34 chunks
+// across (so a ring of 16 fits around the middle), streamed out to 6 chunks
+// (the scene's own distance, the yardstick) and timed, then out to 16 and
+// timed again, in the same process on the same path. Counters: ms_6 and
+// ms_16 the median frame (glFinish inside), x_6 their ratio; chunks_6 and
+// chunks_16 the chunks made; mesh_MB the CPU copies of their meshes; rss_MB
+// the process's resident memory at each distance.
+void BM_SandboxRenderDistance(benchmark::State& state) {
+  if (!Window()) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / ("blockhaven-distance-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  content::SandboxOptions().worldWidth = 34;
+  content::SandboxOptions().worldHeight = 4;
+  Engine engine;
+  engine.random.InitState(5);
+  engine.screen = {1280, 720};
+  engine.SetDataPath(dir);
+  SettingsService& settings = SettingsService::Writable(engine);
+  settings.Change(setting::kRenderDistance, "6");
+  settings.Change(setting::kDayCycle, "off");
+  engine.SetBuildList({{"World", content::BuildSandboxScene}});
+  engine.LoadSceneNow("World");
+  World* world = World::currentWorld.get();
+  GameObject* p = engine.FindWithTag("Player");
+  if (!world || !p ||
+      !RunUntil(
+          engine, [&] { return world->worldInitialized; }, 60.0)) {
+    state.SkipWithError("the sandbox did not start");
+    return;
+  }
+  if (auto* motor = p->GetComponent<PlayerController>()) motor->SetEnabled(false);
+  Transform* eye = &Camera::main()->transform();
+  gl::GlRenderer renderer(engine.log);
+  auto settle = [&] {
+    // The new distance is taken at the end of a frame and streams from the next.
+    engine.Step(1.0f / 60.0f);
+    engine.Step(1.0f / 60.0f);
+    RunUntil(
+        engine, [&] { return world->finishedGeneratingChunks; }, 600.0);
+    engine.RunFor(1.0);
+  };
+  auto chunks = [&](double& meshMb) {
+    int n = 0;
+    double bytes = 0;
+    for (Chunk* c : engine.FindObjectsOfType<Chunk>()) {
+      ++n;
+      for (const Mesh* m : {c->mesh.get(), c->coll_mesh.get()})
+        if (m)
+          bytes += double(m->vertices.size() * (sizeof(Vector3) * 2 + sizeof(Vector2) + sizeof(Color)) +
+                          m->triangles.size() * sizeof(int));
+    }
+    meshMb = bytes / (1024.0 * 1024.0);
+    return n;
+  };
+  auto frames = [&](int count) {
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) {
+      const float t = float(i) / 60.0f;
+      p->transform().SetLocalEulerAngles({0, 40.0f + 25.0f * std::sin(t * 0.7f), 0});
+      eye->SetLocalEulerAngles({8.0f + 6.0f * std::sin(t * 0.5f), 0, 0});
+      const auto t0 = std::chrono::steady_clock::now();
+      renderer.Render(engine);
+      glFinish();
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return ms;
+  };
+  settle();
+  frames(5);
+  double mesh6 = 0, mesh16 = 0;
+  const int chunks6 = chunks(mesh6);
+  const double rss6 = bench::ResidentMb();
+  std::vector<double> six = frames(40);
+  settings.Change(setting::kRenderDistance, "16");
+  settle();
+  frames(5);
+  const int chunks16 = chunks(mesh16);
+  const double rss16 = bench::ResidentMb();
+  std::vector<double> sixteen;
+  for (auto _ : state) {
+    std::vector<double> one = frames(1);
+    sixteen.push_back(one[0]);
+    state.SetIterationTime(one[0] / 1000.0);
+  }
+  state.counters["ms_6"] = Median(six);
+  state.counters["ms_16"] = Median(sixteen);
+  state.counters["x_6"] = Median(sixteen) / std::max(Median(six), 1e-9);
+  state.counters["chunks_6"] = chunks6;
+  state.counters["chunks_16"] = chunks16;
+  state.counters["mesh_MB_6"] = mesh6;
+  state.counters["mesh_MB_16"] = mesh16;
+  state.counters["rss_MB_6"] = rss6;
+  state.counters["rss_MB_16"] = rss16;
+  GetRenderSettings() = RenderSettings{};
+  content::SandboxOptions() = content::SandboxSceneOptions{};
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SandboxRenderDistance)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

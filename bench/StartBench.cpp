@@ -19,26 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "Resident.h"
 #include "support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Resident size of a running process in MB, 0 once it is gone.
-double ResidentMb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      double kb = 0;
-      in >> kb;
-      return kb / 1024.0;
-    }
-    in.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
+using bh::bench::ResidentMb;
 
 fs::path Scratch(const char* what) {
   fs::path dir = fs::temp_directory_path() / ("bh-bench-" + std::string(what) + "-" + std::to_string(::getpid()));

@@ -4,8 +4,9 @@
 # and the campaign's scripted run: title, story, map, a level, win, hub, shop
 # (tools/campaign-screenshots.sh), and the touch controls in the sandbox and
 # a level (tools/touch-screenshots.sh), and the sandbox's world list
-# (tools/worlds-screenshots.sh), and the options screen with each
-# accessibility setting. Scenes named after the folder get one
+# (tools/worlds-screenshots.sh), the options screen with each
+# accessibility setting, and noon, dusk, night and a cave
+# (tools/daynight-screenshots.sh). Scenes named after the folder get one
 # picture each as well, SCENE.png.
 #   tools/screenshots.sh [OUTDIR] [SCENE ...]   (default OUTDIR: docs/screenshots)
 # ./dev screenshots builds the game and runs it. Needs a built game
@@ -26,6 +27,7 @@ BLOCKHAVEN="$GAME" "$ROOT/tools/sandbox-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/campaign-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/touch-screenshots.sh" "$OUT" || failed=1
 BLOCKHAVEN="$GAME" "$ROOT/tools/worlds-screenshots.sh" "$OUT" || failed=1
+BLOCKHAVEN="$GAME" "$ROOT/tools/daynight-screenshots.sh" "$OUT" || failed=1
 
 # The options screen over the title (its fourth button).
 rm -rf "${DATA:?}"/*
@@ -36,7 +38,7 @@ printf '0.5 key Alpha4 down\n0.55 key Alpha4 up\n0.7 key DownArrow down\n0.75 ke
 
 # The options screen's Accessibility page, at the defaults and with each
 # accessibility setting (the pictures the README's controls section shows).
-printf '0.5 key Alpha4 down\n0.55 key Alpha4 up\n0.7 key UpArrow down\n0.75 key UpArrow up\n0.8 key Return down\n0.85 key Return up\n' > "$DATA/access.script"
+printf '0.5 key Alpha4 down\n0.55 key Alpha4 up\n0.7 key UpArrow down\n0.75 key UpArrow up\n0.8 key UpArrow down\n0.85 key UpArrow up\n0.9 key Return down\n0.95 key Return up\n' > "$DATA/access.script"
 for shot in "access-default:ui.scale=100" "access-scale150:ui.scale=150" "access-contrast:ui.highContrast=on" \
   "access-touch150:touch.controlSize=150"; do
   name=${shot%%:*}

@@ -18,7 +18,8 @@ mkdir -p "$DATA/worlds/world-2" "$DATA/worlds/world-3"
 # The list's own info files: name, seed, last played (seconds since 1970).
 printf 'name=Home Valley\nseed=1\nlastPlayed=1766563200\n' > "$DATA/world.info"
 printf 'name=Hills of Glass\nseed=31337\nlastPlayed=1766390400\n' > "$DATA/worlds/world-2/world.info"
-printf 'name=Snowcap Trial\nseed=4242\n' > "$DATA/worlds/world-3/world.info"
+# Typed as 424242, which the world's seeds do not reach: said with the seed it became.
+printf 'name=Snowcap Trial\nseed=76995\nseedText=424242\n' > "$DATA/worlds/world-3/world.info"
 TZ=UTC "$GAME" --headless --scene Worlds --data-dir "$DATA" --seed 1 --quit-after 1.6 \
   --screenshot "1.2:$OUT/sandbox-worlds.png" > "$DATA/run.log" 2>&1 || { cat "$DATA/run.log" >&2; exit 1; }
 echo "worlds-screenshots: written to $OUT"

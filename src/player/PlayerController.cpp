@@ -50,6 +50,11 @@ void PlayerController::FixedUpdate() {
   float h = in.GetAxis("Horizontal");
   float v = in.GetAxis("Vertical");
   float f = (h != 0.0f && v != 0.0f && m_LimitDiagonalSpeed) ? kDiagonalFactor : 1.0f;
+  if (flying) {
+    FlyStep(h, v, f, dt);
+    Look();
+    return;
+  }
   Vector3 pos = m_Transform->position();
 
   if (m_Grounded) {
@@ -105,6 +110,30 @@ void PlayerController::FixedUpdate() {
   Look();
 }
 
+void PlayerController::SetFlying(bool on) {
+  if (on && !canFly) return;
+  if (flying == on) return;
+  flying = on;
+  // Either way the body starts from rest: no jump carried into the air, no
+  // climb carried into a fall. A fall after flying is measured from where
+  // the flight ended.
+  m_MoveDirection = Vector3{};
+  m_Falling = false;
+  if (m_Transform) m_FallStartLevel = m_Transform->position().y;
+}
+
+void PlayerController::FlyStep(float h, float v, float f, float dt) {
+  InputState& in = GameInput();
+  const float speed = in.GetAction(InputAction::Run) ? flyRunSpeed : flySpeed;
+  const float climb = float(in.GetButton("Jump") ? 1 : 0) - float(in.GetAction(InputAction::Descend) ? 1 : 0);
+  m_MoveDirection = m_Transform->TransformDirection({h * f, 0.0f, v * f}) * speed;
+  m_MoveDirection.y = climb * flyClimbSpeed;
+  int flags = m_Controller->Move(m_MoveDirection * dt);
+  m_Grounded = (flags & CollidedBelow) != 0;
+  // Sinking onto the ground ends the flight where the player stands.
+  if (m_Grounded && climb < 0.0f) SetFlying(false);
+}
+
 void PlayerController::Look() {
   if (!cam) {
     GameLog().Info("No camera assigned to PlayerController!");
@@ -143,6 +172,9 @@ void PlayerController::OnFell(float fallDistance) {
 void PlayerController::Update() {
   // Written every frame, so it wins over any other pointer change.
   InputState& in = GameInput();
+  // A press is a frame's event: read here, not in the physics steps, of
+  // which a frame may have none or several.
+  if (!MenuOpen() && controlsEnabled && in.GetActionDown(InputAction::Fly)) SetFlying(!flying);
   if (MenuOpen()) {
     in.cursorVisible = true;
     in.cursorLockState = CursorLockMode::None;

@@ -42,6 +42,16 @@ class PlayerController : public Behaviour {
   int m_JumpTimer = 0;
   bool controlsEnabled = true;
 
+  // Flying, toggled by the fly action: no gravity, Jump climbs, the descend
+  // action sinks, walls and floors still stop the body. Coming down onto
+  // the ground lands. While it is off, the motor is exactly the walker above.
+  bool canFly = true;
+  bool flying = false;
+  float flySpeed = 10.0f;
+  float flyRunSpeed = 18.0f;
+  float flyClimbSpeed = 7.0f;
+  void SetFlying(bool on);
+
   void Start() override;
   void FixedUpdate() override;
   void Update() override;
@@ -55,6 +65,7 @@ class PlayerController : public Behaviour {
 
  private:
   bool CastGround(Vector3 origin, float maxDistance);
+  void FlyStep(float h, float v, float f, float dt);
   // m_Hit keeps a plain collider pointer; this tells whether it still lives.
   Ref<Collider> hitCollider_;
 };

@@ -125,7 +125,9 @@ uint8_t World::GetBlock(int x, int y, int z) const {
 }
 
 void World::TrySetBlock(int x, int y, int z, uint8_t block) {
-  if (world.Contains(x, y, z)) world.Set(x, y, z, block);
+  if (!world.Contains(x, y, z)) return;
+  world.Set(x, y, z, block);
+  ++blockEdits;
 }
 
 void World::PlaceBlock(int x, int y, int z, uint8_t block) {
@@ -135,6 +137,7 @@ void World::PlaceBlock(int x, int y, int z, uint8_t block) {
   if (block == 0 && kind.breakBurst) SpawnBurst(Vector3(float(x) + 0.5f, float(y) + 0.3f, float(z) - 0.5f), old);
   if (kind.unbreakable) return;
   world.Set(x, y, z, block);
+  ++blockEdits;
   if (block == 0 && world.Contains(x, y + 1, z) && blocks::IsPlant(world.Get(x, y + 1, z))) world.Set(x, y + 1, z, 0);
 }
 
@@ -363,6 +366,7 @@ void World::BuildStartSet() {
 void World::GenerateStartChunks() {
   WorldTimer timer(*this);
   ShowStatus("Building Terrain");
+  ++blockEdits;  // the passes wrote straight into the array
   BuildStartSet();
   Invoke(&World::FloorPlayer, 1.75f, "FloorPlayer");
 }
@@ -458,6 +462,10 @@ std::string World::SaveFilePath() const {
   return (gameObject().engine().dataPath() / saveFolder / std::string(save::kSaveFileName)).string();
 }
 
+std::string World::TimeOfDayFilePath() const {
+  return (gameObject().engine().dataPath() / saveFolder / std::string(kTimeOfDayFileName)).string();
+}
+
 void World::LoadWorld() {
   const std::filesystem::path path = SaveFilePath();
   // Without a data folder (the game said so once already) there is nothing
@@ -492,6 +500,11 @@ void World::LoadWorld() {
     // The blocks move into the world; the record gets them back at each save.
     world.Assign(rec.map->x, rec.map->y, rec.map->z, std::move(rec.map->blocks));
     rec.map.reset();
+    ++blockEdits;
+    // The same world goes on at the time it was left; a fresh one starts at dawn's end.
+    std::string timeError;
+    if (!LoadTimeOfDay(TimeOfDayFilePath(), timeOfDay, timeError))
+      GameLog().Error("The time of day could not be read, the day starts again: " + timeError);
   } else {
     world.Reset();
   }
@@ -570,7 +583,10 @@ bool World::WriteRecord(bool withMap) {
 void World::SaveWorld() {
   WorldTimer timer(*this);
   FillRecord();
-  WriteRecord(true);
+  if (!WriteRecord(true)) return;
+  std::string timeError;
+  if (!SaveTimeOfDay(TimeOfDayFilePath(), timeOfDay, timeError))
+    GameLog().Error("The time of day could not be saved: " + timeError);
 }
 
 void World::GenerateNewWorld() { Invoke(&World::NewWorldGen, 0.2f, "NewWorldGen"); }

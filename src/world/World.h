@@ -16,6 +16,7 @@
 #include "world/BlockArray.h"
 #include "world/ChunkGrid.h"
 #include "world/GraphicsMode.h"
+#include "world/TimeOfDay.h"
 
 namespace bh {
 
@@ -100,6 +101,17 @@ class World : public Behaviour {
   // Seconds a chunk made by the streaming pass takes to fade in
   // (Renderer::fade 0 -> 1), so chunks do not pop into view at the edge.
   float chunkFadeSeconds = 0.25f;
+
+  // The world's time of day: a new world starts at the scene's sun; a saved
+  // one goes on where it was left (kept in its own small file beside the
+  // save, TimeOfDayFilePath, saved and loaded with the world).
+  TimeOfDay timeOfDay;
+  std::string TimeOfDayFilePath() const;
+
+  // Counts the writes to the block array made through the world (play,
+  // planting) and its fillings (generation, a load), so followers of the
+  // blocks (the sky light) know when to look again.
+  uint64_t blockEdits = 0;
 
   // Threads the generation passes may use (0: one per processor). The bytes
   // are the same for any count.

@@ -65,6 +65,8 @@ void ReadInfo(WorldEntry& w) {
       w.name = CleanName(value);
     } else if (key == "seed" && ReadInt64(value, n) && n >= 0 && n < 100000) {
       w.seed = int(n);
+    } else if (key == "seedText" && eq != std::string::npos) {
+      w.seedText = SeedTextFor(value, -1);
     } else if (key == "lastPlayed" && ReadInt64(value, n) && n >= 0) {
       w.lastPlayed = n;
     } else {
@@ -79,6 +81,7 @@ bool WriteInfo(const WorldEntry& w, std::string& error) {
   std::ostringstream out;
   out << "name=" << w.name << "\n";
   if (w.seed >= 0) out << "seed=" << w.seed << "\n";
+  if (w.seed >= 0 && !w.seedText.empty()) out << "seedText=" << w.seedText << "\n";
   if (w.lastPlayed > 0) out << "lastPlayed=" << w.lastPlayed << "\n";
   std::error_code ec;
   fs::create_directories(w.folder, ec);
@@ -133,10 +136,12 @@ std::optional<WorldEntry> Find(const fs::path& dataDir, const std::string& id) {
   return std::nullopt;
 }
 
-std::optional<WorldEntry> Create(const fs::path& dataDir, const std::string& name, int seed, std::string& error) {
+std::optional<WorldEntry> Create(const fs::path& dataDir, const std::string& name, int seed, std::string& error,
+                                 const std::string& typedSeed) {
   WorldEntry w;
   w.name = CleanName(name);
   w.seed = seed >= 0 && seed < 100000 ? seed : -1;
+  if (w.seed >= 0) w.seedText = SeedTextFor(typedSeed, w.seed);
   std::error_code ec;
   if (!FirstWorldExists(dataDir)) {
     w.folder = dataDir;
@@ -171,6 +176,7 @@ bool MarkPlayed(WorldEntry& world, int64_t now, std::string& error) {
 
 bool SetSeed(WorldEntry& world, int seed, std::string& error) {
   world.seed = seed;
+  world.seedText.clear();  // a drawn seed: nothing typed stands for it
   return WriteInfo(world, error);
 }
 
@@ -204,7 +210,10 @@ bool Delete(const fs::path& dataDir, const WorldEntry& world, std::string& error
   return true;
 }
 
-std::string CleanName(const std::string& typed) {
+namespace {
+
+// Whole printable characters of `typed`, at most kMaxNameBytes bytes, trimmed.
+std::string CleanLine(const std::string& typed) {
   std::string out;
   for (size_t i = 0; i < typed.size();) {
     const unsigned char c = static_cast<unsigned char>(typed[i]);
@@ -224,8 +233,33 @@ std::string CleanName(const std::string& typed) {
     i += len;
   }
   const size_t a = out.find_first_not_of(' '), b = out.find_last_not_of(' ');
-  out = a == std::string::npos ? std::string() : out.substr(a, b - a + 1);
+  return a == std::string::npos ? std::string() : out.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+std::string CleanName(const std::string& typed) {
+  std::string out = CleanLine(typed);
   return out.empty() ? "New World" : out;
+}
+
+std::string SeedTextFor(const std::string& typed, int seed) {
+  std::string t = CleanLine(typed);
+  if (t == std::to_string(seed)) return "";
+  return t;
+}
+
+std::string SeedShown(int seed, const std::string& typed) {
+  if (seed < 0) return "";
+  const std::string t = SeedTextFor(typed, seed);
+  return t.empty() ? std::to_string(seed) : t + " \u2192 " + std::to_string(seed);
+}
+
+std::string SeedEcho(const std::string& typed) {
+  std::optional<int> seed = SeedFromText(typed);
+  if (!seed) return "";
+  const std::string t = SeedTextFor(typed, *seed);
+  return t.empty() ? "" : SeedShown(*seed, t);
 }
 
 std::optional<int> SeedFromText(const std::string& typed) {

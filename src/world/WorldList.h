@@ -24,8 +24,11 @@ struct WorldEntry {
   std::filesystem::path folder;  // where its save file lives
   std::string name;              // as shown
   int seed = -1;                 // the seed it was made from; -1 when unknown
-  int64_t lastPlayed = 0;        // seconds since 1970; 0 when never
-  bool saved = false;            // its save file exists
+  // What the player typed for the seed, when that is not the seed itself
+  // (a word, or a number outside 0 .. 99 999); "" otherwise.
+  std::string seedText;
+  int64_t lastPlayed = 0;  // seconds since 1970; 0 when never
+  bool saved = false;      // its save file exists
   // What could not be used of its info file ("" when all of it could); the
   // defaults stand for that part, and the file is only replaced by a save.
   std::string infoProblem;
@@ -43,7 +46,7 @@ std::optional<WorldEntry> Find(const std::filesystem::path& dataDir, const std::
 // when there is none yet; otherwise the next free number. Empty on failure
 // (error says why).
 std::optional<WorldEntry> Create(const std::filesystem::path& dataDir, const std::string& name, int seed,
-                                 std::string& error);
+                                 std::string& error, const std::string& typedSeed = "");
 bool Rename(WorldEntry& world, const std::string& name, std::string& error);
 // Removes the world's folder (for the first world: its save and info file,
 // never the data folder) and nothing else.
@@ -59,6 +62,15 @@ std::string CleanName(const std::string& typed);
 // one by a fixed hash, so the same text always gives the same world. Empty
 // text gives nothing (draw one instead).
 std::optional<int> SeedFromText(const std::string& typed);
+// The seed as the player should read it: "76995", or "424242 → 76995"
+// when what they typed became another seed. Empty for nothing typed.
+std::string SeedShown(int seed, const std::string& typed);
+// What a typed seed becomes, for the dialog: "" while it is empty or the
+// seed itself, else the typed text, an arrow and the seed.
+std::string SeedEcho(const std::string& typed);
+// The typed seed as kept: trimmed, one printable line of at most
+// kMaxNameBytes bytes; "" when it is the seed itself.
+std::string SeedTextFor(const std::string& typed, int seed);
 // True for the ids List hands out; anything else is refused by Find.
 bool IsWorldId(const std::string& id);
 

@@ -44,8 +44,8 @@ TEST(InputBindings, AControlInUseIsSwappedNotDoubled) {
   EXPECT_EQ(b.Set(InputAction::Jump, InputControl::Key(KeyCode::W)), InputAction::MoveForward);
   EXPECT_EQ(b.Get(InputAction::Jump), InputControl::Key(KeyCode::W));
   EXPECT_EQ(b.Get(InputAction::MoveForward), InputControl::Key(KeyCode::Space));
-  // A free control only moves the one action.
-  EXPECT_EQ(b.Set(InputAction::Run, InputControl::Key(KeyCode::LeftControl)), std::nullopt);
+  // A free control only moves the one action (Left Ctrl flies down).
+  EXPECT_EQ(b.Set(InputAction::Run, InputControl::Key(KeyCode::RightControl)), std::nullopt);
   EXPECT_EQ(b.ActionOf(InputControl::Key(KeyCode::LeftShift)), std::nullopt);
   // Binding what an action already has changes nothing.
   InputBindings same = b;

@@ -336,6 +336,80 @@ TEST_F(PlayerControllerTest, AirControlSteersOnlyWhenSet) {
   }
 }
 
+// Flying: the fly key toggles it, Jump climbs, the descend key sinks, the
+// body hovers in between, walls still stop it, and sinking onto the ground
+// lands. Its press is bound like every other action.
+TEST_F(PlayerControllerTest, FlyingClimbsHoversSinksIsBlockedByWallsAndLands) {
+  StandOnGround();
+  // A wall to the player's right (+x), from the ground up to y = 40.
+  for (int y = 17; y < 40; ++y)
+    for (int z = 18; z < 31; ++z) rig.world->PlaceBlock(26, y, z, 3);
+  for (int cy : {1, 2})
+    if (Chunk* c = rig.ChunkAt(1, cy, 1)) c->Regenerate();
+  rig.MakeChunks();  // the wall's upper part stands in a chunk that was all air
+  rig.Tap(KeyCode::F);
+  ASSERT_TRUE(rig.motor->flying);
+
+  const float ground = rig.Feet();
+  in().SetButton("Jump", true);
+  rig.engine.RunFor(1.0, SandboxRig::kDt);
+  in().SetButton("Jump", false);
+  EXPECT_NEAR(rig.Feet() - ground, rig.motor->flyClimbSpeed * 1.0f, 0.2f) << "Jump climbs at the climb speed";
+
+  const Vector3 hover = rig.player->transform().position();
+  rig.engine.RunFor(1.0, SandboxRig::kDt);
+  EXPECT_EQ(rig.player->transform().position(), hover) << "no gravity while flying";
+
+  in().SetAxis("Horizontal", 1.0f);
+  rig.engine.RunFor(1.0, SandboxRig::kDt);
+  in().SetAxis("Horizontal", 0.0f);
+  const float side = rig.player->transform().position().x;
+  EXPECT_LT(side, 26.0f - rig.body->radius + 0.02f) << "the wall stops the body";
+  EXPECT_GT(side, 25.0f) << "it flew up to the wall";
+  EXPECT_TRUE(rig.motor->flying);
+
+  in().SetKey(KeyCode::LeftControl, true);
+  rig.engine.RunFor(2.0, SandboxRig::kDt);
+  in().SetKey(KeyCode::LeftControl, false);
+  EXPECT_NEAR(rig.Feet(), ground, 0.05f) << "sank back to the ground";
+  EXPECT_FALSE(rig.motor->flying) << "touching down ends the flight";
+  EXPECT_TRUE(rig.sounds->transform().children().empty()) << "a landing from flight is no fall";
+  // Walking again: the walker's own anti-bump velocity.
+  in().SetAxis("Vertical", 1.0f);
+  Frames(2);
+  EXPECT_NEAR(rig.motor->m_MoveDirection.y, -0.75f * 6.0f - 20.0f * SandboxRig::kDt, 1e-4f);
+}
+
+TEST_F(PlayerControllerTest, FlyKeyFollowsItsBindingAndLeavingFlightFalls) {
+  in().bindings.Set(InputAction::Fly, InputControl::Key(KeyCode::G));
+  StandOnGround();
+  rig.Tap(KeyCode::F);
+  EXPECT_FALSE(rig.motor->flying) << "F is no longer the fly key";
+  rig.Tap(KeyCode::G);
+  ASSERT_TRUE(rig.motor->flying);
+  in().SetButton("Jump", true);
+  rig.engine.RunFor(1.0, SandboxRig::kDt);
+  in().SetButton("Jump", false);
+  const float high = rig.Feet();
+  rig.Tap(KeyCode::G);
+  EXPECT_FALSE(rig.motor->flying);
+  Frames(5);
+  EXPECT_LT(rig.Feet(), high - 0.05f) << "gravity again";
+  EXPECT_FLOAT_EQ(rig.motor->m_FallStartLevel, high + rig.body->height * 0.5f)
+      << "the fall counts from where the flight ended";
+
+  // The pause menu holds the key back, as it holds back the motor.
+  rig.engine.RunFor(2.0, SandboxRig::kDt);
+  rig.Tap(KeyCode::Escape);
+  ASSERT_TRUE(rig.menu->paused);
+  rig.Tap(KeyCode::G);
+  EXPECT_FALSE(rig.motor->flying);
+  rig.motor->canFly = false;
+  rig.menu->UnPauseGame();
+  rig.Tap(KeyCode::G);
+  EXPECT_FALSE(rig.motor->flying) << "a motor that may not fly stays on its feet";
+}
+
 TEST_F(PlayerControllerTest, PointerIsFreeWhileAMenuIsOpenAndLockedOtherwise) {
   StandOnGround();
   EXPECT_FALSE(in().cursorVisible);

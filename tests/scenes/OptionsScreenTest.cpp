@@ -116,7 +116,7 @@ TEST_F(OptionsScreenTest, KeysOpenItChangeSlidersAndSwitchesAndSaveAtOnce) {
 TEST_F(OptionsScreenTest, TheControlsPageRebindsRefusesAClashNamingBothAndResets) {
   menu->Open();
   EXPECT_EQ(Row().key, setting::kLookSensitivity) << "the page's first row has the focus, not a tab";
-  Press(KeyCode::UpArrow, 2);  // past the Accessibility tab to Controls
+  Press(KeyCode::UpArrow, 3);  // past the World and Accessibility tabs to Controls
   Press(KeyCode::Return);
   ASSERT_EQ(menu->page(), 1);
   EXPECT_EQ(Row().kind, OptionsMenu::Row::Kind::Bind) << "the focus goes with the page";
@@ -130,15 +130,15 @@ TEST_F(OptionsScreenTest, TheControlsPageRebindsRefusesAClashNamingBothAndResets
   EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), InputControl::Key(KeyCode::Space));
 
   Press(KeyCode::Return);
-  Press(KeyCode::F);
-  EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), InputControl::Key(KeyCode::F));
-  EXPECT_EQ(Row().value->text, "F");
-  EXPECT_NE(Saved().find("input.bind.jump = F\n"), std::string::npos) << Saved();
+  Press(KeyCode::H);
+  EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), InputControl::Key(KeyCode::H));
+  EXPECT_EQ(Row().value->text, "H");
+  EXPECT_NE(Saved().find("input.bind.jump = H\n"), std::string::npos) << Saved();
 
   // W is moving forward's: refused, and the hint names both actions.
   Press(KeyCode::Return);
   Press(KeyCode::W);
-  EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), InputControl::Key(KeyCode::F));
+  EXPECT_EQ(engine.input.bindings.Get(InputAction::Jump), InputControl::Key(KeyCode::H));
   EXPECT_EQ(engine.input.bindings.Get(InputAction::MoveForward), InputControl::Key(KeyCode::W));
   const std::string hint = engine.Find("Hint")->GetComponent<Text>()->text;
   EXPECT_NE(hint.find("Move forward"), std::string::npos) << hint;

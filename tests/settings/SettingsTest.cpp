@@ -60,6 +60,13 @@ TEST(Settings, ValuesAreCheckedAgainstWhatEachKeyAccepts) {
       {"audio.effectsVolume", "101", "audio.effectsVolume accepts a whole number from 0 to 100, not '101'"},
       {"audio.masterVolume", "-1", "audio.masterVolume accepts a whole number from 0 to 100, not '-1'"},
       {"audio.masterVolume", "50.5", "audio.masterVolume accepts a whole number from 0 to 100, not '50.5'"},
+      {"video.renderDistance", "4", nullptr},
+      {"video.renderDistance", "16", nullptr},
+      {"video.renderDistance", "17", "video.renderDistance accepts a whole number from 4 to 16, not '17'"},
+      {"video.renderDistance", "3", "video.renderDistance accepts a whole number from 4 to 16, not '3'"},
+      {"world.dayLength", "0.5", "world.dayLength accepts a number from 1 to 240, not '0.5'"},
+      {"world.dayCycle", "off", nullptr},
+      {"video.caveDarkness", "dark", "video.caveDarkness accepts on or off, not 'dark'"},
       {"input.lookSensitivity", "0.25", nullptr},
       {"input.lookSensitivity", "0", "input.lookSensitivity accepts a number from 0.1 to 5, not '0'"},
       {"video.vsync", "off", nullptr},
@@ -243,7 +250,7 @@ TEST(Settings, ChangesAreSavedKeepingThePlayersLinesAndReadBack) {
   s.ApplyCommandLine({"--host", "sim"}, engine.log);  // this run only
   const uint64_t before = s.revision();
   EXPECT_EQ(s.Change(setting::kMusicVolume, "20"), "");
-  EXPECT_EQ(s.Change("input.bind.jump", "F"), "");
+  EXPECT_EQ(s.Change("input.bind.jump", "G"), "");
   EXPECT_EQ(s.Change(setting::kFieldOfView, "300"), "video.fieldOfView accepts a number from 50 to 110, not '300'");
   EXPECT_GT(s.revision(), before);
   ASSERT_TRUE(s.Save());
@@ -252,7 +259,7 @@ TEST(Settings, ChangesAreSavedKeepingThePlayersLinesAndReadBack) {
             "audio.musicVolume = 20\n"
             "ads.switchHost = sw.test\n"
             "not a setting line\n"
-            "input.bind.jump = F\n");
+            "input.bind.jump = G\n");
   // Nothing is left beside the file by the write.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
@@ -261,7 +268,7 @@ TEST(Settings, ChangesAreSavedKeepingThePlayersLinesAndReadBack) {
   again.LoadFile(file, engine.log);
   EXPECT_EQ(again.Get(setting::kMusicVolume), "20");
   EXPECT_EQ(again.Get(setting::kHostBackend), "none");
-  EXPECT_EQ(again.Bindings().Get(InputAction::Jump), InputControl::Key(KeyCode::F));
+  EXPECT_EQ(again.Bindings().Get(InputAction::Jump), InputControl::Key(KeyCode::G));
 
   // A folder that cannot take the file: the save says so and nothing is lost.
   Settings nowhere;
@@ -271,6 +278,22 @@ TEST(Settings, ChangesAreSavedKeepingThePlayersLinesAndReadBack) {
   EXPECT_TRUE(engine.log.ContainsError("Settings: cannot save " +
                                        (dir.path() / "missing" / Settings::kFileName).string() +
                                        ": No such file or directory"));
+}
+
+// A file written before the fly key existed may already give F to another
+// action: the player's choice stands, and flying takes that action's old key.
+TEST(Settings, AnOlderFilesBindingOfANewActionsKeyWins) {
+  test::TempDir dir;
+  const auto file = dir.path() / Settings::kFileName;
+  std::ofstream(file) << "input.bind.jump = F\n";
+  Engine engine;
+  Settings s;
+  s.LoadFile(file, engine.log);
+  const InputBindings b = s.Bindings();
+  EXPECT_EQ(b.Get(InputAction::Jump), InputControl::Key(KeyCode::F));
+  EXPECT_EQ(b.Get(InputAction::Fly), InputControl::Key(KeyCode::Space));
+  EXPECT_EQ(b.Get(InputAction::Screenshot), InputControl::Key(KeyCode::F2));
+  EXPECT_EQ(b.Get(InputAction::Descend), InputControl::Key(KeyCode::LeftControl));
 }
 
 TEST(Settings, InstallReadsFileThenArgumentsAndRegistersTheService) {

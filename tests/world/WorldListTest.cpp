@@ -154,6 +154,41 @@ TEST(WorldList, NamesAndSeedsFromTypedText) {
   }
 }
 
+// A typed seed that is not the seed itself is said with the seed it became,
+// in the dialog as it is typed and in the list after the world is made.
+TEST(WorldList, SeedsAreShownAsTypedWithTheSeedTheyBecame) {
+  const std::string glacier = std::to_string(*worlds::SeedFromText("glacier"));
+  struct Case {
+    std::string typed, echo;
+  } cases[] = {
+      {"", ""},
+      {"12345", ""},
+      {" 42 ", ""},
+      {"424242", "424242 \u2192 76995"},
+      {"100000", "100000 \u2192 " + std::to_string(*worlds::SeedFromText("100000"))},
+      {"007", "007 \u2192 7"},
+      {"glacier", "glacier \u2192 " + glacier},
+      {" glacier ", "glacier \u2192 " + glacier},
+  };
+  for (const Case& c : cases) EXPECT_EQ(worlds::SeedEcho(c.typed), c.echo) << "'" << c.typed << "'";
+  EXPECT_EQ(worlds::SeedShown(12345, ""), "12345");
+  EXPECT_EQ(worlds::SeedShown(-1, "x"), "");
+
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(worlds::Create(dir.path(), "First", 7, error, "7")) << error;
+  auto made = worlds::Create(dir.path(), "Big", 76995, error, "424242");
+  ASSERT_TRUE(made) << error;
+  auto listed = worlds::Find(dir.path(), made->id);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(worlds::SeedShown(listed->seed, listed->seedText), "424242 \u2192 76995");
+  EXPECT_EQ(worlds::SeedShown(worlds::List(dir.path())[0].seed, worlds::List(dir.path())[0].seedText), "7");
+  // A seed drawn later (the pause menu's new world) stands for itself.
+  ASSERT_TRUE(worlds::SetSeed(*listed, 31, error)) << error;
+  EXPECT_EQ(worlds::SeedShown(worlds::Find(dir.path(), made->id)->seed, worlds::Find(dir.path(), made->id)->seedText),
+            "31");
+}
+
 // Opening a new world with a chosen seed twice gives the same blocks, in that
 // world's own folder, and the list learns the seed of a world it generates.
 TEST(WorldList, ChosenSeedGeneratesTheSameWorldEveryTime) {

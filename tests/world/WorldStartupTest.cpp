@@ -78,6 +78,40 @@ TEST(WorldStartup, QuitSavesAndTheNextStartLoadsTheSameWorld) {
   EXPECT_EQ(rig.info->text, "Building Terrain");
 }
 
+// The time of day goes with the world: saved beside it, back when it loads,
+// and a new world starts at the scene's hour again.
+TEST(WorldStartup, TheTimeOfDayIsSavedWithTheWorldAndANewWorldStartsAfresh) {
+  TempDir dir;
+  {
+    WorldRig rig(InDir(dir.path()));
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.world->timeOfDay.dayFraction = 0.8125;
+    rig.engine.Quit();
+    EXPECT_TRUE(fs::exists(dir.path() / std::string(kTimeOfDayFileName)));
+  }
+  {
+    WorldRig rig(InDir(dir.path()));
+    ASSERT_TRUE(rig.world->worldIsFromSaveFile);
+    EXPECT_NEAR(rig.world->timeOfDay.dayFraction, 0.8125, 1e-9);
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.world->GenerateNewWorld();
+    rig.engine.RunFor(0.3, 0.05f);
+  }
+  WorldRig rig(InDir(dir.path()));
+  EXPECT_FALSE(rig.world->worldIsFromSaveFile);
+  EXPECT_DOUBLE_EQ(rig.world->timeOfDay.dayFraction, TimeOfDay::kSceneSun);
+  // A broken time file is said and the world still loads.
+  rig.engine.RunFor(3.0, 0.05f);
+  rig.engine.Quit();
+  std::ofstream(dir.path() / std::string(kTimeOfDayFileName)) << "dayFraction soon\n";
+  WorldRig again(InDir(dir.path()));
+  EXPECT_TRUE(again.world->worldIsFromSaveFile);
+  EXPECT_DOUBLE_EQ(again.world->timeOfDay.dayFraction, TimeOfDay::kSceneSun);
+  const std::string file = (dir.path() / std::string(kTimeOfDayFileName)).string();
+  EXPECT_TRUE(again.engine.log.ContainsError("The time of day could not be read, the day starts again: " + file +
+                                             ": the day fraction must be a number from 0 up to 1, not 'soon'"));
+}
+
 TEST(WorldStartup, NewWorldRequestKeepsSettingsButNotBlocksOrHotbar) {
   TempDir dir;
   {

@@ -15,6 +15,7 @@ std::shared_ptr<Material> ChunkMaterial(const std::string& name, const std::shar
   m->kind = kind;
   m->receivesShadows = insane;
   m->fog = insane;
+  m->skyLit = true;  // dark where the sky does not reach, when the scene says so
   return m;
 }
 

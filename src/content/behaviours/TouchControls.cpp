@@ -82,6 +82,24 @@ const std::map<std::string, Shape>& Shapes() {
          for (float a : {30.0f, 150.0f, 270.0f}) d = std::min(d, Segment(p, {0, 0}, at(a), 0.055f));
          return d;
        }},
+      {"fly",
+       [](Vector2 p) {
+         // Two chevrons pointing up: off the ground and higher.
+         float d = 1e9f;
+         for (float y : {-0.3f, 0.15f}) {
+           d = std::min(d, Segment(p, {-0.5f, y - 0.25f}, {0.0f, y + 0.2f}, 0.1f));
+           d = std::min(d, Segment(p, {0.0f, y + 0.2f}, {0.5f, y - 0.25f}, 0.1f));
+         }
+         return d;
+       }},
+      {"descend",
+       [](Vector2 p) {
+         // The jump arrow turned over.
+         Vector2 q{p.x, -p.y};
+         float head = Convex(q, {{-0.5f, 0.02f}, {0.5f, 0.02f}, {0.0f, 0.58f}});
+         float stem = Box(q, {0, -0.28f}, {0.16f, 0.32f}, 0.04f);
+         return std::min(head, stem);
+       }},
       {"pause",
        [](Vector2 p) {
          return std::min(Box(p, {-0.22f, 0}, {0.11f, 0.42f}, 0.05f), Box(p, {0.22f, 0}, {0.11f, 0.42f}, 0.05f));
@@ -135,6 +153,10 @@ const char* IconName(TouchIcon icon) {
       return "pause";
     case TouchIcon::Inventory:
       return "inventory";
+    case TouchIcon::Fly:
+      return "fly";
+    case TouchIcon::Descend:
+      return "descend";
   }
   return "disc";
 }

@@ -16,7 +16,7 @@
 
 namespace bh::content {
 
-enum class TouchIcon { Jump, Dig, Place, Pause, Inventory };
+enum class TouchIcon { Jump, Dig, Place, Pause, Inventory, Fly, Descend };
 
 struct TouchButtonLayout {
   std::string name{};

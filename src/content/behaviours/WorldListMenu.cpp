@@ -17,7 +17,7 @@ void Show(const Ref<GameObject>& o, bool on) {
 }  // namespace
 
 std::string WorldListMenu::Details(const worlds::WorldEntry& w) {
-  std::string seed = w.seed >= 0 ? "Seed " + std::to_string(w.seed) : "Seed unknown";
+  std::string seed = w.seed >= 0 ? "Seed " + worlds::SeedShown(w.seed, w.seedText) : "Seed unknown";
   if (w.lastPlayed <= 0) return seed + "   \u00B7   Never played";
   std::time_t t = static_cast<std::time_t>(w.lastPlayed);
   std::tm local{};
@@ -97,6 +97,11 @@ void WorldListMenu::Refresh() {
       r.picture->color = pic ? Color::white() : Color{0.2f, 0.22f, 0.25f, 1};
     }
   }
+  // What the typed seed becomes, while the player types it.
+  if (seedEcho) {
+    const bool creating = createPanel && createPanel->activeSelf();
+    seedEcho->text = creating && seedField ? worlds::SeedEcho(seedField->value) : "";
+  }
   Show(emptyNote, entries_.empty());
   Show(pageButtons, pages > 1);
   if (pageLabel) pageLabel->text = pages > 1 ? std::to_string(page_ + 1) + " / " + std::to_string(pages) : "";
@@ -131,18 +136,20 @@ void WorldListMenu::DrawName() {
 
 void WorldListMenu::ConfirmCreate() {
   const std::string name = nameField ? nameField->value : "";
-  std::optional<int> seed = worlds::SeedFromText(seedField ? seedField->value : "");
+  const std::string typed = seedField ? seedField->value : "";
+  std::optional<int> seed = worlds::SeedFromText(typed);
   // No seed typed: one is drawn now, so the list can show it from the start.
   if (!seed) seed = SharedRandom().Range(0, 100000);
   std::string error;
-  auto made = worlds::Create(gameObject().engine().dataPath(), name, *seed, error);
+  auto made = worlds::Create(gameObject().engine().dataPath(), name, *seed, error, typed);
   if (!made) {
     if (status) status->text = "Could not create the world: " + error;
     gameObject().engine().log.Error("world list: " + error);
     return;
   }
   ClosePanels();
-  gameObject().engine().log.Info("world list: created '" + made->name + "' with seed " + std::to_string(*seed));
+  gameObject().engine().log.Info("world list: created '" + made->name + "' with seed " +
+                                 worlds::SeedShown(*seed, made->seedText));
   Refresh();
 }
 

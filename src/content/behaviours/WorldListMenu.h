@@ -33,6 +33,7 @@ class WorldListMenu : public Behaviour {
   Ref<Text> deleteQuestion, pageLabel, status;
   // The list's keys, off while a panel (with keys of its own) is open.
   Ref<MenuKeys> listKeys;
+  Ref<Text> seedEcho;  // under the seed field: what the typed seed becomes
   std::string backScene = "MyHome";
   // The wall clock for "last played"; tests set their own.
   std::function<std::time_t()> clock = [] { return std::time(nullptr); };

@@ -109,22 +109,25 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
   // The dim backdrop also keeps presses off what lies under the screen.
   GameObject& screen =
       MakePanel(e, canvas, "OptionsScreen", Anchor::Fill(), {0, 0}, {0, 0}, {0.02f, 0.03f, 0.07f, 0.74f});
-  GameObject& card = MakePanel(e, screen, "Card", Anchor::Centre(), {0, 12}, {860, 640}, kCard);
+  GameObject& card = MakePanel(e, screen, "Card", Anchor::Centre(), {0, 4}, {860, 700}, kCard);
   MakePanel(e, card, "Stripe", {{0, 1}, {1, 1}, {0.5f, 1}}, {0, 0}, {0, 6}, kFill);
   MakeLabel(e, card, "TitleShadow", "Options", Anchor::Top(), {3, -15}, {600, 64}, 50, {0, 0, 0, 0.6f});
   MakeLabel(e, card, "Title", "Options", Anchor::Top(), {0, -12}, {600, 64}, 50, kGold);
 
   // The tabs and the back button are rows too, so the keys reach them.
-  Button& general = AddAction(e, card, m, "GeneralTab", "General", Anchor::Top(), {-250, -84}, {230, 46}, [menu] {
+  Button& general = AddAction(e, card, m, "GeneralTab", "General", Anchor::Top(), {-318, -84}, {200, 46}, [menu] {
     if (menu) menu->ShowPage(0);
   });
-  Button& controls = AddAction(e, card, m, "ControlsTab", "Controls", Anchor::Top(), {0, -84}, {230, 46}, [menu] {
+  Button& controls = AddAction(e, card, m, "ControlsTab", "Controls", Anchor::Top(), {-106, -84}, {200, 46}, [menu] {
     if (menu) menu->ShowPage(1);
   });
-  Button& access = AddAction(e, card, m, "AccessTab", "Accessibility", Anchor::Top(), {250, -84}, {230, 46}, [menu] {
+  Button& access = AddAction(e, card, m, "AccessTab", "Accessibility", Anchor::Top(), {106, -84}, {200, 46}, [menu] {
     if (menu) menu->ShowPage(2);
   });
-  m.tabs = {&general, &controls, &access};
+  Button& world = AddAction(e, card, m, "WorldTab", "World", Anchor::Top(), {318, -84}, {200, 46}, [menu] {
+    if (menu) menu->ShowPage(3);
+  });
+  m.tabs = {&general, &controls, &access, &world};
 
   GameObject& generalPage = MakeChild(e, card, "GeneralPage", Anchor::Fill(), {0, 0}, {0, 0});
   float y = -146;
@@ -148,7 +151,8 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
   const int slots = int(actions.size()) + 1;
   const int perColumn = (slots + 1) / 2;
   auto slotAt = [&](int i) {
-    return Vector2{i < perColumn ? -203.0f : 203.0f, -146.0f - 56.0f * float(i % perColumn)};
+    // Rows a little closer than the other pages', so nine a column fit.
+    return Vector2{i < perColumn ? -203.0f : 203.0f, -146.0f - 51.0f * float(i % perColumn)};
   };
   for (int i = 0; i < int(actions.size()); ++i) AddBind(e, controlsPage, m, actions[size_t(i)].action, slotAt(i));
   // Reading and reaching: the interface's size, solid panels behind text,
@@ -173,6 +177,15 @@ OptionsMenu& BuildOptionsScreen(Engine& e) {
     row.background = reset.gameObject().GetComponent<Image>();
     m.rows.push_back(row);
   }
+  // The sandbox's view and its day.
+  GameObject& worldPage = MakeChild(e, card, "WorldPage", Anchor::Fill(), {0, 0}, {0, 0});
+  y = -146;
+  AddSlider(e, worldPage, m, setting::kRenderDistance, "Render distance", 4, 16, 1, 0, " chunks", next(), 3);
+  AddSwitch(e, worldPage, m, setting::kDistanceFog, "Distance fog", next(), 3);
+  AddSwitch(e, worldPage, m, setting::kCaveDarkness, "Dark caves and a lantern", next(), 3);
+  AddSwitch(e, worldPage, m, setting::kDayCycle, "Day and night", next(), 3);
+  AddSlider(e, worldPage, m, setting::kDayLength, "Length of a day", 1, 240, 1, 0, " min", next(), 3);
+  m.pages.push_back(&worldPage);
 
   AddAction(e, card, m, "Back", "Back", Anchor::Bottom(), {0, 20}, {260, 50}, [menu] {
     if (menu) menu->Close();

@@ -6,9 +6,11 @@
 #include "ads/AdsMgr.h"
 #include "content/assets/GameAssets.h"
 #include "content/behaviours/BlockNames.h"
+#include "content/behaviours/CaveLight.h"
 #include "content/behaviours/LoadingProgressBar.h"
 #include "content/behaviours/MenuKeys.h"
 #include "content/behaviours/SandboxSky.h"
+#include "content/behaviours/ScreenshotKey.h"
 #include "content/behaviours/TouchControls.h"
 #include "content/behaviours/Ui.h"
 #include "content/behaviours/ViewSettings.h"
@@ -55,6 +57,8 @@ std::string HelpLine(const InputBindings& b) {
       key(InputAction::Place) + ": place", key(InputAction::Pick) + ": pick",
       key(InputAction::HotbarNext) + "/" + key(InputAction::HotbarPrevious) + " or 1-9: choose a slot",
       key(InputAction::Inventory) + ": inventory",
+      key(InputAction::Fly) + ": fly (" + key(InputAction::Jump) + " up, " + key(InputAction::Descend) + " down)",
+      key(InputAction::Screenshot) + ": screenshot (Shift: no interface)",
       // Escape always pauses too.
       (b.Get(InputAction::Pause) == InputControl::Key(KeyCode::Escape) ? std::string("Escape")
                                                                        : key(InputAction::Pause) + " or Escape") +
@@ -169,6 +173,9 @@ void BuildSandboxScene(Engine& e) {
   MakePanel(e, frame, "Left", {{0, 0}, {0, 1}, {0, 0.5f}}, {0, 0}, {4, 0}, frameColor);
   MakePanel(e, frame, "Right", {{1, 0}, {1, 1}, {1, 0.5f}}, {0, 0}, {4, 0}, frameColor);
   Text& hotbarName = MakeLabel(e, hud, "HotbarName", "", Anchor::Bottom(), {0, 92}, {600, 36}, 26, {1, 0.95f, 0.8f, 1});
+  // Where the last screenshot went, for a few seconds.
+  Text& shotToast = MakeLabel(e, hud, "ScreenshotToast", "", Anchor::Top(), {0, -14}, {900, 36}, 24, {1, 1, 1, 0.92f});
+  shotToast.enabled = false;
 
   // ---- inventory panel (hidden; E opens it) -------------------------------------
   GameObject& inventory =
@@ -225,6 +232,15 @@ void BuildSandboxScene(Engine& e) {
   MakeButton(e, mainPanel, "Quit", "Quit to Title", Anchor::Top(), {0, -290}, {380, 60}, [pm] {
     if (pm) pm->QuitToTitle();
   });
+  // A picture of the world without the menu over it; on a touch screen the
+  // only way to the screenshot key.
+  GameObject& shotHolder = e.CreateObject("ScreenshotKey");
+  auto& shot = shotHolder.AddComponent<ScreenshotKey>();
+  shot.toast = &shotToast;
+  MakeButton(e, mainPanel, "Screenshot", "Screenshot", Anchor::Top(), {0, -360}, {380, 60},
+             [k = Ref<ScreenshotKey>(&shot)] {
+               if (k) k->Take(false);
+             });
 
   Button& musicBtn = MakeButton(e, optionsPanel, "Music", "Music: ON", Anchor::Top(), {0, -10}, {420, 60}, [pm] {
     if (pm) pm->ToggleMusic();
@@ -320,6 +336,7 @@ void BuildSandboxScene(Engine& e) {
   auto& heldRenderer = heldObj.AddComponent<MeshRenderer>();
   heldRenderer.castShadows = false;
   heldRenderer.receiveShadows = false;
+  heldRenderer.overWorld = true;  // never cut by a block the camera stands against
   auto& held = heldObj.AddComponent<HeldBlock>();
   held.io = &io;
   held.filter = &heldFilter;
@@ -420,12 +437,17 @@ void BuildSandboxScene(Engine& e) {
   auto& sky = worldObj.AddComponent<SandboxSky>();
   sky.world = &world;
   sky.camera = &cam;
+  sky.sun = &sun;
+  auto& caves = worldObj.AddComponent<CaveLight>();
+  caves.world = &world;
+  caves.camera = &cam;
 
   GameObject& stats = e.CreateObject("Stats");
   stats.AddComponent<WorldStatsDisplay>().statsText = &fps;
   auto& view = stats.AddComponent<ViewSettings>();
   view.camera = &cam;
   view.fpsText = &fps;
+  view.world = &world;
 
   // ---- touch controls, over the HUD (off while a menu covers the game) ----------------
   auto& touch = e.CreateObject("TouchControlsHost").AddComponent<TouchControls>();
@@ -465,6 +487,20 @@ void BuildSandboxScene(Engine& e) {
        .offset = {405, 48},
        .size = 84,
        .key = KeyCode::E},
+      // Flying: on and off, and the way down (Jump is the way up).
+      {.name = "TouchFly",
+       .icon = TouchIcon::Fly,
+       .label = "Fly",
+       .corner = {1, 0},
+       .offset = {-380, 605},
+       .size = 96,
+       .key = KeyCode::F},
+      {.name = "TouchDescend",
+       .icon = TouchIcon::Descend,
+       .label = "Down",
+       .offset = {-380, 440},
+       .size = 96,
+       .key = KeyCode::LeftControl},
       {.name = "TouchPause",
        .icon = TouchIcon::Pause,
        .corner = {1, 1},

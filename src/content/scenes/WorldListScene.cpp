@@ -137,6 +137,8 @@ void BuildWorldListScene(Engine& e) {
   Button& drawSeed = MakeButton(e, create, "DrawSeed", "Draw", Anchor::Top(), {250, -260}, {200, 64}, [m] {
     if (m) m->DrawSeed();
   });
+  menu.seedEcho = &MakeLabel(e, create, "SeedBecomes", "", Anchor::Top(), {0, -318}, {700, 34}, 24,
+                             {1, 0.88f, 0.45f, 1}, TextAnchor::MiddleLeft);
   Button& confirmCreate = MakeButton(e, create, "ConfirmCreate", "Create", Anchor::Top(), {-150, -370}, {260, 68}, [m] {
     if (m) m->ConfirmCreate();
   });

@@ -161,6 +161,11 @@ RenderSettings& GetRenderSettings() {
   return settings;
 }
 
+std::vector<FrameCapture>& GetFrameCaptures() {
+  static std::vector<FrameCapture> captures;
+  return captures;
+}
+
 // ---- ParticleSystem --------------------------------------------------------------
 
 void ParticleSystem::Play() {

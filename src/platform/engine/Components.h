@@ -41,6 +41,9 @@ struct Material {
   bool receivesShadows = false;
   bool fog = false;
   bool wireframe = false;  // drawn as the outline of its faces (the dig reticle)
+  // Takes the light of the open sky and the carried lantern when the scene
+  // gives them (RenderSettings::skyLight); the world's blocks do.
+  bool skyLit = false;
 };
 
 class Mesh {
@@ -77,6 +80,10 @@ class Renderer : public Component {
   // How much of the object is drawn, 0 to 1: a streamed chunk rises from 0
   // so it fades in instead of popping into view.
   float fade = 1.0f;
+  // Drawn after the rest of the scene in a depth range of its own, in front
+  // of everything, so nothing the camera stands against cuts it (the block
+  // in the player's hand).
+  bool overWorld = false;
 };
 
 class MeshRenderer : public Renderer {
@@ -128,6 +135,21 @@ class Light : public Component {
   float shadowSoftness = 1.25f;   // texels between the filter taps of a soft edge
 };
 
+// How open each column of a block world is to the sky, for light that
+// reaches only where nothing solid stands above. Per column (x, z), four
+// heights: the lowest cell open to the sky in the column itself, and the
+// lowest such cell among the columns within 1, 2 and 3 cells around it,
+// so light spreads a few cells sideways under overhangs and into cave
+// mouths. A cell at height y takes skyShare[k] of the sky's light for the
+// first k whose height is at or below y (SkyLightMap::kShare), and none below
+// all four.
+struct SkyLightMap {
+  int width = 0, depth = 0;    // columns along x and along z
+  std::vector<uint16_t> open;  // 4 per column, column (x, z) at (z * width + x) * 4
+  uint64_t version = 0;        // bumped whenever the heights change
+  static constexpr float kShare[4] = {1.0f, 0.62f, 0.36f, 0.17f};
+};
+
 // Scene-wide rendering switches.
 struct RenderSettings {
   bool fog = false;
@@ -145,8 +167,36 @@ struct RenderSettings {
   // HDR to screen while a camera effect is on: the scene is scaled by this
   // before the highlights are rolled off.
   float exposure = 1.0f;
+  // The night sky's stars, 0 (none) to 1, and the light on the clouds.
+  float stars = 0.0f;
+  Color cloudLight = Color::white();
+  // Fog on every material while fog is on, not only on those that ask for it.
+  bool fogEveryMaterial = false;
+  // Light of the open sky for sky-lit materials: where the map says a cell
+  // is closed, the sun and the ambient light fade to caveLight of their
+  // strength. Null: everything takes the full light, as without a map.
+  std::shared_ptr<const SkyLightMap> skyLight;
+  float caveLight = 0.07f;
+  // A soft light carried by the player, seen only where it outshines the
+  // sky: full at its position, gone at lanternRange.
+  bool lantern = false;
+  Vector3 lanternPosition;
+  Color lanternColor{1.0f, 0.78f, 0.5f, 1.0f};
+  float lanternRange = 11.0f;
 };
 RenderSettings& GetRenderSettings();
+
+// A picture of the next frame drawn, asked for by the game (the screenshot
+// key) and written as a PNG by the renderer, which then calls `done` with
+// whether it worked and the path.
+struct FrameCapture {
+  std::string path;
+  bool withInterface = true;  // false: the scene alone, before the interface is drawn over it
+  std::function<void(bool ok, const std::string& path)> done;
+};
+// Waiting for the next frame; the renderer takes them. Without a renderer
+// they wait for ever, so askers drop theirs when nothing draws.
+std::vector<FrameCapture>& GetFrameCaptures();
 
 // What each camera effect draws, as scene content; the defaults are the
 // game's own look. A switch reads only the block of the effect it names.

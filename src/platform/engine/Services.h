@@ -47,6 +47,10 @@ class Platform {
   // Asks the application to end after the current frame.
   virtual void QuitApplication() = 0;
   virtual bool QuitRequested() const = 0;
+  // Hands a file the game made for the player (a screenshot) to them as a
+  // download named `name`, where files in the data folder are out of their
+  // reach (a browser). True when it did; the game's copy is then not needed.
+  virtual bool OfferDownload(const std::string& /*path*/, const std::string& /*name*/) { return false; }
 };
 
 // Screen size in pixels.

@@ -136,6 +136,10 @@ const std::array<InputActionInfo, kInputActionCount>& InputActions() {
       {InputAction::Pause, "pause", "Pause", "Escape"},
       {InputAction::HotbarNext, "hotbarNext", "Next slot", "WheelUp"},
       {InputAction::HotbarPrevious, "hotbarPrevious", "Previous slot", "WheelDown"},
+      // Keys no other action of the sandbox reads.
+      {InputAction::Fly, "fly", "Fly on / off", "F"},
+      {InputAction::Descend, "descend", "Fly down", "LeftControl"},
+      {InputAction::Screenshot, "screenshot", "Screenshot", "F2"},
   }};
   return actions;
 }

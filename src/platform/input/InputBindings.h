@@ -28,8 +28,11 @@ enum class InputAction {
   Pause,
   HotbarNext,
   HotbarPrevious,
+  Fly,
+  Descend,
+  Screenshot,
 };
-inline constexpr int kInputActionCount = 13;
+inline constexpr int kInputActionCount = 16;
 
 // One physical control: a keyboard key, a mouse button (0 left, 1 right,
 // 2 middle) or a wheel direction (+1 up, -1 down).

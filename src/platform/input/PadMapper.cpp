@@ -63,6 +63,12 @@ KeyCode KeyOf(PadButton b) {
       return KeyCode::E;
     case PadButton::LeftStick:
       return KeyCode::LeftShift;
+    // The sandbox's flying: Y turns it on and off, the right stick's click
+    // holds the way down.
+    case PadButton::Y:
+      return KeyCode::F;
+    case PadButton::RightStick:
+      return KeyCode::LeftControl;
     case PadButton::DpadUp:
       return KeyCode::UpArrow;
     case PadButton::DpadDown:

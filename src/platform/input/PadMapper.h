@@ -3,8 +3,9 @@
 // and axes the keyboard and mouse give. Left stick moves, right stick looks,
 // A jumps (and presses the focused menu button), B is the back key, the right
 // trigger digs and the left one places, X picks, the bumpers step through the
-// hotbar, Start pauses, Back opens the inventory, the left stick's click runs
-// and the d-pad is the arrow keys (which walk, and move a menu's focus).
+// hotbar, Start pauses, Back opens the inventory, the left stick's click runs,
+// Y turns flying on and off, the right stick's click flies down, and the
+// d-pad is the arrow keys (which walk, and move a menu's focus).
 #pragma once
 
 #include <array>

@@ -99,6 +99,16 @@ const std::vector<SettingRule>& SettingRules() {
         Switch(setting::kVsync, "on"),
         Switch(setting::kShowFps, "on"),
         Switch(setting::kViewBobbing, "on"),
+        // Chunks streamed around the player; 6 is the world's own distance.
+        Whole(setting::kRenderDistance, "6", 4, 16),
+        // Fog at the edge of the streamed world in every mode, not only Insane.
+        Switch(setting::kDistanceFog, "off"),
+        // Sky light only where the sky is open, and a lantern in hand.
+        Switch(setting::kCaveDarkness, "on"),
+        // Off: the sun stands still where the world's scene put it.
+        Switch(setting::kDayCycle, "on"),
+        // Minutes of play from one sunrise to the next.
+        Number(setting::kDayLength, "20", 1, 240),
         Whole(setting::kMasterVolume, "100", 0, 100),
         Whole(setting::kMusicVolume, "100", 0, 100),
         Whole(setting::kEffectsVolume, "100", 0, 100),
@@ -181,10 +191,16 @@ double SettingsService::GetNumber(const std::string& key, double fallback) const
 }
 
 InputBindings SettingsService::Bindings() const {
+  // The player's own choices go last, so they win: a settings file written
+  // before an action existed may give that action's new default control to
+  // another one, which keeps it, and the new action takes the old control.
   InputBindings b;
-  for (const auto& a : InputActions()) {
-    if (auto c = ControlFromName(Get(BindSettingKey(a.action)))) b.Set(a.action, *c);
-  }
+  for (bool chosen : {false, true})
+    for (const auto& a : InputActions()) {
+      const std::string value = Get(BindSettingKey(a.action));
+      if ((value != a.defaultControl) != chosen) continue;
+      if (auto c = ControlFromName(value)) b.Set(a.action, *c);
+    }
   return b;
 }
 

@@ -40,7 +40,8 @@ void main() {
 )";
 
 // The sky behind everything: a plain colour or a gradient from the horizon
-// up to the zenith, drifting clouds, and the sun's disc. uInvViewRot turns a
+// up to the zenith, stars at night, drifting clouds, and the sun's disc (at
+// night the light is the moon, and the disc is the moon's). uInvViewRot turns a
 // clip-space point into a world direction (the camera's rotation only, so big
 // world coordinates cost no precision). The disc is brighter than white, so
 // bloom and flares have something to work on; drawn straight to the screen it
@@ -58,6 +59,8 @@ uniform int uSun;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform int uSceneCode;
+uniform float uStars;
+uniform vec3 uCloudLight;
 out vec4 oColor;
 float Hash(vec2 p) {
   p = fract(p * vec2(123.34, 456.21));
@@ -83,6 +86,19 @@ void main() {
   vec3 dir = normalize(p.xyz / p.w);
   vec3 sky = uHorizon;
   if (uGradient == 1) sky = mix(uHorizon, uZenith, pow(clamp(dir.y, 0.0, 1.0), 0.55));
+  if (uStars > 0.0 && dir.y > 0.0) {
+    // One star in a few hundred cells of a grid on the sky, each a soft
+    // point of its own brightness, fading into the haze at the horizon.
+    vec3 g = dir * 160.0;
+    vec3 cell = floor(g);
+    float h = Hash(cell.xy + cell.z * 17.31);
+    if (h > 0.993) {
+      vec3 centre = cell + 0.5 + (vec3(Hash(cell.yz), Hash(cell.zx), Hash(cell.xy + 3.7)) - 0.5) * 0.6;
+      float d = length(g - centre);
+      float star = smoothstep(0.4, 0.0, d) * (0.5 + 0.8 * fract(h * 997.0));
+      sky += vec3(star) * uStars * smoothstep(0.0, 0.2, dir.y);
+    }
+  }
   if (uClouds == 1 && dir.y > 0.015) {
     // A layer of cloud a few hundred metres up, seen through the view ray,
     // drifting slowly with the wind; thinned towards the horizon, where its
@@ -90,7 +106,7 @@ void main() {
     vec2 q = dir.xz / dir.y * 1.6 + vec2(uTime * 0.012, uTime * 0.004);
     float d = smoothstep(0.48, 0.78, Fbm(q));
     d *= smoothstep(0.015, 0.25, dir.y);
-    vec3 lit = mix(vec3(0.78, 0.8, 0.86), vec3(1.0), clamp(dir.y * 2.0, 0.0, 1.0));
+    vec3 lit = mix(vec3(0.78, 0.8, 0.86), vec3(1.0), clamp(dir.y * 2.0, 0.0, 1.0)) * uCloudLight;
     sky = mix(sky, lit, d * 0.85);
   }
   if (uSun == 1) {

@@ -51,6 +51,7 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
     world_.Use();
     glUniform1i(world_.Uniform<"uTex">(), 0);
     glUniform1i(world_.Uniform<"uShadowMap">(), 1);
+    glUniform1i(world_.Uniform<"uSkyMap">(), 2);
     shadow_.Use();
     glUniform1i(shadow_.Uniform<"uTex">(), 0);
     ui_.Use();
@@ -79,6 +80,7 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &uiVbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  if (skyTex_) glDeleteTextures(1, &skyTex_);
 }
 
 GlRenderer::LightInfo GlRenderer::FindLight(Engine& engine) const {
@@ -222,7 +224,8 @@ void GlRenderer::SetMaterial(const Material& m, bool lambert, const LightInfo& l
     shadowMode = light.shadows == LightShadows::Soft ? 2 : light.shadows == LightShadows::Hard ? 1 : 0;
   glUniform1i(world_.Uniform<"uShadow">(), shadowMode);
   const RenderSettings& rs = GetRenderSettings();
-  glUniform1i(world_.Uniform<"uFog">(), rs.fog && m.fog ? 1 : 0);
+  glUniform1i(world_.Uniform<"uFog">(), rs.fog && (m.fog || rs.fogEveryMaterial) ? 1 : 0);
+  glUniform1i(world_.Uniform<"uSky">(), lit && m.skyLit && skyBound_ ? 1 : 0);
   // Blended colours need their alpha to blend; what lies behind them keeps
   // its code.
   glUniform1i(world_.Uniform<"uSceneCode">(), sceneCode_ && m.kind != MaterialKind::Transparent ? 1 : 0);
@@ -321,11 +324,37 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
   glUniform1f(world_.Uniform<"uShadowSoftness">(), light.shadowSoftness);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowTex_ : 0);
+  skyBound_ = BindSkyLight(rs);
+  if (skyBound_) {
+    glUniform2i(world_.Uniform<"uSkySize">(), skyWidth_, skyDepth_);
+    const float* share = SkyLightMap::kShare;
+    glUniform4f(world_.Uniform<"uSkyShare">(), share[0], share[1], share[2], share[3]);
+    glUniform1f(world_.Uniform<"uCaveLight">(), rs.caveLight);
+    glUniform1i(world_.Uniform<"uLantern">(), rs.lantern ? 1 : 0);
+    glUniform3f(world_.Uniform<"uLanternPos">(), rs.lanternPosition.x, rs.lanternPosition.y, rs.lanternPosition.z);
+    glUniform3f(world_.Uniform<"uLanternColor">(), rs.lanternColor.r, rs.lanternColor.g, rs.lanternColor.b);
+    glUniform1f(world_.Uniform<"uLanternRange">(), std::max(rs.lanternRange, 0.01f));
+    glUniform1i(world_.Uniform<"uSkyAtEye">(), 0);
+    glUniform3f(world_.Uniform<"uEye">(), cameraPos_.x, cameraPos_.y, cameraPos_.z);
+  }
 
   // Opaque and cut-out first, grouped by material; transparent last, far to near.
   std::vector<const Item*>& solid = solid_;
   std::vector<const Item*>& blended = blended_;
   drawList_.Split(visible_, cameraPos_, solid, blended);
+  // What is drawn over the world leaves both lists for a pass of its own.
+  std::vector<const Item*>& over = overWorld_;
+  over.clear();
+  for (std::vector<const Item*>* list : {&solid, &blended}) {
+    size_t kept = 0;
+    for (const Item* it : *list) {
+      if (it->renderer->overWorld)
+        over.push_back(it);
+      else
+        (*list)[kept++] = it;
+    }
+    list->resize(kept);
+  }
   // Already grouped by material: the draw list is kept in that order.
   const Material* current = nullptr;
   bool currentLambert = false, currentReceive = false;
@@ -356,19 +385,68 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     glDisable(GL_BLEND);
     SetFrontFace(GL_CW);
   }
+
+  if (!over.empty()) {
+    // In front of the whole scene: its own sliver of the depth range, which
+    // no world surface past the near plane reaches, and its own faces still
+    // sorted among themselves.
+    glDepthRange(0.0, 0.002);
+    world_.Use();
+    if (skyBound_) glUniform1i(world_.Uniform<"uSkyAtEye">(), 1);
+    for (const Item* it : over) {
+      SetMaterial(*it->material, Gpu(*it).lambert, light, it->renderer->receiveShadows);
+      const bool blend = it->material->kind == MaterialKind::Transparent;
+      if (blend) BlendOn();
+      DrawItem(*it, it->material->wireframe);
+      if (blend) glDisable(GL_BLEND);
+    }
+    glDepthRange(0.0, 1.0);
+    if (skyBound_) glUniform1i(world_.Uniform<"uSkyAtEye">(), 0);
+    SetFrontFace(GL_CW);
+  }
+}
+
+bool GlRenderer::BindSkyLight(const RenderSettings& rs) {
+  const SkyLightMap* map = rs.skyLight.get();
+  if (!map || map->width <= 0 || map->depth <= 0 || map->open.size() != size_t(map->width) * size_t(map->depth) * 4)
+    return false;
+  if (!skyTex_) glGenTextures(1, &skyTex_);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, skyTex_);
+  if (map != skyMap_.get() || map->version != skyVersion_ || map->width != skyWidth_ || map->depth != skyDepth_) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    if (map->width != skyWidth_ || map->depth != skyDepth_) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16UI, map->width, map->depth, 0, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT,
+                   map->open.data());
+    } else {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, map->width, map->depth, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT,
+                      map->open.data());
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    skyMap_ = rs.skyLight;  // held, so a new map is never taken for this one
+    skyVersion_ = map->version;
+    skyWidth_ = map->width;
+    skyDepth_ = map->depth;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  return true;
 }
 
 void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& light, float time) {
   const RenderSettings& rs = GetRenderSettings();
   const bool sun = rs.sunDisc && light.present;
-  if (!rs.skyGradient && !rs.clouds && !sun) return;
+  if (!rs.skyGradient && !rs.clouds && !sun && rs.stars <= 0.0f) return;
   Mat4 viewRot = proj * Mat4::View({0, 0, 0}, cam.transform().rotation());
   Mat4 invViewRot = Inverse(viewRot);
   // With the plain sky only the sun and its glow (about 16 degrees across)
   // need the pass: a sun behind the view costs nothing, one in view only the
   // pixels around it.
   bool scissor = false;
-  if (!rs.skyGradient && !rs.clouds) {
+  if (!rs.skyGradient && !rs.clouds && rs.stars <= 0.0f) {
     Vector3 d = light.toLight;
     float cx = viewRot.at(0, 0) * d.x + viewRot.at(0, 1) * d.y + viewRot.at(0, 2) * d.z;
     float cy = viewRot.at(1, 0) * d.x + viewRot.at(1, 1) * d.y + viewRot.at(1, 2) * d.z;
@@ -403,6 +481,8 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   glUniform1f(sky_.Uniform<"uTime">(), std::fmod(time, 100000.0f));
   glUniform1i(sky_.Uniform<"uSun">(), sun ? 1 : 0);
   glUniform1i(sky_.Uniform<"uSceneCode">(), sceneCode_ ? 1 : 0);
+  glUniform1f(sky_.Uniform<"uStars">(), std::clamp(rs.stars, 0.0f, 1.0f));
+  glUniform3f(sky_.Uniform<"uCloudLight">(), rs.cloudLight.r, rs.cloudLight.g, rs.cloudLight.b);
   glUniform3f(sky_.Uniform<"uSunDir">(), light.toLight.x, light.toLight.y, light.toLight.z);
   Vector3 sc = light.color;
   glUniform3f(sky_.Uniform<"uSunColor">(), std::max(sc.x, 0.0f), std::max(sc.y, 0.0f), std::max(sc.z, 0.0f));
@@ -658,7 +738,9 @@ void GlRenderer::Render(Engine& engine) {
     sceneCode_ = false;
   }
   if (cams.empty()) prevValid_ = false;
+  TakeCaptures(false);
   DrawUi(engine);
+  TakeCaptures(true);
   glBindVertexArray(0);
   if (++frames_ % 120 == 0) {
     meshes_.CollectGarbage();
@@ -673,6 +755,20 @@ std::vector<Color32> GlRenderer::ReadPixels(int& w, int& h) const {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   return px;
+}
+
+void GlRenderer::TakeCaptures(bool withInterface) {
+  std::vector<FrameCapture>& pending = GetFrameCaptures();
+  for (size_t i = 0; i < pending.size();) {
+    if (pending[i].withInterface != withInterface) {
+      ++i;
+      continue;
+    }
+    FrameCapture c = std::move(pending[i]);
+    pending.erase(pending.begin() + std::ptrdiff_t(i));
+    const bool ok = SaveScreenshot(c.path);
+    if (c.done) c.done(ok, c.path);
+  }
 }
 
 bool GlRenderer::SaveScreenshot(const std::string& path) const {

@@ -96,6 +96,12 @@ class GlRenderer : public FrameListener {
   void DrawUi(Engine& engine);
   void DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& light, float time);
   void EnsureShadowMap();
+  // The sky light map of the render settings on its texture unit (2), sent
+  // again only when the map or its version changed; false without one.
+  bool BindSkyLight(const RenderSettings& rs);
+  // Pictures asked for this frame (GetFrameCaptures), with or without the
+  // interface drawn over the scene.
+  void TakeCaptures(bool withInterface);
   PostRequest EffectsOf(const Camera& cam) const;
   void BlendOn() const;
 
@@ -112,6 +118,11 @@ class GlRenderer : public FrameListener {
   std::unique_ptr<GlFont> font_;
   GLuint dynVao_ = 0, dynVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, skyVao_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  GLuint skyTex_ = 0;
+  std::shared_ptr<const SkyLightMap> skyMap_;
+  uint64_t skyVersion_ = 0;
+  int skyWidth_ = 0, skyDepth_ = 0;
+  bool skyBound_ = false;
   int shadowTexSize_ = 0;
   Mat4 lightViewProj_;
   bool shadowReady_ = false;
@@ -137,7 +148,7 @@ class GlRenderer : public FrameListener {
   Uploader uploader_{meshes_};
   render::DrawList drawList_{uploader_};
   // A camera's share of the draw list, kept so a frame allocates nothing.
-  std::vector<const Item*> visible_, solid_, blended_, casters_;
+  std::vector<const Item*> visible_, solid_, blended_, casters_, overWorld_;
   std::vector<Vertex> dyn_;
   std::vector<ParticleSystem::Particle> particles_;
   std::vector<UiVertex> uiVerts_;

@@ -19,8 +19,10 @@ out vec4 vColor;
 out vec3 vNormal;
 out vec4 vLightPos;
 out float vDist;
+out vec3 vWorld;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
   gl_Position = uViewProj * w;
   vUv = aUv;
   vColor = aColor;
@@ -42,6 +44,11 @@ void main() {
 // target coded (kSceneCodeLib): brighter than white kept, and the share of
 // the colour that is ambient light, so occlusion darkens that part only.
 // uFade below 1 dithers the object away, so a chunk fading in needs no sorting.
+// uSky: the material takes the open sky's light from uSkyMap (SkyLightMap:
+// per column the lowest open cell of itself and of its surroundings within
+// 1, 2 and 3 cells) and the lantern where it outshines that; 0 leaves the
+// light exactly as it was without them. uSkyAtEye: the sky's share is read
+// at the eye (uEye), for what is drawn over the world in the player's hand.
 inline const char* kWorldFS = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -67,6 +74,18 @@ uniform float uShadowBias;
 uniform float uShadowSoftness;
 uniform int uSceneCode;
 uniform float uFade;
+uniform int uSky;
+uniform highp usampler2D uSkyMap;
+uniform ivec2 uSkySize;
+uniform vec4 uSkyShare;
+uniform float uCaveLight;
+uniform int uLantern;
+uniform vec3 uLanternPos;
+uniform vec3 uLanternColor;
+uniform float uLanternRange;
+uniform int uSkyAtEye;
+uniform vec3 uEye;
+in vec3 vWorld;
 out vec4 oColor;
 const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
 float ShadowAt(vec3 p, float ndl) {
@@ -84,6 +103,25 @@ float ShadowAt(vec3 p, float ndl) {
   return s * 0.25;
 }
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+// How much of the sky column c lets through at height y: softened over half
+// a cell either side of where each ring of columns opens. Outside the map
+// the sky is open.
+float OpenAt(ivec2 c, float y) {
+  if (c.x < 0 || c.y < 0 || c.x >= uSkySize.x || c.y >= uSkySize.y) return 1.0;
+  vec4 h = vec4(texelFetch(uSkyMap, c, 0));
+  vec4 open = smoothstep(vec4(-0.5), vec4(0.5), vec4(y) - h) * uSkyShare;
+  return max(max(open.x, open.y), max(open.z, open.w));
+}
+// A point's cell is (floor x, floor z + 1) and a column's centre
+// (x + 0.5, z - 0.5): the four columns around the point, blended by distance.
+float SkyShareAt(vec3 p) {
+  vec2 g = vec2(p.x - 0.5, p.z + 0.5);
+  vec2 b = floor(g), f = g - b;
+  ivec2 c = ivec2(b);
+  float a0 = OpenAt(c, p.y), a1 = OpenAt(c + ivec2(1, 0), p.y);
+  float a2 = OpenAt(c + ivec2(0, 1), p.y), a3 = OpenAt(c + ivec2(1, 1), p.y);
+  return mix(mix(a0, a1, f.x), mix(a2, a3, f.x), f.y);
+}
 void main() {
   if (uFade < 1.0) {
     int i = int(mod(gl_FragCoord.x, 4.0)) + 4 * int(mod(gl_FragCoord.y, 4.0));
@@ -110,8 +148,23 @@ void main() {
       sun = ndl > 0.0 ? ShadowAt(vLightPos.xyz / vLightPos.w * 0.5 + 0.5, ndl) * smoothstep(0.0, 0.12, ndl) : 0.0;
     }
     vec3 light = uAmbient + (vec3(1.0) - uAmbient) * direct * sun;
-    ambientPart = rgb * uLightColor * uAmbient;
-    rgb *= uLightColor * light;
+    if (uSky == 1) {
+      // Read half a cell in front of the face: the air it looks into; what
+      // the player holds takes the light where the player stands.
+      float dim = mix(uCaveLight, 1.0, SkyShareAt(uSkyAtEye == 1 ? uEye : vWorld + n * 0.5));
+      vec3 lit = uLightColor * light * dim;
+      if (uLantern == 1) {
+        vec3 toLantern = uLanternPos - vWorld;
+        float reach = clamp(1.0 - length(toLantern) / uLanternRange, 0.0, 1.0);
+        float facing = 0.55 + 0.45 * max(dot(n, normalize(toLantern + vec3(1e-5))), 0.0);
+        lit = max(lit, uLanternColor * (reach * reach * facing));
+      }
+      ambientPart = rgb * uLightColor * uAmbient * dim;
+      rgb *= lit;
+    } else {
+      ambientPart = rgb * uLightColor * uAmbient;
+      rgb *= uLightColor * light;
+    }
   }
   float f = 1.0;
   if (uFog == 1) {

@@ -17,6 +17,8 @@ class WebPlatform : public Platform {
   void OpenURL(const std::string& url) override;
   void QuitApplication() override { quit_ = true; }
   bool QuitRequested() const override { return quit_; }
+  // The page's download of the file's bytes (a PNG), under `name`.
+  bool OfferDownload(const std::string& path, const std::string& name) override;
 
  private:
   Log& log_;

@@ -6,3 +6,6 @@
 #include <GLES3/gl3.h>
 
 inline bool epoxy_is_desktop_gl() { return false; }
+
+// ES has only the float form of the depth range.
+inline void glDepthRange(double nearValue, double farValue) { glDepthRangef(GLfloat(nearValue), GLfloat(farValue)); }
