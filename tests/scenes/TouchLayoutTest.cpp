@@ -1,7 +1,8 @@
 // The on-screen touch controls keep apart and stay large enough for a thumb:
 // at least 48 px between separate controls and 54 px targets on a 720 px
 // short side (8 and 9 mm on a phone of that size), scaled with the short side,
-// on landscape screens from 5:3 to 16:9.
+// on landscape screens from 5:3 to 16:9. The hotbar is one strip of slots
+// (they touch, as a keyboard's keys do), but each slot is a full target.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,8 @@
 #include "content/BuildList.h"
 #include "content/behaviours/SandboxLaunch.h"
 #include "content/behaviours/TouchControls.h"
+#include "platform/input/Input.h"
+#include "player/PlayerIO.h"
 #include "support/TestSupport.h"
 #include "world/World.h"
 
@@ -73,6 +76,25 @@ std::string Probe(const std::string& scene, int w, int h) {
     controls.push_back({"Hotbar", hotbar->GetComponent<RectTransform>()->ScreenRect(), false});
   const float shortSide = float(std::min(w, h)), gapNeeded = 48 * shortSide / 720, targetNeeded = 54 * shortSide / 720;
   std::ostringstream out;
+  // What a finger hits on the hotbar: the input layer's areas for the digits.
+  int slots = 0;
+  for (const TouchButtonArea& area : engine.input.touchLayout.buttons)
+    if (area.key >= KeyCode::Alpha1 && area.key <= KeyCode::Alpha9) {
+      ++slots;
+      if (std::min(area.rect.width, area.rect.height) < targetNeeded)
+        out << scene << " " << w << "x" << h << ": a hotbar slot takes " << area.rect.width << " x " << area.rect.height
+            << " px, need " << targetNeeded << "\n";
+    }
+  if (scene == "World" && slots != 9) out << scene << ": " << slots << " hotbar slots take a tap\n";
+  // The grown hotbar still frames the chosen slot, and its areas lie on the
+  // icons drawn.
+  if (auto* io = engine.FindObjectOfType<PlayerIO>()) {
+    Rect frame = engine.Find("Selection")->GetComponent<RectTransform>()->ScreenRect();
+    Rect icon =
+        io->hotbarBlockSprites[size_t(io->currentSlot)]->gameObject().GetComponent<RectTransform>()->ScreenRect();
+    if (std::fabs((frame.x + frame.width / 2) - (icon.x + icon.width / 2)) > 1)
+      out << scene << " " << w << "x" << h << ": the selection frame is off its slot\n";
+  }
   for (size_t i = 0; i < controls.size(); ++i) {
     if (controls[i].round && controls[i].r.width < targetNeeded)
       out << scene << " " << w << "x" << h << ": " << controls[i].name << " is " << controls[i].r.width << " px\n";

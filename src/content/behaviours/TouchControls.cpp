@@ -203,6 +203,7 @@ void TouchControls::Build() {
   // its distance from its corner with it, so the gaps between them grow too.
   const float k =
       float(std::clamp(SettingsService::Of(e).GetNumber(setting::kTouchControlSize, 100), 75.0, 150.0) / 100.0);
+  controlSize_ = k;
   stickRest = stickRest * k;
   stickRadius *= k;
   for (TouchButtonLayout& button : buttons) {
@@ -257,6 +258,13 @@ void TouchControls::LateUpdate() {
   const bool touching = in.lastDevice == InputDevice::Touch;
   const bool show = touching && !blocked;
   if (root_ && root_->activeSelf() != show) root_->SetActive(show);
+  // The hotbar follows the input, not the menus: it stays as large under a
+  // pause menu as in play, so it does not jump while the player pauses.
+  const float hotbarScale = touching ? hotbarTouchScale * controlSize_ : 1.0f;
+  if (fitHotbar && hotbarScale != hotbarScale_) {
+    hotbarScale_ = hotbarScale;
+    fitHotbar(hotbarScale);
+  }
   if (touching == hintsShown_) {
     hintsShown_ = !touching;
     for (const Ref<GameObject>& hint : keyHints)
@@ -300,8 +308,13 @@ void TouchControls::LateUpdate() {
   }
   static const KeyCode digits[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5,
                                    KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8, KeyCode::Alpha9};
+  const Vector2 cell = hotbarCell * (hotbarScale_ * scale);
   for (size_t i = 0; i < hotbarSlots.size() && i < 9; ++i)
-    if (hotbarSlots[i]) layout.buttons.push_back({hotbarSlots[i]->ScreenRect(), "", digits[i], -1});
+    if (hotbarSlots[i]) {
+      const Rect icon = hotbarSlots[i]->ScreenRect();
+      const Vector2 c{icon.x + icon.width / 2, icon.y + icon.height / 2};
+      layout.buttons.push_back({{c.x - cell.x / 2, c.y - cell.y / 2, cell.x, cell.y}, "", digits[i], -1});
+    }
   in.touchLayout = layout;
 
   if (!show) return;

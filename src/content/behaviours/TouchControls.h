@@ -7,6 +7,7 @@
 // the player's behaviours read the same axes, buttons and keys as always.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,15 @@ class TouchControls : public Behaviour {
   std::vector<TouchButtonLayout> buttons;
   // Tapping slot i holds the digit key i + 1, as the keyboard selects it.
   std::vector<Ref<RectTransform>> hotbarSlots;
+  // A slot's tap area in reference pixels at the hotbar's own size: its whole
+  // cell of the strip, not only the icon, so a thumb between two icons still
+  // picks one.
+  Vector2 hotbarCell{64, 72};
+  // A mouse's hotbar is too small for a thumb: while the last input is a
+  // touch the scene resizes it by this times the player's control size
+  // (`fitHotbar` gets the factor, and 1 when the keyboard or mouse is back).
+  float hotbarTouchScale = 1.2f;
+  std::function<void(float)> fitHotbar;
   // While one of these is shown the controls are hidden and let go of every finger.
   std::vector<Ref<GameObject>> blockers;
   // Keyboard hints, hidden while the touch controls show.
@@ -76,6 +86,8 @@ class TouchControls : public Behaviour {
   std::vector<Widget> widgets_;
   bool built_ = false;
   bool hintsShown_ = true;
+  float controlSize_ = 1.0f;
+  float hotbarScale_ = 1.0f;
 };
 
 // The round and iconic sprites the controls are drawn with, made once.

@@ -455,6 +455,23 @@ void BuildSandboxScene(Engine& e) {
   touch.look = true;
   for (const Ref<Image>& slot : slotIcons)
     touch.hotbarSlots.emplace_back(slot->gameObject().GetComponent<RectTransform>());
+  // The strip, its slots, the selection frame and the block's name above it
+  // all grow together about the strip's bottom edge.
+  touch.fitHotbar = [bar = Ref<RectTransform>(hotbar.GetComponent<RectTransform>()), slots = touch.hotbarSlots,
+                     selection = Ref<RectTransform>(frame.GetComponent<RectTransform>()), ioRef,
+                     name = Ref<RectTransform>(hotbarName.gameObject().GetComponent<RectTransform>()), slotX](float s) {
+    if (bar) bar->sizeDelta = Vector2{9 * 64 + 8, 72} * s;
+    for (size_t i = 0; i < slots.size() && i < slotX.size(); ++i)
+      if (slots[i]) {
+        slots[i]->SetAnchoredPosition({slotX[i] * s, 0});
+        slots[i]->sizeDelta = Vector2{52, 52} * s;
+      }
+    if (selection) selection->sizeDelta = Vector2{64, 64} * s;
+    if (ioRef)
+      for (size_t i = 0; i < slotX.size() && i < ioRef->indicatorXPositions.size(); ++i)
+        ioRef->indicatorXPositions[i] = slotX[i] * s;
+    if (name) name->SetAnchoredPosition({0, 12 + 72 * s + 8});
+  };
   touch.blockers = {&menuRoot, &inventory, &loading};
   const Color dig{1, 0.8f, 0.55f, 1}, place{0.62f, 0.86f, 1, 1};
   // Spaced for thumbs: 67 reference pixels (8 mm on a 720-pixel phone) at
@@ -484,7 +501,7 @@ void BuildSandboxScene(Engine& e) {
       {.name = "TouchInventory",
        .icon = TouchIcon::Inventory,
        .corner = {0.5f, 0},
-       .offset = {405, 48},
+       .offset = {470, 48},
        .size = 84,
        .key = KeyCode::E},
       // Flying: on and off, and the way down (Jump is the way up).
