@@ -1,5 +1,7 @@
 #include "platform/backends/gl/UiEventSystem.h"
 
+#include <algorithm>
+
 #include "platform/backends/gl/UiTree.h"
 
 namespace bh::gl {
@@ -24,7 +26,12 @@ void UiEventSystem::OnFrameEnd(Engine& engine) {
       if (t.phase == TouchPhase::Ended) {
         Button* over = ButtonAt(engine, t.position);
         auto it = touchPressed_.find(t.fingerId);
-        if (over && it != touchPressed_.end() && it->second.get() == over) toClick.push_back(over);
+        // On a touch screen the first finger is the pointer as well: its tap
+        // has already come in as a click, and must not press twice (a
+        // second world created, a story page skipped).
+        if (over && it != touchPressed_.end() && it->second.get() == over &&
+            std::find(toClick.begin(), toClick.end(), over) == toClick.end())
+          toClick.push_back(over);
         touchPressed_.erase(t.fingerId);
       }
       if (t.phase == TouchPhase::Canceled) touchPressed_.erase(t.fingerId);
