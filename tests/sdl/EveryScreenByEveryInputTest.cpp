@@ -7,6 +7,8 @@
 // its own; the finger taps the row's button where it is drawn.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "platform/backends/gl/UiEventSystem.h"
 #include "platform/backends/sdl/GameLoop.h"
 #include "player/PauseMenu.h"
+#include "support/Process.h"
 #include "support/TestSupport.h"
 #include "world/World.h"
 #include "world/WorldList.h"
@@ -436,6 +439,31 @@ INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenByEveryInput,
                          ::testing::Combine(::testing::Range(size_t(0), Rows().size()),
                                             ::testing::Values(Device::Keyboard, Device::Pad, Device::Touch)),
                          RowName);
+
+#ifdef BH_GAME_EXE
+// The executable itself, headless, takes each kind of input from its script:
+// the title's Play by Return, by the pad's A and by a tap where it is drawn
+// (on 640 x 360 the canvas scale is 0.36: the button's centre is 54 px
+// below the middle).
+TEST(EveryScreenByEveryInputExe, TheTitleIsLeftByEachInputInAScriptedRun) {
+  for (const char* script :
+       {"0.5 key Return down\n0.56 key Return up\n", "0.5 pad button A down\n0.56 pad button A up\n",
+        "0.5 touch 1 down 320 126\n0.56 touch 1 up 320 126\n"}) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir.path() / "script.txt";
+    std::ofstream(file) << script;
+    test::ProcessOptions options;
+    options.setEnv = {{"SDL_AUDIODRIVER", "dummy"}};
+    options.mergeErrors = true;
+    const test::ProcessResult run = test::RunProcess(
+        {BH_GAME_EXE, "--headless", "--scene", "Title", "--width", "640", "--height", "360", "--data-dir",
+         (dir.path() / "data").string(), "--script", file.string(), "--quit-after", "1.2"},
+        options);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Scene: Loading"), std::string::npos) << script << run.out;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace bh

@@ -1,6 +1,7 @@
 // blockhaven: the desktop game. Opens the window (or an offscreen context),
 // picks the real services (SQLite store, OpenAL, the chosen host bridge),
 // loads the first scene and runs the frame loop until the game quits.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -290,6 +291,11 @@ int Play(int argc, char** argv, bool& quickExit) {
   };
 
   sdl::GameLoop gameLoop(engine, window.get());
+  // A script that puts fingers down plays a touch screen, whatever this
+  // machine has: its first finger is the pointer, so its taps press buttons.
+  if (std::any_of(script.events().begin(), script.events().end(),
+                  [](const sdl::InputScript::Event& ev) { return ev.kind == "touch"; }))
+    gameLoop.mapper().emulateTouchWithMouse = false;
   uiEvents.useTouches = !gameLoop.mapper().emulateTouchWithMouse;
   engine.log.Info("Blockhaven: scene " + first + (opts.headless ? " (headless)" : "") + ", data in " +
                   dataDir.string());
