@@ -274,8 +274,8 @@ const std::vector<Row>& Rows() {
        "Worlds",
        OneWorld,
        [](Engine& e) { ListShown(e).ShowRename(0); },
-       // Up from Rename wraps round to Random, down comes back.
-       {"UpArrow", "Return", "DownArrow", "Return"},
+       // Up from Rename wraps round past the field to Random, down comes back.
+       {"UpArrow", "UpArrow", "Return", "DownArrow", "DownArrow", "Return"},
        {},
        {"RenamePanel/DrawName", "ConfirmRename"},
        [](Engine& e) {
@@ -354,7 +354,7 @@ bool TapPoint(Engine& e, const std::string& path, Vector2& at) {
   return true;
 }
 
-class EveryScreenByEveryInput : public ::testing::TestWithParam<std::tuple<size_t, Device>> {
+class ScriptedGame : public ::testing::Test {
  protected:
   void SetUp() override {
     content::SandboxOptions().worldWidth = 2;
@@ -394,6 +394,9 @@ class EveryScreenByEveryInput : public ::testing::TestWithParam<std::tuple<size_
   sdl::GameLoop loop{engine, nullptr};
   sdl::InputScript script;
 };
+
+class EveryScreenByEveryInput : public ScriptedGame,
+                                public ::testing::WithParamInterface<std::tuple<size_t, Device>> {};
 
 TEST_P(EveryScreenByEveryInput, ReachesTheExpectedScreen) {
   const Row& row = Rows()[std::get<0>(GetParam())];
@@ -439,6 +442,53 @@ INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenByEveryInput,
                          ::testing::Combine(::testing::Range(size_t(0), Rows().size()),
                                             ::testing::Values(Device::Keyboard, Device::Pad, Device::Touch)),
                          RowName);
+
+// Presses of pad buttons, one after another, a fifth of a second apart.
+std::string Pad(std::initializer_list<const char*> buttons) {
+  std::ostringstream s;
+  double t = 0;
+  for (const char* b : buttons) {
+    s << t << " pad button " << b << " down\n" << t + 0.06 << " pad button " << b << " up\n";
+    t += 0.2;
+  }
+  return s.str();
+}
+
+using OnScreenKeyboard = ScriptedGame;
+
+// With a pad alone a world gets a typed name: A on the name field brings up
+// the keys, the d-pad walks them, B puts them away and a second B the panel.
+TEST_F(OnScreenKeyboard, APadTypesAWorldsNameAndKeepsItWhenTheKeysGo) {
+  engine.LoadSceneNow("Worlds");
+  Play("", 0.2);
+  auto& menu = *engine.FindObjectOfType<content::WorldListMenu>();
+  Play(Pad({"A"}), 0.4);  // Create New World, lit as the empty list opens
+  ASSERT_TRUE(Shown(engine, "CreatePanel"));
+  // From Create, up past the seed field to the name field.
+  Play(Pad({"DpadUp", "DpadUp", "A"}), 0.8);
+  ASSERT_TRUE(menu.KeyboardOpen()) << "A on the name field brings up the keys";
+  EXPECT_EQ(menu.keyboardField(), menu.nameField.get());
+  // From "1": down twice to "A", right five to "H"; up and right twice to
+  // "I"; down three times is Delete (the wide key under columns 6 to 8),
+  // left of it Space.
+  Play(Pad({"DpadDown", "DpadDown", "DpadRight", "DpadRight", "DpadRight", "DpadRight", "DpadRight", "A", "DpadUp",
+            "DpadRight", "DpadRight", "A", "DpadDown", "DpadDown", "DpadDown", "DpadLeft", "A"}),
+       3.6);
+  EXPECT_EQ(menu.nameField->value, "Hi ") << "a capital to start, then small letters, then the space";
+  EXPECT_EQ(menu.keyboardPreview->text, "Hi _");
+  // Right from Space (any of its places) is Delete.
+  Play(Pad({"DpadRight", "A"}), 0.4);
+  EXPECT_EQ(menu.nameField->value, "Hi");
+  Play(Pad({"B"}), 0.3);
+  EXPECT_FALSE(menu.KeyboardOpen());
+  EXPECT_TRUE(Shown(engine, "CreatePanel")) << "B put the keys away, not the panel";
+  EXPECT_EQ(menu.nameField->value, "Hi");
+  // The panel's own keys are back: down from the name field wraps round to
+  // the seed field, then to Create, which makes the world under that name.
+  Play(Pad({"DpadDown", "DpadDown", "A"}), 0.8);
+  ASSERT_EQ(menu.entries().size(), 1u);
+  EXPECT_EQ(menu.entries()[0].name, "Hi");
+}
 
 #ifdef BH_GAME_EXE
 // The executable itself, headless, takes each kind of input from its script:

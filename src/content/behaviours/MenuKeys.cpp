@@ -55,15 +55,27 @@ void MenuKeys::OnDisable() {
   focus = -1;
 }
 
+void MenuKeys::FocusOn(const Button* b) {
+  for (int i = 0; i < int(buttons.size()); ++i)
+    if (b && buttons[size_t(i)].get() == b && Usable(i)) {
+      focus = i;
+      Highlight(i);
+      return;
+    }
+}
+
 void MenuKeys::MoveFocus(int step) {
   const int n = int(buttons.size());
   if (n == 0) return;
   int at = focus;
   // Nothing focused yet: the first press lands on the first (or last) button.
   if (at < 0) step = step < 0 ? -1 : 1;
+  // A wide button may fill several places of a grid: a step goes on to the
+  // next button, not to another place of the same one.
+  const Button* from = focus >= 0 && focus < n ? buttons[size_t(focus)].get() : nullptr;
   for (int tries = 0; tries < n; ++tries) {
     at = ((at < 0 && step < 0 ? 0 : at) + step + n) % n;
-    if (Usable(at)) {
+    if (Usable(at) && buttons[size_t(at)].get() != from) {
       if (focus != at) CampaignAudio::Play("move", 0.7f);
       focus = at;
       Highlight(at);

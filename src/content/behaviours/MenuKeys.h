@@ -32,7 +32,7 @@ class MenuKeys : public Behaviour {
   // the game-over panel comes up.
   Ref<GameObject> navigateOnlyWhile;
   // Buttons in rows of this many (0: one column): left and right step by one,
-  // up and down by a row.
+  // up and down by a row. A wide button may stand in several places of a row.
   int columns = 0;
   // Whether a button takes the focus as soon as one is shown. Off where
   // Return means something else until a button is chosen (the level map
@@ -57,6 +57,10 @@ class MenuKeys : public Behaviour {
     Highlight(-1);
     focus = -1;
   }
+  // Lights this button (when it is one of the list and usable), as if the
+  // keys had walked there: a screen that comes back puts the focus where
+  // the player left it.
+  void FocusOn(const Button* b);
   // A shown, pressable button at that place of the list, or null.
   Button* Usable(int index) const;
   // The digit badge beside a button, once made (null before the first frame).

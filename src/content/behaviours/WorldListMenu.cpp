@@ -55,6 +55,10 @@ void WorldListMenu::Start() { Refresh(); }
 
 void WorldListMenu::Update() {
   InputState& in = gameObject().engine().input;
+  if (in.GetKeyDown(KeyCode::Escape) && KeyboardOpen()) {
+    CloseKeyboard();
+    return;
+  }
   if (in.GetKeyDown(KeyCode::Escape)) {
     const bool panelOpen = (createPanel && createPanel->activeSelf()) || (renamePanel && renamePanel->activeSelf()) ||
                            (deletePanel && deletePanel->activeSelf());
@@ -212,7 +216,46 @@ void WorldListMenu::ConfirmDelete() {
   Refresh();
 }
 
+void WorldListMenu::OpenKeyboard(TextField* field) {
+  if (!field || !keyboardPanel) return;
+  field->Focus();
+  keyboardField_ = field;
+  if (Transform* panel = field->transform().parent())
+    if (auto* keys = panel->gameObject().GetComponent<MenuKeys>()) {
+      keyboardUnder_ = keys;
+      keys->SetEnabled(false);
+    }
+  keyboardPanel->SetActive(true);
+  ShowKeyboardText();
+}
+
+void WorldListMenu::KeyboardType(const std::string& key) {
+  TextField* f = keyboardField_.get();
+  if (!f) return;
+  std::string typed = key;
+  if (typed.size() == 1 && typed[0] >= 'A' && typed[0] <= 'Z' && !f->value.empty() && f->value.back() != ' ')
+    typed[0] = char(typed[0] - 'A' + 'a');
+  f->Type(typed);
+  ShowKeyboardText();
+}
+
+void WorldListMenu::CloseKeyboard() {
+  if (keyboardPanel) keyboardPanel->SetActive(false);
+  if (keyboardUnder_) {
+    keyboardUnder_->SetEnabled(true);
+    // Back on the field the keys typed into.
+    if (keyboardField_) keyboardUnder_->FocusOn(keyboardField_->gameObject().GetComponent<Button>());
+  }
+  keyboardUnder_ = nullptr;
+  keyboardField_ = nullptr;
+}
+
+void WorldListMenu::ShowKeyboardText() {
+  if (keyboardPreview && keyboardField_) keyboardPreview->text = keyboardField_->value + "_";
+}
+
 void WorldListMenu::ClosePanels() {
+  CloseKeyboard();
   Show(createPanel, false);
   Show(renamePanel, false);
   Show(deletePanel, false);

@@ -58,6 +58,20 @@ class WorldListMenu : public Behaviour {
   void NextPage(int step);
   void Back();
 
+  // ---- the on-screen keyboard ----------------------------------------------
+  // A grid of keys over the panel that types into one field, for a player
+  // with a pad and no keyboard: pressing A on a field opens it, B or Done
+  // closes it, keeping what was typed.
+  Ref<GameObject> keyboardPanel;
+  Ref<Text> keyboardPreview;
+  void OpenKeyboard(TextField* field);
+  // One key: a character (letters come as capitals and are typed as a
+  // phone does, a capital to start each word), "\b" to delete one.
+  void KeyboardType(const std::string& key);
+  void CloseKeyboard();
+  bool KeyboardOpen() const { return keyboardPanel && keyboardPanel->activeSelf(); }
+  TextField* keyboardField() const { return keyboardField_.get(); }
+
   const std::vector<worlds::WorldEntry>& entries() const { return entries_; }
   int page() const { return page_; }
 
@@ -72,6 +86,9 @@ class WorldListMenu : public Behaviour {
   std::set<std::string> logged_;  // each info-file problem said once, not at every refresh
   int page_ = 0;
   int selected_ = -1;  // index into entries_ of the rename or delete panel
+  void ShowKeyboardText();
+  Ref<TextField> keyboardField_;
+  Ref<MenuKeys> keyboardUnder_;  // the panel's keys, waiting while the keyboard is up
 };
 
 }  // namespace bh::content

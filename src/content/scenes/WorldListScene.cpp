@@ -20,7 +20,7 @@ const Color kFieldColour{0.03f, 0.04f, 0.05f, 1};
 const Color kGold{1, 0.88f, 0.45f, 1};
 
 TextField& MakeField(Engine& e, GameObject& parent, const std::string& name, Vector2 pos, Vector2 size,
-                     const std::string& placeholder) {
+                     const std::string& placeholder, Ref<WorldListMenu> menu) {
   GameObject& box = MakePanel(e, parent, name, Anchor::Top(), pos, size, kFieldColour);
   Text& label =
       MakeLabel(e, box, "Text", "", Anchor::Fill(), {14, 0}, {-28, 0}, 30, Color::white(), TextAnchor::MiddleLeft);
@@ -28,8 +28,12 @@ TextField& MakeField(Engine& e, GameObject& parent, const std::string& name, Vec
   field.label = &label;
   field.placeholder = placeholder;
   Ref<TextField> f(&field);
-  box.AddComponent<Button>().onClick = [f] {
-    if (f) f->Focus();
+  // A pad has no keys to type with: its A on the field brings up the
+  // on-screen keyboard; a click or a tap only gives the field the focus.
+  box.AddComponent<Button>().onClick = [f, menu] {
+    if (!f) return;
+    f->Focus();
+    if (menu && f->gameObject().engine().input.lastDevice == InputDevice::Gamepad) menu->OpenKeyboard(f.get());
   };
   return field;
 }
@@ -114,11 +118,17 @@ void BuildWorldListScene(Engine& e) {
   menu.listKeys = &listKeys;
   // A panel's keys, starting on its confirm button; digits wait while a
   // field takes the typing.
+  // The fields come last in the focus order, where a pad's A on one opens
+  // the on-screen keyboard; they take no digit.
   auto panelKeys = [](GameObject& panel, std::vector<Button*> buttons, Button& confirm,
                       std::vector<TextField*> fields) {
     auto& keys = panel.AddComponent<MenuKeys>();
     for (Button* b : buttons) keys.buttons.emplace_back(b);
-    for (TextField* f : fields) keys.fields.emplace_back(f);
+    keys.digitButtons = int(buttons.size());
+    for (TextField* f : fields) {
+      keys.fields.emplace_back(f);
+      keys.buttons.emplace_back(f->gameObject().GetComponent<Button>());
+    }
     keys.preferred = &confirm;
   };
 
@@ -127,13 +137,13 @@ void BuildWorldListScene(Engine& e) {
   MakeLabel(e, create, "Heading", "Create a World", Anchor::Top(), {0, -16}, {700, 60}, 44, kGold);
   MakeLabel(e, create, "NameCaption", "Name", Anchor::Top(), {-250, -100}, {200, 40}, 26, Color::white(),
             TextAnchor::MiddleLeft);
-  menu.nameField = &MakeField(e, create, "NameField", {-110, -140}, {480, 64}, "New World");
+  menu.nameField = &MakeField(e, create, "NameField", {-110, -140}, {480, 64}, "New World", m);
   Button& drawName = MakeButton(e, create, "DrawName", "Random", Anchor::Top(), {250, -140}, {200, 64}, [m] {
     if (m) m->DrawName();
   });
   MakeLabel(e, create, "SeedCaption", "Seed (a number or any word; empty draws one)", Anchor::Top(), {0, -220},
             {700, 40}, 24, Color::white(), TextAnchor::MiddleLeft);
-  menu.seedField = &MakeField(e, create, "SeedField", {-110, -260}, {480, 64}, "random");
+  menu.seedField = &MakeField(e, create, "SeedField", {-110, -260}, {480, 64}, "random", m);
   Button& drawSeed = MakeButton(e, create, "DrawSeed", "Draw", Anchor::Top(), {250, -260}, {200, 64}, [m] {
     if (m) m->DrawSeed();
   });
@@ -152,7 +162,7 @@ void BuildWorldListScene(Engine& e) {
   // ---- rename panel --------------------------------------------------------
   GameObject& rename = MakePanel(e, ui, "RenamePanel", Anchor::Centre(), {0, 0}, {760, 300}, kPanelColour);
   MakeLabel(e, rename, "Heading", "Rename World", Anchor::Top(), {0, -16}, {700, 60}, 44, kGold);
-  menu.renameField = &MakeField(e, rename, "RenameField", {-110, -100}, {480, 64}, "New World");
+  menu.renameField = &MakeField(e, rename, "RenameField", {-110, -100}, {480, 64}, "New World", m);
   Button& renameDraw = MakeButton(e, rename, "DrawName", "Random", Anchor::Top(), {250, -100}, {200, 64}, [m] {
     if (m) m->DrawName();
   });
@@ -178,9 +188,48 @@ void BuildWorldListScene(Engine& e) {
   // Deleting cannot be undone: the focus starts on Cancel.
   panelKeys(del, {&cancelDelete, &confirmDelete}, cancelDelete, {});
 
+  // ---- on-screen keyboard, over the panels --------------------------------------
+  // Ten keys a row, so the d-pad walks a grid; the bottom row's wide keys
+  // fill several places of it, so up and down land on the key drawn there.
+  GameObject& board = MakePanel(e, ui, "KeyboardPanel", Anchor::Bottom(), {0, 16}, {1040, 500}, kPanelColour);
+  menu.keyboardPanel = &board;
+  menu.keyboardPreview = &MakeLabel(e, board, "Preview", "", Anchor::Top(), {0, -14}, {980, 56}, 34, Color::white());
+  auto& boardKeys = board.AddComponent<MenuKeys>();
+  boardKeys.numberKeys = false;  // the digits are keys to type here
+  boardKeys.badges = false;
+  boardKeys.columns = 10;
+  const float pitchX = 100, pitchY = 80, keyW = 92, keyH = 72, left = -4.5f * pitchX, top = -90;
+  const char* const keyRows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL-", "ZXCVBNM'.!"};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 10; ++c) {
+      const std::string ch(1, keyRows[r][c]);
+      Button& key = MakeButton(e, board, "Key" + ch, ch, Anchor::Top(), {left + c * pitchX, top - r * pitchY},
+                               {keyW, keyH}, [m, ch] {
+                                 if (m) m->KeyboardType(ch);
+                               });
+      boardKeys.buttons.emplace_back(&key);
+    }
+  // Space under the first five columns, Delete under three, Done under two.
+  const float bottomY = top - 4 * pitchY;
+  auto wide = [&](const std::string& name, const std::string& label, int from, int span, std::function<void()> f) {
+    Button& b = MakeButton(e, board, name, label, Anchor::Top(), {left + (from + (span - 1) / 2.0f) * pitchX, bottomY},
+                           {span * pitchX - (pitchX - keyW), keyH}, std::move(f));
+    for (int i = 0; i < span; ++i) boardKeys.buttons.emplace_back(&b);
+  };
+  wide("KeySpace", "Space", 0, 5, [m] {
+    if (m) m->KeyboardType(" ");
+  });
+  wide("KeyDelete", "Delete", 5, 3, [m] {
+    if (m) m->KeyboardType("\b");
+  });
+  wide("KeyDone", "Done", 8, 2, [m] {
+    if (m) m->CloseKeyboard();
+  });
+
   create.SetActive(false);
   rename.SetActive(false);
   del.SetActive(false);
+  board.SetActive(false);
   e.EndConstruction();
 }
 
