@@ -9,8 +9,11 @@
 #include <sstream>
 
 #include "content/BuildList.h"
+#include "content/behaviours/OptionsMenu.h"
 #include "content/behaviours/SandboxLaunch.h"
 #include "content/behaviours/TouchControls.h"
+#include "content/behaviours/WorldListMenu.h"
+#include "platform/backends/gl/UiTree.h"
 #include "platform/input/Input.h"
 #include "player/PlayerIO.h"
 #include "support/TestSupport.h"
@@ -112,6 +115,53 @@ TEST(TouchLayout, ControlsKeepApartAndLargeEnoughOnSmallAndWideScreens) {
   std::string all;
   for (const char* scene : {"World", "LV1"})
     for (auto [w, h] : {std::pair{800, 480}, std::pair{1280, 720}, std::pair{1920, 1080}}) all += Probe(scene, w, h);
+  EXPECT_EQ(all, "");
+}
+
+// Every button of the menus takes a fingertip: a tap anywhere on a box of
+// 54 px on a 720 px short side (scaled with it) around its middle presses
+// it, unless another button is drawn right there.
+std::string MenuTargets(const std::string& scene, const std::string& open, int w, int h) {
+  test::TempDir dir;
+  Engine engine;
+  engine.screen.width = w;
+  engine.screen.height = h;
+  engine.SetDataPath(dir.path());
+  engine.SetBuildList(content::GameBuildList());
+  engine.LoadSceneNow(scene);
+  engine.Step(1.0f / 60);
+  if (open == "options") engine.FindObjectOfType<content::OptionsMenu>()->Open();
+  if (open == "create" || open == "keyboard") engine.FindObjectOfType<content::WorldListMenu>()->ShowCreate();
+  if (open == "keyboard") {
+    auto* m = engine.FindObjectOfType<content::WorldListMenu>();
+    m->OpenKeyboard(m->nameField.get());
+  }
+  engine.Step(1.0f / 60);
+  const float reach = (gl::kTouchTargetAt720 * float(std::min(w, h)) / 720 - 1) / 2;
+  std::ostringstream out;
+  for (Button* b : engine.FindObjectsOfType<Button>()) {
+    const Rect r = b->gameObject().GetComponent<RectTransform>()->ScreenRect();
+    const Vector2 c{r.x + r.width / 2, r.y + r.height / 2};
+    if (!b->interactable || gl::ButtonAt(engine, c) != b) continue;  // covered, or not shown
+    for (Vector2 d : {Vector2{reach, 0}, Vector2{-reach, 0}, Vector2{0, reach}, Vector2{0, -reach}}) {
+      const Vector2 p = c + d;
+      Button* drawn = gl::ButtonAt(engine, p);
+      if (drawn && drawn != b) continue;
+      if (gl::TouchButtonAt(engine, p) != b)
+        out << scene << (open.empty() ? "" : "+" + open) << " " << w << "x" << h << ": " << b->gameObject().name << " ("
+            << r.width << " x " << r.height << " px) misses a tap at " << d.x << ", " << d.y << " from its middle\n";
+    }
+  }
+  return out.str();
+}
+
+TEST(TouchLayout, EveryMenuButtonTakesAFingertip) {
+  std::string all;
+  const std::pair<const char*, const char*> screens[] = {
+      {"Title", ""}, {"Title", "options"}, {"MyHome", ""}, {"Story1", ""},       {"SelectLevel", ""},   {"Shop", ""},
+      {"Win", ""},   {"GameOver", ""},     {"Worlds", ""}, {"Worlds", "create"}, {"Worlds", "keyboard"}};
+  for (auto [scene, open] : screens)
+    for (auto [w, h] : {std::pair{800, 480}, std::pair{1280, 720}}) all += MenuTargets(scene, open, w, h);
   EXPECT_EQ(all, "");
 }
 

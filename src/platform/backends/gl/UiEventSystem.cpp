@@ -22,9 +22,9 @@ void UiEventSystem::OnFrameEnd(Engine& engine) {
   }
   if (useTouches) {
     for (const Touch& t : in.touches()) {
-      if (t.phase == TouchPhase::Began) touchPressed_[t.fingerId] = ButtonAt(engine, t.position);
+      if (t.phase == TouchPhase::Began) touchPressed_[t.fingerId] = TouchButtonAt(engine, t.position);
       if (t.phase == TouchPhase::Ended) {
-        Button* over = ButtonAt(engine, t.position);
+        Button* over = TouchButtonAt(engine, t.position);
         auto it = touchPressed_.find(t.fingerId);
         // On a touch screen the first finger is the pointer as well: its tap
         // has already come in as a click, and must not press twice (a

@@ -1,6 +1,7 @@
 #include "platform/backends/gl/UiTree.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Components.h"
 
@@ -43,6 +44,28 @@ Button* ButtonAt(const Engine& engine, Vector2 point) {
     hit = b && b->interactable ? b : nullptr;
   });
   return hit;
+}
+
+Button* TouchButtonAt(const Engine& engine, Vector2 point) {
+  if (Button* under = ButtonAt(engine, point)) return under;
+  const float need = kTouchTargetAt720 * float(std::min(engine.screen.width, engine.screen.height)) / 720.0f;
+  Button* best = nullptr;
+  float bestDistance = 0;
+  VisitUi(engine, [&](GameObject& o) {
+    auto* b = o.GetComponent<Button>();
+    auto* rt = o.GetComponent<RectTransform>();
+    if (!b || !b->interactable || !rt) return;
+    const Rect r = rt->ScreenRect();
+    const float w = std::max(r.width, need), h = std::max(r.height, need);
+    const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    if (std::fabs(point.x - cx) > w / 2 || std::fabs(point.y - cy) > h / 2) return;
+    if (ButtonAt(engine, {cx, cy}) != b) return;
+    const float dx = std::max({r.x - point.x, point.x - (r.x + r.width), 0.0f});
+    const float dy = std::max({r.y - point.y, point.y - (r.y + r.height), 0.0f});
+    const float d = std::hypot(dx, dy);
+    if (!best || d < bestDistance) best = b, bestDistance = d;
+  });
+  return best;
 }
 
 }  // namespace bh::gl
