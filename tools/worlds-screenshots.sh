@@ -22,4 +22,13 @@ printf 'name=Hills of Glass\nseed=31337\nlastPlayed=1766390400\n' > "$DATA/world
 printf 'name=Snowcap Trial\nseed=76995\nseedText=424242\n' > "$DATA/worlds/world-3/world.info"
 TZ=UTC "$GAME" --headless --scene Worlds --data-dir "$DATA" --seed 1 --quit-after 1.6 \
   --screenshot "1.2:$OUT/sandbox-worlds.png" > "$DATA/run.log" 2>&1 || { cat "$DATA/run.log" >&2; exit 1; }
+# The create panel by pad: A on Create, up to the name field, A for the
+# on-screen keyboard, then "Se" typed with the d-pad and A.
+EMPTY=$(mktemp -d)
+trap 'rm -rf "$DATA" "$EMPTY"' EXIT
+echo A DpadUp DpadUp A DpadDown DpadDown DpadRight A DpadUp DpadRight A |
+  awk '{ for (i = 1; i <= NF; i++) { t = 0.25 + 0.25 * i; printf "%.2f pad button %s down\n%.2f pad button %s up\n", t, $i, t + 0.06, $i } }' \
+  > "$EMPTY/pad.txt"
+"$GAME" --headless --scene Worlds --data-dir "$EMPTY" --seed 1 --script "$EMPTY/pad.txt" --quit-after 3.8 \
+  --screenshot "3.6:$OUT/worlds-pad-keyboard.png" > "$EMPTY/run.log" 2>&1 || { cat "$EMPTY/run.log" >&2; exit 1; }
 echo "worlds-screenshots: written to $OUT"
