@@ -20,6 +20,10 @@ void TextField::OnDestroy() {
   if (focusedField_ == this) focusedField_ = nullptr;
 }
 
+TextField::~TextField() {
+  if (focusedField_ == this) focusedField_ = nullptr;
+}
+
 void TextField::Type(const std::string& typed) {
   for (char c : typed) {
     if (c == '\b') {

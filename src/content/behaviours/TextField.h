@@ -25,6 +25,9 @@ class TextField : public Behaviour {
   static bool AnyFocused() { return focusedField_ != nullptr && focusedField_->focused_; }
   void Update() override;
   void OnDestroy() override;
+  // An engine torn down whole (a test's, or the game's at exit) may not call
+  // OnDestroy: the scene-wide focus must never point at a field that is gone.
+  ~TextField() override;
   // Applies typed text as the field would ('\b' is a backspace).
   void Type(const std::string& typed);
 
