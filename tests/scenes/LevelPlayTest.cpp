@@ -232,7 +232,35 @@ TEST_F(LevelPlayTest, PauseStopsTimeAndResumeGoesOnWhereItStopped) {
   EXPECT_FALSE(pause->paused());
 }
 
-TEST_F(LevelPlayTest, TheTryAgainPanelStopsTheTimerAndEscapeStillReachesTheAdManager) {
+// Whatever a level adds around them, its door and its timer keep the rules:
+// once the crates have opened it, the player inside the door's volume opens
+// "Win" (a touch, no walk through needed), and the timer running out opens
+// "GameOver", also while the Try Again panel shows.
+TEST_F(LevelPlayTest, EveryLevelIsWonInsideItsDoorAndLostWhenItsTimerRunsOut) {
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE("LV" + std::to_string(n));
+    Open(n);
+    for (const Vector3& c : LevelCourse(n).crates) {
+      Player()->transform().SetPosition(c + Vector3{0, 0.55f, 0});
+      engine.RunFor(0.2);
+    }
+    ASSERT_EQ(engine.Find("DoorGate"), nullptr);
+    Player()->transform().SetPosition(LevelCourse(n).door + Vector3{0, 1.05f, 0});
+    EXPECT_TRUE(test::RunUntil(
+        engine, [&] { return engine.activeSceneName() == "Win"; }, 0.5));
+
+    Open(n);
+    Player()->transform().SetPosition({0, -3.2f, 0});
+    for (int i = 0; i < 60 && !PanelShown(); ++i) engine.Step(1.0f / 60);
+    Timer()->timeLeft = 0.25f;
+    EXPECT_TRUE(test::RunUntil(
+        engine, [&] { return engine.activeSceneName() == "GameOver"; }, 1));
+  }
+}
+
+// The panel after a fall is no pause: the loss timer counts on under it and
+// still opens "GameOver" when it runs out.
+TEST_F(LevelPlayTest, TheTryAgainPanelLeavesTheTimerRunningAndEscapeStillReachesTheAdManager) {
   Open(3);
   Player()->transform().SetPosition({0, -3.2f, 0});
   ASSERT_TRUE(test::RunUntil(
@@ -240,11 +268,15 @@ TEST_F(LevelPlayTest, TheTryAgainPanelStopsTheTimerAndEscapeStillReachesTheAdMan
   EXPECT_NE(engine.Find("Reason")->GetComponent<Text>()->text.find("lava"), std::string::npos);
   const float timeLeft = Timer()->timeLeft;
   engine.RunFor(2.0);
-  EXPECT_EQ(Timer()->timeLeft, timeLeft);
+  EXPECT_NEAR(Timer()->timeLeft, timeLeft - 2.0f, 0.05f);
   // No pause over the panel; the back key is the ad manager's as ever.
   Press(KeyCode::Escape);
   EXPECT_FALSE(engine.FindObjectOfType<content::LevelPause>()->paused());
   EXPECT_EQ(engine.activeSceneName(), "LV3");
+  Timer()->timeLeft = 0.5f;
+  ASSERT_TRUE(PanelShown());
+  EXPECT_TRUE(test::RunUntil(
+      engine, [&] { return engine.activeSceneName() == "GameOver"; }, 1.5));
 }
 
 }  // namespace

@@ -25,12 +25,6 @@ void LevelPause::Update() {
   } else if (paused_ && in.GetKeyDown(KeyCode::Escape)) {
     Resume();
   }
-  // The Try Again panel holds the loss timer while it shows (a retry builds
-  // the level again, so it never has to run on afterwards).
-  if (lossTimer && !paused_ && tryAgain != timerHeld_) {
-    timerHeld_ = tryAgain;
-    lossTimer->SetEnabled(!tryAgain);
-  }
 }
 
 void LevelPause::Pause() {

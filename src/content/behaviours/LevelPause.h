@@ -1,8 +1,8 @@
 // Pause in a level: Escape or P opens the pause panel (Resume, Retry, Home)
 // and stops the level's time — its timers, the character, the guns and
 // their bullets, moving platforms, particles and every rigid body — until
-// Resume puts each back as it was. While the Try Again panel shows, the loss
-// timer stands still too: a player reading it has not run out of time.
+// Resume puts each back as it was. The Try Again panel is no pause: the loss
+// timer runs on under it, so a level left there is still lost on time.
 // Escape is also the back key the ad manager listens to; the pause only
 // reads it, so the ad manager still hears it.
 #pragma once
@@ -19,7 +19,6 @@ class LevelPause : public Behaviour {
   const char* KindName() const override { return "LevelPause"; }
   Ref<GameObject> panel;          // the pause panel, hidden until a pause
   Ref<GameObject> tryAgainPanel;  // the game-over panel of the dead zones
-  Ref<Behaviour> lossTimer;       // the level's GameOverTimer
   Ref<Behaviour> levelKeys;       // the HUD's own button keys, resting while paused
 
   void Update() override;
@@ -29,7 +28,6 @@ class LevelPause : public Behaviour {
 
  private:
   bool paused_ = false;
-  bool timerHeld_ = false;  // stopped for the Try Again panel
   std::vector<Ref<Behaviour>> stopped_;
   struct Held {
     Ref<Rigidbody> body;

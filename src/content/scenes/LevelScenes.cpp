@@ -476,7 +476,6 @@ void BuildLevel(Engine& e, const Course& plan) {
   pausePanel.SetActive(false);
   pause.panel = &pausePanel;
   pause.tryAgainPanel = &panel;
-  pause.lossTimer = &timer;
   pause.levelKeys = hud.GetComponent<MenuKeys>();
 
   // Touch: a stick and a jump button, off while a panel is up.
