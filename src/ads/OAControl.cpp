@@ -184,9 +184,10 @@ bool OAControl::IsShowAutoAd(const std::string& openId, bool& isRefresh, float& 
   if (!r) return true;
   refreshMaxTime = r->interval;
   Info("自动插屏,时间间隔：" + adsjson::FloatText(refreshMaxTime));
-  // Below a second (a negative or NaN reply included) the automatic
-  // interstitial would fire every frame; such a period counts as none given.
-  if (!(refreshMaxTime >= 1)) refreshMaxTime = 50;
+  // A period that is not above 0 (0, negative or NaN) would fire the
+  // automatic interstitial every frame; it counts as none given. Any period
+  // above 0, half a second included, is the publisher's to choose.
+  if (!(refreshMaxTime > 0)) refreshMaxTime = 50;
   if (r->is_free == 1) {
     Info("QG,广告openId:" + openId + " is_free:关闭");
     isRefresh = false;

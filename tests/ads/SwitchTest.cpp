@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "AdsTestSupport.h"
 
 namespace bh {
@@ -77,9 +79,10 @@ TEST_F(SwitchTest, AutoAdTakesThePeriodFromTheRecord) {
       {30, 0, 0, true, 30, true, "自动插屏,时间间隔：30"},
       {12.5f, 0, 0, true, 12.5f, true, "自动插屏,时间间隔：12.5"},
       {0, 0, 0, true, 50, true, "自动插屏,时间间隔：0"},
-      // Below one second the automatic interstitial would fire every frame.
+      // Not above 0 the automatic interstitial would fire every frame.
       {-5, 0, 0, true, 50, true, "自动插屏,时间间隔：-5"},
-      {0.5f, 0, 0, true, 50, true, "自动插屏,时间间隔：0.5"},
+      {std::nanf(""), 0, 0, true, 50, true, "自动插屏,时间间隔：nan"},
+      {0.5f, 0, 0, true, 0.5f, true, "自动插屏,时间间隔：0.5"},
       {1, 0, 0, true, 1, true, "自动插屏,时间间隔：1"},
       {30, 1, 0, false, 30, false, "QG,广告openId:18426 is_free:关闭"},
       {30, 0, 1, true, 30, true, "自动插屏,时间间隔：30"},
