@@ -94,7 +94,9 @@ bool IsSeeThrough(uint8_t id, GraphicsMode mode) { return SeeThroughIn(mode).fla
 const SeeThroughTable& SeeThroughIn(GraphicsMode mode) {
   static const SeeThroughTable fast = MakeSeeThrough(GraphicsMode::Fast);
   static const SeeThroughTable fancy = MakeSeeThrough(GraphicsMode::Fancy);
-  return mode == GraphicsMode::Fast ? fast : fancy;
+  // Leaves let the eye through only in the two modes that say so; a mode
+  // from a save outside the three culls as Fast does.
+  return mode == GraphicsMode::Fancy || mode == GraphicsMode::Insane ? fancy : fast;
 }
 
 Vector2 TileUV(uint8_t id, Face face) {

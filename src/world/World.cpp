@@ -492,6 +492,13 @@ void World::LoadWorld() {
   }
   *currentWorldData = std::move(*loaded.data);
   WorldData& rec = *currentWorldData;
+  if (!loaded.repaired.empty()) {
+    GameLog().Info("The saved world loads with changes: " + loaded.repaired);
+    Notice n;
+    n.title = "Your saved hotbar could not be read";
+    n.text = "Your world is loaded as it was saved, with the starting hotbar (" + loaded.repaired + ").";
+    Notices(gameObject().engine()).Post(std::move(n));
+  }
   if (links.writeHotbar) links.writeHotbar(rec.hotbar, rec.curHotbarSlot);
   gMode = static_cast<GraphicsMode>(rec.gMode);
   if (links.writeOptions) links.writeOptions(rec.music, rec.invertMouse);
@@ -574,7 +581,9 @@ bool World::WriteRecord(bool withMap) {
   lastSaveFailed_ = !result;
   if (!result) {
     lastSaveError_ = result.error;
-    GameLog().Error("Failed to serialize world data. Reason: " + result.error);
+    // The line keeps its fixed text and plain level; what makes the failure
+    // heard is the notice at quit, not the level of a log line.
+    GameLog().Info("Failed to serialize world data. Reason: " + result.error);
     return false;
   }
   return true;
@@ -614,7 +623,8 @@ std::shared_ptr<Material> World::ChunkMaterial() const {
     case GraphicsMode::Insane:
       return epicImageEffectsChunkMat;
   }
-  return standardChunkMat;
+  // A mode from a save outside the three reads as Fast everywhere else.
+  return fastChunkMat;
 }
 
 void World::ApplyGraphicsOptions() {

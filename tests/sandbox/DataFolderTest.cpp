@@ -81,15 +81,16 @@ TEST_F(DataFolderTest, AFolderThatIsAFileIsSaidOnceAndTheRunFails) {
   EXPECT_EQ(mentions, 2u) << "the error and the start line that names the folder\n" << r.err;
 }
 
-// A world that cannot be saved at quit is an error, and a headless run (no
-// one to answer Retry) ends with status 1 instead of 0.
+// A world that cannot be saved at quit asks Retry or quit; a headless run (no
+// one to answer) ends with status 1 instead of 0.
 TEST_F(DataFolderTest, AWorldThatCannotBeSavedAtQuitFailsAHeadlessRun) {
   fs::create_directories(data);
   test::ProcessResult r =
       test::RunShell("trap '' XFSZ; ulimit -f 400; exec '" + kGame.string() +
                      "' --headless --host none --scene World --quit-after 6 --data-dir '" + data.string() + "'");
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("[error] Failed to serialize world data. Reason: cannot write"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nFailed to serialize world data. Reason: cannot write"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[error] Failed to serialize"), std::string::npos) << "a plain line\n" << r.err;
   EXPECT_NE(r.err.find("[error] quit with \"Your world could not be saved\" unanswered"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(data / "general.data"));
 }

@@ -389,19 +389,26 @@ TEST(SaveFormat, ChecksWhatTheCallerExpects) {
   bh::save::ReadExpectations playable;
   playable.playableFields = true;
   // Out-of-range values that used to throw the whole world away now read as
-  // what the game would use; the blocks always come through.
+  // what the game would use; the blocks always come through. A graphics mode
+  // outside the three is kept: every reader already takes it as Fast.
   struct Case {
     const char* name;
     Bytes bytes;
     std::vector<uint8_t> hotbar;
     int32_t slot;
     int32_t mode;
+    const char* repaired;
   } cases[] = {
-      {"slot 9", withFields([](WorldData& d) { d.curHotbarSlot = 9; }), SmallWorld().hotbar, 0, 2},
-      {"slot -1", withFields([](WorldData& d) { d.curHotbarSlot = -1; }), SmallWorld().hotbar, 0, 2},
-      {"mode 3", withFields([](WorldData& d) { d.gMode = 3; }), SmallWorld().hotbar, 3, 0},
-      {"mode -7", withFields([](WorldData& d) { d.gMode = -7; }), SmallWorld().hotbar, 3, 0},
-      {"ten slots", withFields([](WorldData& d) { d.hotbar.push_back(99); }), SmallWorld().hotbar, 3, 2},
+      {"slot 9", withFields([](WorldData& d) { d.curHotbarSlot = 9; }), SmallWorld().hotbar, 0, 2, ""},
+      {"slot -1", withFields([](WorldData& d) { d.curHotbarSlot = -1; }), SmallWorld().hotbar, 0, 2, ""},
+      {"mode 3", withFields([](WorldData& d) { d.gMode = 3; }), SmallWorld().hotbar, 3, 3, ""},
+      {"mode -7", withFields([](WorldData& d) { d.gMode = -7; }), SmallWorld().hotbar, 3, -7, ""},
+      {"ten slots", withFields([](WorldData& d) { d.hotbar.push_back(99); }), SmallWorld().hotbar, 3, 2, ""},
+      // Nothing says what the missing slots held: the starting hotbar.
+      {"eight slots", withFields([](WorldData& d) { d.hotbar.pop_back(); }), bh::kNewWorldHotbar, 3, 2,
+       "the hotbar has 8 slots, fewer than 9"},
+      {"no slots", withFields([](WorldData& d) { d.hotbar.clear(); }), bh::kNewWorldHotbar, 3, 2,
+       "the hotbar has 0 slots, fewer than 9"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -411,13 +418,13 @@ TEST(SaveFormat, ChecksWhatTheCallerExpects) {
     EXPECT_EQ(p.data->hotbar, c.hotbar);
     EXPECT_EQ(p.data->curHotbarSlot, c.slot);
     EXPECT_EQ(p.data->gMode, c.mode);
+    EXPECT_EQ(p.repaired, c.repaired);
     // Without expectations the tool still shows what the file holds.
-    EXPECT_NE(*bh::save::Deserialize(c.bytes).data, *p.data);
+    auto raw = bh::save::Deserialize(c.bytes);
+    EXPECT_EQ(raw.data->gMode, c.mode);
+    EXPECT_EQ(raw.repaired, "");
+    EXPECT_EQ(*raw.data == *p.data, c.mode != 2) << "only the mode cases read as stored";
   }
-  // Fewer than nine slots cannot be filled in: that alone is refused.
-  auto eight = bh::save::Deserialize(withFields([](WorldData& d) { d.hotbar.pop_back(); }), playable);
-  ASSERT_FALSE(eight);
-  EXPECT_EQ(eight.error, "the hotbar has 8 slots, fewer than 9");
 }
 
 TEST(SaveFormat, RefusesToWriteABlockArrayThatDisagreesWithItsDims) {

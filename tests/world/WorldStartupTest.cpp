@@ -8,6 +8,7 @@
 
 #include "WorldRig.h"
 #include "platform/services/Notices.h"
+#include "world/BlockKinds.h"
 #include "world/save/WorldSaveFile.h"
 
 namespace bh::test {
@@ -174,7 +175,8 @@ TEST(WorldStartup, UnreadableFileIsLoggedKeptAsideAndNotOverwritten) {
     WorldRig rig(InDir(dir.path()));
     bool logged = false;
     for (auto& line : rig.engine.log.lines())
-      logged |= line.text.rfind("Failed to deserialize. Reason: ", 0) == 0 && line.text.size() > 31;
+      logged |= line.level == LogLevel::Info && line.text.rfind("Failed to deserialize. Reason: ", 0) == 0 &&
+                line.text.size() > 31;
     EXPECT_TRUE(logged) << c.name;
     EXPECT_FALSE(rig.world->worldIsFromSaveFile) << c.name;
     EXPECT_EQ(rig.io->hotbarBlocks, std::vector<uint8_t>(9, 3)) << c.name << ": the scene's hotbar";
@@ -190,25 +192,60 @@ TEST(WorldStartup, UnreadableFileIsLoggedKeptAsideAndNotOverwritten) {
 }
 
 // A save with values out of range used to be kept aside and replaced by a
-// new world; its blocks now load and only the bad values are read anew.
+// new world; its blocks now load. A hotbar too short for nine slots becomes
+// the starting one (and the window says so); extra slots and a slot out of
+// range are read anew; a graphics mode outside the three stays as saved and
+// acts as Fast: Fast material and culling, no effects, next switch to Fast.
 TEST(WorldStartup, AWorldWithValuesOutOfRangeStillLoadsItsBlocks) {
-  TempDir dir;
-  WorldData odd;
-  odd.map = WorldMap(32, 32, 32);
-  odd.map->At(5, 30, 5) = 21;
-  odd.hotbar = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  odd.curHotbarSlot = 12;
-  odd.gMode = 3;
-  odd.music = true;
-  ASSERT_TRUE(save::SaveWorldFile(dir.path() / "general.data", odd));
-  WorldRig rig(InDir(dir.path()));
-  EXPECT_TRUE(rig.world->worldIsFromSaveFile);
-  EXPECT_EQ(rig.world->GetBlock(5, 30, 5), 21);
-  EXPECT_EQ(rig.io->hotbarBlocks, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(rig.io->currentSlot, 0);
-  EXPECT_EQ(rig.world->gMode, GraphicsMode::Fast);
-  EXPECT_TRUE(rig.pauseMenu->music);
-  EXPECT_TRUE(KeptAside(dir.path()).empty());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> hotbar;
+    int32_t slot, mode;
+    std::vector<uint8_t> wantHotbar;
+    int wantSlot;
+    bool notice;
+  } cases[] = {
+      {"ten slots, slot 12, mode 3", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 12, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, false},
+      {"eight slots, mode -7", {1, 2, 3, 4, 5, 6, 7, 8}, 4, -7, kNewWorldHotbar, 4, true},
+      {"no hotbar, mode 3", {}, 2, 3, kNewWorldHotbar, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WorldData odd;
+    odd.map = WorldMap(32, 32, 32);
+    odd.map->At(5, 30, 5) = 21;
+    odd.hotbar = c.hotbar;
+    odd.curHotbarSlot = c.slot;
+    odd.gMode = c.mode;
+    odd.music = true;
+    ASSERT_TRUE(save::SaveWorldFile(dir.path() / "general.data", odd));
+    WorldRigOptions o = InDir(dir.path());
+    o.configure = [](World& w) { w.gMode = GraphicsMode::Insane; };  // the save's mode must win
+    WorldRig rig(o);
+    EXPECT_TRUE(rig.world->worldIsFromSaveFile);
+    EXPECT_EQ(rig.world->GetBlock(5, 30, 5), 21);
+    EXPECT_EQ(rig.io->hotbarBlocks, c.wantHotbar);
+    EXPECT_EQ(rig.io->currentSlot, c.wantSlot);
+    EXPECT_EQ(static_cast<int32_t>(rig.world->gMode), c.mode);
+    EXPECT_EQ(rig.world->ChunkMaterial(), rig.fastMat);
+    EXPECT_FALSE(blocks::IsSeeThrough(blocks::kLeaves, rig.world->gMode));
+    EXPECT_FALSE(rig.bloom->enabled);
+    EXPECT_EQ(rig.sun->shadows, LightShadows::None);
+    EXPECT_TRUE(rig.pauseMenu->music);
+    EXPECT_TRUE(KeptAside(dir.path()).empty());
+    const Notice* said = Notices(rig.engine).Current();
+    EXPECT_EQ(said != nullptr, c.notice);
+    if (said && c.notice) {
+      EXPECT_NE(said->text.find("fewer than 9"), std::string::npos) << said->text;
+    }
+    // Saved back as it came, and the next switch goes to Fast.
+    rig.engine.RunFor(3.0, 0.05f);
+    rig.world->SaveWorld();
+    EXPECT_EQ(ReadBack(dir.path()).data->gMode, c.mode);
+    rig.world->ChangeGraphicsMode();
+    EXPECT_EQ(rig.world->gMode, GraphicsMode::Fast);
+  }
 }
 
 TEST(WorldStartup, AnUnreadableSaveThatCannotBeKeptAsideIsNotSavedOver) {
@@ -316,7 +353,8 @@ struct DiskFullAt {
 };
 
 // A save that failed at quit used to be one plain log line, and the world
-// was gone. Now it is an error, and the window asks: Retry or quit without.
+// was gone. The line stays as it was; the window now asks: Retry or quit
+// without.
 TEST(WorldStartup, AFailedSaveAtQuitAsksToRetryOrQuitWithoutSaving) {
   for (int answer : {0, 1}) {
     TempDir dir;
@@ -327,11 +365,11 @@ TEST(WorldStartup, AFailedSaveAtQuitAsksToRetryOrQuitWithoutSaving) {
     {
       DiskFullAt full(4096);
       rig.engine.Quit();
-      bool errorLogged = false;
+      bool plainLine = false;
       for (auto& line : rig.engine.log.lines())
-        errorLogged |= line.level == LogLevel::Error &&
-                       line.text.rfind("Failed to serialize world data. Reason: cannot write", 0) == 0;
-      EXPECT_TRUE(errorLogged);
+        plainLine |= line.level == LogLevel::Info &&
+                     line.text.rfind("Failed to serialize world data. Reason: cannot write", 0) == 0;
+      EXPECT_TRUE(plainLine);
       ASSERT_TRUE(board.HoldsQuit());
       EXPECT_EQ(board.Current()->choices, (std::vector<std::string>{"Retry", "Quit without saving"}));
       // Retrying on a disk still full asks again.

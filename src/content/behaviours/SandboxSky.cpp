@@ -82,7 +82,7 @@ void SandboxSky::Apply() {
   rs.sunDisc = true;
   if (camera) rs.fogColor = camera->backgroundColor;
   World* w = world.get();
-  rs.clouds = w && w->gMode != GraphicsMode::Fast;
+  rs.clouds = w && (w->gMode == GraphicsMode::Fancy || w->gMode == GraphicsMode::Insane);
   // Streaming makes chunks out to the view distance, in chunks of 16 blocks.
   if (w) rs.fogDensity = FogDensityFor((w->viewDistance + 1.0f) * float(w->chunkSize), 0.1f);
   // Fog is Insane's (the mode switch sets it); distance fog puts it over

@@ -12,15 +12,18 @@ namespace {
 using namespace stream;
 
 // A record from a well-formed file keeps the player's world whenever its
-// blocks can be used: a value out of range becomes the one the game would
-// pick anyway, and only a hotbar too short to fill the nine slots (nothing
-// says what the missing ones held) is refused.
-void MakePlayable(WorldData& d) {
-  if (d.hotbar.size() < 9) Throw("the hotbar has " + std::to_string(d.hotbar.size()) + " slots, fewer than 9");
-  d.hotbar.resize(9);
+// blocks can be used: the hotbar and slot, which the game indexes with, are
+// made usable, and what had to be replaced is said in `repaired`. A graphics
+// mode outside 0..2 is kept as it is: every reader already treats it as Fast.
+void MakePlayable(WorldData& d, std::string& repaired) {
+  if (d.hotbar.size() < kNewWorldHotbar.size()) {
+    // Nothing says what the missing slots held: the world comes with the
+    // starting hotbar instead of being thrown away.
+    repaired = "the hotbar has " + std::to_string(d.hotbar.size()) + " slots, fewer than 9";
+    d.hotbar = kNewWorldHotbar;
+  }
+  d.hotbar.resize(kNewWorldHotbar.size());
   if (d.curHotbarSlot < 0 || d.curHotbarSlot > 8) d.curHotbarSlot = 0;
-  // Any value but Fancy and Insane is read as Fast, as the mode switch does.
-  if (d.gMode < 0 || d.gMode > 2) d.gMode = 0;
 }
 
 // Turns the parsed objects into the record.
@@ -32,7 +35,7 @@ class RecordBuilder {
       : p_(p), bytes_(bytes), deferBlocks_(deferBlocks) {}
   std::pair<size_t, size_t> blocksAt() const { return {blocksOff_, blocksLen_}; }
 
-  WorldData Build(int32_t rootId, const ReadExpectations& expect) {
+  WorldData Build(int32_t rootId, const ReadExpectations& expect, std::string& repaired) {
     const Object* root = p_.Find(rootId);
     if (!root) Throw("the root object " + std::to_string(rootId) + " is not in the stream");
     if (root->kind != Object::Class) Throw("the root object is not a class record");
@@ -56,7 +59,7 @@ class RecordBuilder {
     d.gMode = GraphicsMode();
     d.invertMouse = Boolean("invertMouse");
 
-    if (expect.playableFields) MakePlayable(d);
+    if (expect.playableFields) MakePlayable(d, repaired);
     return d;
   }
 
@@ -305,9 +308,11 @@ ReadResult ReadGuarded(Read&& read) {
     read(result);
   } catch (const Fail& f) {
     result.data.reset();
+    result.repaired.clear();
     result.error = f.message;
   } catch (const std::bad_alloc&) {
     result.data.reset();
+    result.repaired.clear();
     result.error = "out of memory while reading the save";
   }
   return result;
@@ -319,7 +324,7 @@ ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& e
   return ReadGuarded([&](ReadResult& result) {
     ParsedStream parsed = ParseRecordStream(bytes);
     RecordBuilder builder(parsed, bytes);
-    result.data = builder.Build(parsed.rootId, expect);
+    result.data = builder.Build(parsed.rootId, expect, result.repaired);
   });
 }
 
@@ -329,7 +334,7 @@ ReadResult DeserializeTaking(std::vector<uint8_t>&& bytes, const ReadExpectation
     {
       ParsedStream parsed = ParseRecordStream(bytes);
       RecordBuilder builder(parsed, bytes, true);
-      result.data = builder.Build(parsed.rootId, expect);
+      result.data = builder.Build(parsed.rootId, expect, result.repaired);
       blocks = builder.blocksAt();
     }  // nothing points into the bytes from here on
     if (result.data->map) {
@@ -348,7 +353,7 @@ ReadResult DeserializeWithoutBlocks(std::span<const uint8_t> stream, size_t bloc
   return ReadGuarded([&](ReadResult& result) {
     ParsedStream parsed = ParseRecordStream(stream, stream::ElidedRun{blocksOffset, blocksLength});
     RecordBuilder builder(parsed, stream, true);
-    result.data = builder.Build(parsed.rootId, expect);
+    result.data = builder.Build(parsed.rootId, expect, result.repaired);
     if (!result.data->map || builder.blocksAt() != std::pair<size_t, size_t>{blocksOffset, blocksLength})
       Throw("the bytes left out are not the block array's");
   });

@@ -32,14 +32,15 @@ struct ReadExpectations {
   // When set, a block array of other dimensions is refused.
   std::optional<std::array<int32_t, 3>> mapDims;
   // When set, the fields the game indexes with are made usable: a hotbar of
-  // fewer than nine slots is refused, extra slots are dropped, a slot outside
-  // 0..8 reads as 0 and a graphics mode outside 0..2 as Fast.
+  // fewer than nine slots becomes the starting hotbar (said in `repaired`),
+  // extra slots are dropped and a slot outside 0..8 reads as 0.
   bool playableFields = false;
 };
 
 struct ReadResult {
   std::optional<WorldData> data;  // set on success
   std::string error;              // why it failed, otherwise empty
+  std::string repaired;           // on success: what had to be replaced to use it, if anything
   explicit operator bool() const { return data.has_value(); }
 };
 

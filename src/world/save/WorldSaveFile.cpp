@@ -118,6 +118,7 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
   }
   result.status = LoadStatus::Loaded;
   result.data = std::move(r.data);
+  result.repaired = std::move(r.repaired);
   return result;
 }
 
@@ -179,6 +180,7 @@ std::optional<LoadResult> LoadWithBlocksInPlace(const std::filesystem::path& pat
   LoadResult result;
   result.status = LoadStatus::Loaded;
   result.data = std::move(r.data);
+  result.repaired = std::move(r.repaired);
   result.data->map->blocks = std::move(blocks);
   blocks.clear();
   return result;

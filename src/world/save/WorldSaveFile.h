@@ -31,6 +31,7 @@ struct LoadResult {
   LoadStatus status = LoadStatus::Failed;
   std::optional<WorldData> data;  // set when Loaded
   std::string error;              // set when Failed
+  std::string repaired;           // when Loaded: what had to be replaced to use it, if anything
 };
 
 // Reads the whole file into `out`. Fails (with a message) when it is missing,
