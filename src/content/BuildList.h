@@ -11,6 +11,13 @@ namespace bh::content {
 
 std::vector<SceneEntry> GameBuildList();
 
+// What opens in place of a scene the build does not have, so no loader waits
+// on a load that never starts: "LV" and a number outside the levels opens the
+// nearest level ("LV0", what a store no one has set up yet asks for, opens
+// the first), any other name the hub. Logged and said in a notice. For
+// Engine::SetMissingScene.
+std::string SceneInsteadOf(Engine& engine, const std::string& missing);
+
 // What a scene asks for first and takes longest to make (the campaign's
 // models and pictures, the level tiles, a music loop, the sandbox's atlas and
 // sounds), started on threads of their own so it is made while the window

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "ads/AdsMgr.h"
@@ -26,6 +27,7 @@
 #include "platform/engine/MemoryPrefs.h"
 #include "platform/physics/Physics.h"
 #include "platform/services/HostBridge.h"
+#include "platform/services/Notices.h"
 #include "player/UIScaleCorrection.h"
 #include "progress/Statistic.h"
 #include "support/TestSupport.h"
@@ -38,7 +40,10 @@ using content::CampaignAssets;
 
 class ScenesTest : public ::testing::Test {
  protected:
-  ScenesTest() { engine.SetBuildList(content::GameBuildList()); }
+  ScenesTest() {
+    engine.SetBuildList(content::GameBuildList());
+    engine.SetMissingScene(content::SceneInsteadOf);
+  }
 
   // Error lines other than the ad layer's request lines (written as errors
   // by design) and the remote switch's missing host in a test.
@@ -191,20 +196,54 @@ TEST_F(ScenesTest, TabAndReturnReachTheButtonsAndDigitsCountShownOnes) {
   ASSERT_TRUE(RunUntilScene("Shop", 0.2));
 }
 
+// Continue asks for "LV" and the stored "LEVEL", whatever it holds ("LV0"
+// when absent). A level the build does not have opens the nearest one, with
+// a notice, instead of a loading screen that waits forever.
 TEST_F(ScenesTest, ContinueShowsTheLoaderScreenThatOpensTheCampaignLevel) {
-  engine.LoadSceneNow("MyHome");
+  struct Case {
+    std::optional<int> level;
+    const char* asked;
+    const char* opened;
+  } cases[] = {{2, "LV2", "LV2"}, {7, "LV7", "LV4"}, {std::nullopt, "LV0", "LV1"}, {-3, "LV-3", "LV1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    engine.LoadSceneNow("MyHome");
+    engine.Step(1.0f / 60);
+    while (!Notices(engine).empty()) Notices(engine).Choose(0);
+    engine.log.Clear();
+    if (c.level)
+      engine.prefs().SetInt("LEVEL", *c.level);
+    else
+      engine.prefs().DeleteKey("LEVEL");
+    ButtonNamed("Continue")->Click();
+    engine.Step(1.0f / 60);
+    GameObject* screen = engine.Find("ContinueScreen");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(engine.Find("Menu"));  // nothing under the press but the screen
+    engine.input.SetMouseButton(0, true);
+    engine.Step(1.0f / 60);
+    engine.input.SetMouseButton(0, false);
+    EXPECT_EQ(screen->transform().Find("LoadingText")->gameObject().GetComponent<Text>()->text, "Loading...");
+    EXPECT_TRUE(RunUntilScene(c.opened, 3.5));
+    const bool missing = std::string(c.asked) != c.opened;
+    EXPECT_EQ(engine.log.Contains(std::string("Scene '") + c.asked +
+                                  "' couldn't be loaded because it has not been added to the build list"),
+              missing);
+    EXPECT_EQ(!Notices(engine).empty(), missing);
+  }
+}
+
+// Any other name the build does not have returns to the hub, said in a notice.
+TEST_F(ScenesTest, AnUnknownSceneNameReturnsToTheHub) {
+  engine.LoadSceneNow("Shop");
   engine.Step(1.0f / 60);
-  engine.prefs().SetInt("LEVEL", 2);
-  ButtonNamed("Continue")->Click();
-  engine.Step(1.0f / 60);
-  GameObject* screen = engine.Find("ContinueScreen");
-  ASSERT_NE(screen, nullptr);
-  EXPECT_FALSE(engine.Find("Menu"));  // nothing under the press but the screen
-  engine.input.SetMouseButton(0, true);
-  engine.Step(1.0f / 60);
-  engine.input.SetMouseButton(0, false);
-  EXPECT_EQ(screen->transform().Find("LoadingText")->gameObject().GetComponent<Text>()->text, "Loading...");
-  EXPECT_TRUE(RunUntilScene("LV2", 3.5));
+  engine.LoadSceneAsync("Shopp");
+  EXPECT_TRUE(RunUntilScene("MyHome", 0.2));
+  ASSERT_FALSE(Notices(engine).empty());
+  EXPECT_NE(Notices(engine).Current()->text.find("\"Shopp\""), std::string::npos);
+  engine.LoadScene("LVx");  // not a level number
+  EXPECT_TRUE(RunUntilScene("MyHome", 0.2));
+  EXPECT_TRUE(engine.log.Contains("Opening 'MyHome' in place of the missing scene 'LVx'"));
 }
 
 // Smashing the crates and reaching the door wins: the result is recorded

@@ -214,6 +214,7 @@ int Play(int argc, char** argv, bool& quickExit) {
 
   std::vector<SceneEntry> scenes = content::GameBuildList();
   engine.SetBuildList(scenes);
+  engine.SetMissingScene(content::SceneInsteadOf);
   std::string first = opts.scene.empty() ? scenes.front().name : opts.scene;
   if (engine.SceneIndexOf(first) < 0) {
     std::string names;

@@ -331,6 +331,7 @@ int main(int argc, char** argv) {
 
   std::vector<SceneEntry> scenes = content::GameBuildList();
   engine.SetBuildList(scenes);
+  engine.SetMissingScene(content::SceneInsteadOf);
   std::string first = opts.scene.empty() ? scenes.front().name : opts.scene;
   if (engine.SceneIndexOf(first) < 0) {
     engine.log.Error("blockhaven: no scene named '" + first + "'");

@@ -610,13 +610,20 @@ std::string MissingSceneText(const std::string& what) {
 }
 }  // namespace
 
+int Engine::ResolveScene(const std::string& name) {
+  const int i = SceneIndexOf(name);
+  if (i >= 0) return i;
+  log.Error(MissingSceneText(name));
+  if (!missingScene_) return -1;
+  const std::string instead = missingScene_(*this, name);
+  const int j = SceneIndexOf(instead);
+  if (j < 0 && !instead.empty()) log.Error(MissingSceneText(instead));
+  return j;
+}
+
 void Engine::LoadScene(const std::string& name) {
-  int i = SceneIndexOf(name);
-  if (i < 0) {
-    log.Error(MissingSceneText(name));
-    return;
-  }
-  pendingScene_ = i;
+  const int i = ResolveScene(name);
+  if (i >= 0) pendingScene_ = i;
 }
 
 void Engine::LoadScene(int buildIndex) {
@@ -628,11 +635,8 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
-  int i = SceneIndexOf(name);
-  if (i < 0) {
-    log.Error(MissingSceneText(name));
-    return nullptr;
-  }
+  const int i = ResolveScene(name);
+  if (i < 0) return nullptr;
   return LoadSceneAsync(i);
 }
 
@@ -647,12 +651,8 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
 }
 
 void Engine::LoadSceneNow(const std::string& name) {
-  int i = SceneIndexOf(name);
-  if (i < 0) {
-    log.Error(MissingSceneText(name));
-    return;
-  }
-  SwitchScene(i);
+  const int i = ResolveScene(name);
+  if (i >= 0) SwitchScene(i);
 }
 
 void Engine::LoadSceneNow(int buildIndex) {

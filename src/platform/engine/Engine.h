@@ -165,6 +165,11 @@ class Engine {
 
   // ---- scenes ---------------------------------------------------------------
   void SetBuildList(std::vector<SceneEntry> list) { buildList_ = std::move(list); }
+  // Which scene to open when a load names one that is not in the build list;
+  // its answer is looked up once (an unknown answer opens nothing). Without
+  // one, such a load logs an error and changes nothing.
+  using MissingSceneFn = std::function<std::string(Engine&, const std::string& missing)>;
+  void SetMissingScene(MissingSceneFn fn) { missingScene_ = std::move(fn); }
   const std::vector<SceneEntry>& buildList() const { return buildList_; }
   int SceneIndexOf(const std::string& name) const;
   // Immediate loads switch at the end of the current frame.
@@ -301,6 +306,10 @@ class Engine {
   bool quitDone_ = false;
 
   std::vector<SceneEntry> buildList_;
+  MissingSceneFn missingScene_;
+  // The build position to open for `name`: its own, or the missing-scene
+  // answer's; -1 when neither is in the list.
+  int ResolveScene(const std::string& name);
   std::string activeSceneName_;
   int activeSceneIndex_ = -1;
   int sceneHandle_ = 1;
