@@ -41,8 +41,10 @@ void ViewBob::LateUpdate() {
       const int under =
           w ? w->GetBlock(int(std::floor(pos.x)), int(std::floor(feet - 0.1f)), int(std::floor(pos.z)) + 1) : 0;
       if (p && under > 0 && under <= int(p->blockSounds.size())) {
-        lastClip_ = p->blockSounds[size_t(under - 1)] + std::to_string(SharedRandom().Range(1, 5));
-        SoundManager::PlayAudio(lastClip_, footstepVolume, SharedRandom().Range(0.85f, 1.0f));
+        // Footsteps are ours, not the rules': their own generator, so a walk
+        // leaves the world's numbers as they were.
+        lastClip_ = p->blockSounds[size_t(under - 1)] + std::to_string(ContentRandom().Range(1, 5));
+        SoundManager::PlayAudio(lastClip_, footstepVolume, ContentRandom().Range(0.85f, 1.0f));
       }
     }
   }

@@ -101,7 +101,11 @@ TEST_F(PlayerFeelTest, FootstepsSoundTheGroundAndComeFasterAtARun) {
   rig.Start({24.5f, SandboxRig::kGroundTop, 8.5f});
   rig.engine.RunFor(0.5, SandboxRig::kDt);
   EXPECT_EQ(bob->steps(), 0) << "standing still makes no steps";
+  Random rules = rig.engine.random;
   const int walking = Walk(1.0f, false);  // 6 blocks at walking speed
+  // The steps draw from the game's own generator: the rules' numbers (the
+  // next world's seed among them) are where they were.
+  EXPECT_EQ(rig.engine.random.NextUInt(), rules.NextUInt());
   EXPECT_NEAR(walking, 6.0f / bob->strideLength, 1.0f);
   EXPECT_EQ(bob->lastStepClip().rfind(StemOf(2), 0), 0u) << bob->lastStepClip();
   const int running = Walk(1.0f, true);  // 11 blocks

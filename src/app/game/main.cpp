@@ -95,7 +95,11 @@ int Play(int argc, char** argv, bool& quickExit) {
   // Each run of the game starts the shared generator somewhere new, so a
   // fresh sandbox world differs from the last one. Inside the game the
   // generator stays the one deterministic source; --seed repeats a run.
-  engine.random.InitState(opts.seed ? *opts.seed : static_cast<int32_t>(std::random_device{}()));
+  const int32_t runSeed = opts.seed ? *opts.seed : static_cast<int32_t>(std::random_device{}());
+  engine.random.InitState(runSeed);
+  // The game's own draws (footsteps, a suggested seed) start elsewhere, and
+  // repeat with --seed too.
+  engine.contentRandom.InitState(runSeed ^ 0x5bd1e995);
 
   std::filesystem::path dataDir = opts.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opts.dataDir);
   std::error_code ec;

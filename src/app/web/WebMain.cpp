@@ -301,7 +301,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  engine.random.InitState(opts.seed ? *opts.seed : static_cast<int32_t>(emscripten_random() * 2147483647.0));
+  const int32_t runSeed = opts.seed ? *opts.seed : static_cast<int32_t>(emscripten_random() * 2147483647.0);
+  engine.random.InitState(runSeed);
+  engine.contentRandom.InitState(runSeed ^ 0x5bd1e995);
   std::filesystem::path dataDir = web::DataFolder();
   engine.SetDataPath(dataDir);
   engine.SetPlatform(std::make_shared<web::WebPlatform>(engine.log));

@@ -127,7 +127,7 @@ void WorldListMenu::ShowCreate() {
 }
 
 void WorldListMenu::DrawSeed() {
-  if (seedField) seedField->value = std::to_string(SharedRandom().Range(0, 100000));
+  if (seedField) seedField->value = std::to_string(ContentRandom().Range(0, 100000));
 }
 
 void WorldListMenu::DrawName() {
@@ -143,7 +143,7 @@ void WorldListMenu::ConfirmCreate() {
   const std::string typed = seedField ? seedField->value : "";
   std::optional<int> seed = worlds::SeedFromText(typed);
   // No seed typed: one is drawn now, so the list can show it from the start.
-  if (!seed) seed = SharedRandom().Range(0, 100000);
+  if (!seed) seed = ContentRandom().Range(0, 100000);
   std::string error;
   auto made = worlds::Create(gameObject().engine().dataPath(), name, *seed, error, typed);
   if (!made) {

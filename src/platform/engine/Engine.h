@@ -196,7 +196,12 @@ class Engine {
 
   // ---- services -------------------------------------------------------------
   Log log;
+  // The generator the game's rules draw from (a world's seed, its trees and
+  // grass, prizes, drops, sound pitches), seeded by the world's seed.
   Random random;
+  // What the game draws beyond those rules (footsteps, a suggested seed):
+  // kept apart so walking about never shifts the numbers the rules get.
+  Random contentRandom;
   InputState input;
   Screen screen;
   PreferenceStore& prefs() { return *prefs_; }
@@ -339,6 +344,7 @@ struct Time {
 
 inline Log& GameLog() { return Engine::Current().log; }
 inline Random& SharedRandom() { return Engine::Current().random; }
+inline Random& ContentRandom() { return Engine::Current().contentRandom; }
 inline InputState& GameInput() { return Engine::Current().input; }
 inline PreferenceStore& Prefs() { return Engine::Current().prefs(); }
 
