@@ -6,9 +6,12 @@
 #include <thread>
 
 #include "platform/services/WorkerPool.h"
+#include "world/BlockKinds.h"
 #include "world/Noise.h"
 
 namespace bh::gen {
+
+using namespace blocks;
 
 void ParallelFor(int n, int threads, const std::function<void(int, int)>& fn) {
   if (n <= 0) return;
@@ -89,14 +92,18 @@ struct ColumnTables {
 // every pointer and bound per cell instead of running the row in vector
 // lanes.
 
-// A terrain row's ids from its densities. Flat columns: 3 above 0.8, 6
-// above 0.1; others: 3 above 0.4, 1 above 0.1; else air.
+// A terrain row's ids from its densities. Flat columns: stone above 0.8,
+// the flat surface above 0.1; others: stone above 0.4, soil above 0.1; else
+// air.
 void TerrainIds(const float* __restrict d, const uint8_t* __restrict flat, uint8_t* __restrict row, int n) {
   // Bytes and masks throughout: a select between int results keeps the
   // compiler from packing the comparisons into vector lanes.
   for (int z = 0; z < n; ++z) {
     const uint8_t a = d[z] > 0.1f, b = d[z] > 0.4f, c = d[z] > 0.8f;
-    const uint8_t hill = static_cast<uint8_t>(a + 2 * b), flatId = static_cast<uint8_t>(6 * a - 3 * c);
+    // Sums of the comparisons with constant weights: soil, soil + (stone -
+    // soil), flat surface, flat surface - (flat surface - stone).
+    const uint8_t hill = static_cast<uint8_t>(kSoil * a + (kStone - kSoil) * b),
+                  flatId = static_cast<uint8_t>(kFlatSurface * a - (kFlatSurface - kStone) * c);
     const uint8_t pick = static_cast<uint8_t>(-flat[z]);
     row[z] = static_cast<uint8_t>((flatId & pick) | (hill & ~pick));
   }
@@ -112,7 +119,7 @@ void OreHits(const float* __restrict noise, float threshold, uint8_t id, uint8_t
 
 // Bedrock is never carved.
 void CaveCuts(const float* __restrict noise, uint8_t* __restrict row, int n) {
-  for (int z = 0; z < n; ++z) row[z] = noise[z] >= 0.8f && row[z] != 4 ? 0 : row[z];
+  for (int z = 0; z < n; ++z) row[z] = noise[z] >= 0.8f && row[z] != kBedrock ? kAir : row[z];
 }
 
 }  // namespace
@@ -158,12 +165,12 @@ float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense
         TerrainIds(d, col.flat.data(), row, wb);
         if (wallX) {
           for (int z = 0; z < wb; ++z)
-            if (d[z] > 0.4f) row[z] = 4;
+            if (d[z] > 0.4f) row[z] = kBedrock;
         } else {
-          if (d[0] > 0.4f) row[0] = 4;
-          if (d[wb - 1] > 0.4f) row[wb - 1] = 4;
+          if (d[0] > 0.4f) row[0] = kBedrock;
+          if (d[wb - 1] > 0.4f) row[wb - 1] = kBedrock;
         }
-        if (y == 0) std::fill(row, row + wb, uint8_t(4));
+        if (y == 0) std::fill(row, row + wb, kBedrock);
         if (frow) DenseFlags(d, frow, wb);
         if (x == wb - 1 && y == hb - 1) last = density[size_t(wb - 1)];
       }
@@ -281,29 +288,29 @@ void TreeStep(BlockArray& w, Random& rng) {
       int ground = -1;
       if (dir == 1) {
         for (int y = 0; y < hb; ++y)
-          if (w.Get(x, y, z) == 1 && ReadBlock(w, x, y + 1, z) == 0) {
+          if (w.Get(x, y, z) == kSoil && ReadBlock(w, x, y + 1, z) == kAir) {
             ground = y;
             break;
           }
       } else {
         for (int y = hb - 1; y >= 0; --y)
-          if (w.Get(x, y, z) == 1 && ReadBlock(w, x, y + 1, z) == 0) {
+          if (w.Get(x, y, z) == kSoil && ReadBlock(w, x, y + 1, z) == kAir) {
             ground = y;
             break;
           }
       }
       if (ground <= 0) continue;
       int top = ground + rng.Range(4, 8);
-      for (int y = ground + 1; y <= top; ++y) TrySet(w, x, y, z, 13);
+      for (int y = ground + 1; y <= top; ++y) TrySet(w, x, y, z, kLog);
       for (int lx = x - 2; lx <= x + 2; ++lx) {
         for (int ly = top - 2; ly <= top + 2; ++ly) {
           for (int lz = z - 2; lz <= z + 2; ++lz) {
-            if (ReadBlock(w, lx, ly, lz) == 13) continue;
+            if (ReadBlock(w, lx, ly, lz) == kLog) continue;
             if (ly <= top) {
-              TrySet(w, lx, ly, lz, 14);
+              TrySet(w, lx, ly, lz, kLeaves);
             } else if ((lx == x && lz == z) || (lz == z && (lx == x - 1 || lx == x + 1)) ||
                        (lx == x && (lz == z - 1 || lz == z + 1))) {
-              TrySet(w, lx, ly, lz, 14);
+              TrySet(w, lx, ly, lz, kLeaves);
             }
           }
         }
@@ -317,15 +324,15 @@ void GrassStep(BlockArray& w, int s, Random& rng) {
   for (int x = 0; x < wb; ++x) {
     for (int y = 19; y < hb; ++y) {
       for (int z = 0; z < wb; ++z) {
-        if (w.Get(x, y, z) != 1 || ReadBlock(w, x, y + 1, z) != 0) continue;
+        if (w.Get(x, y, z) != kSoil || ReadBlock(w, x, y + 1, z) != kAir) continue;
         float p = noise::Perlin2(static_cast<float>(s + x) / 30.0f, static_cast<float>(s + z) / 30.0f) * 200.0f;
         float r1 = rng.Range(0.0f, p + 30.0f);
         float r2 = rng.Range(0.0f, p + 600.0f);
         float r3 = rng.Range(0.0f, p + 600.0f);
-        w.Set(x, y, z, 2);
-        if (r1 < 2.0f) TrySet(w, x, y + 1, z, 29);
-        if (r2 < 2.0f) TrySet(w, x, y + 1, z, 30);
-        if (r3 < 2.0f) TrySet(w, x, y + 1, z, 31);
+        w.Set(x, y, z, kGrass);
+        if (r1 < 2.0f) TrySet(w, x, y + 1, z, kTallGrass);
+        if (r2 < 2.0f) TrySet(w, x, y + 1, z, kRedFlower);
+        if (r3 < 2.0f) TrySet(w, x, y + 1, z, kYellowFlower);
       }
     }
   }

@@ -11,14 +11,15 @@
 
 #include "platform/core/Random.h"
 #include "world/BlockArray.h"
+#include "world/BlockKinds.h"
 
 namespace bh::gen {
 
 // Block read with the world's fixed answers outside the array: below 0 or
-// beyond the sides reads as soil (1), above the top as air (0).
+// beyond the sides reads as soil, above the top as air.
 inline uint8_t ReadBlock(const BlockArray& w, int x, int y, int z) {
-  if (x < 0 || y < 0 || z < 0 || x >= w.dimX() || z >= w.dimZ()) return 1;
-  if (y >= w.dimY()) return 0;
+  if (x < 0 || y < 0 || z < 0 || x >= w.dimX() || z >= w.dimZ()) return blocks::kSoil;
+  if (y >= w.dimY()) return blocks::kAir;
   return w.Get(x, y, z);
 }
 
@@ -52,10 +53,16 @@ struct OreRule {
   uint8_t id;
 };
 inline constexpr OreRule kOreRules[7] = {
-    {512, 10.0f, 10.0f, 10.0f, 0.875f, -1, 8},   {256, 14.0f, 18.0f, 14.0f, 0.92f, 63, 9},
-    {1028, 17.0f, 17.0f, 17.0f, 0.94f, 31, 10},  {2048, 20.0f, 20.0f, 20.0f, 0.94f, 51, 11},
-    {4096, 20.0f, 20.0f, 20.0f, 0.955f, 44, 12}, {1000, 30.0f, 30.0f, 30.0f, 0.9f, -1, 1},
-    {2000, 32.0f, 32.0f, 32.0f, 0.9f, -1, 7},
+    // clang-format off
+    // offset  divX   divY   divZ   threshold  maxY  id
+    {512,      10.0f, 10.0f, 10.0f, 0.875f,    -1,   blocks::kCoalOre},
+    {256,      14.0f, 18.0f, 14.0f, 0.92f,     63,   blocks::kIronOre},
+    {1028,     17.0f, 17.0f, 17.0f, 0.94f,     31,   blocks::kGoldOre},
+    {2048,     20.0f, 20.0f, 20.0f, 0.94f,     51,   blocks::kDiamondOre},
+    {4096,     20.0f, 20.0f, 20.0f, 0.955f,    44,   blocks::kRubyOre},
+    {1000,     30.0f, 30.0f, 30.0f, 0.9f,      -1,   blocks::kSoil},
+    {2000,     32.0f, 32.0f, 32.0f, 0.9f,      -1,   blocks::kPocketFill},
+    // clang-format on
 };
 
 // `dense` as produced by TerrainPass, or null to compute the densities again.

@@ -38,38 +38,32 @@ TileStats Stats(const Texture& atlas, Vector2 tile) {
   return s;
 }
 
-// The one tile table, which the chunk mesher reads and the atlas paints.
-TEST(BlockAtlasTest, TileTableMatchesTheIdsFaces) {
-  struct Case {
-    int id;
-    Vector2 top, side, bottom;
-  } cases[] = {
-      {1, {0, 0.875f}, {0, 0.875f}, {0, 0.875f}},
-      {2, {0.25f, 0.875f}, {0.125f, 0.875f}, {0, 0.875f}},
-      {3, {0.375f, 0.875f}, {0.375f, 0.875f}, {0.375f, 0.875f}},
-      {7, {0.875f, 0.875f}, {0.875f, 0.875f}, {0.875f, 0.875f}},
-      {8, {0, 0.75f}, {0, 0.75f}, {0, 0.75f}},
-      {12, {0.5f, 0.75f}, {0.5f, 0.75f}, {0.5f, 0.75f}},
-      {13, {0.625f, 0.75f}, {0.75f, 0.75f}, {0.625f, 0.75f}},
-      {14, {0.875f, 0.75f}, {0.875f, 0.75f}, {0.875f, 0.75f}},
-      {15, {0, 0.625f}, {0, 0.625f}, {0, 0.625f}},
-      {20, {0.625f, 0.625f}, {0.625f, 0.625f}, {0.625f, 0.625f}},
-      {21, {0, 0.625f}, {0.75f, 0.625f}, {0, 0.625f}},
-      {22, {0.875f, 0.625f}, {0.875f, 0.625f}, {0.875f, 0.625f}},
-      {26, {0.375f, 0.5f}, {0.375f, 0.5f}, {0.375f, 0.5f}},
-      {27, {0.5f, 0.5f}, {0.625f, 0.5f}, {0.5f, 0.5f}},
-      {28, {0.875f, 0.5f}, {0.875f, 0.5f}, {0.875f, 0.5f}},
-      {29, {0, 0.375f}, {0, 0.375f}, {0, 0.375f}},
-      {34, {0.625f, 0.375f}, {0.625f, 0.375f}, {0.625f, 0.375f}},
-      {35, {0.875f, 0.375f}, {0.875f, 0.375f}, {0.875f, 0.375f}},
-      {36, {0, 0.875f}, {0, 0.875f}, {0, 0.875f}},
-      {255, {0, 0.875f}, {0, 0.875f}, {0, 0.875f}},
+// The atlas is the block table's paint column turned into pixels: every
+// tile a row paints holds exactly what that paint makes on its own, and a
+// tile a row only names is painted by another row. (Which tile each face
+// shows is checked against the world's rules by the exact mesh tests.)
+TEST(BlockAtlasTest, EveryTileIsWhatItsRowPaints) {
+  auto atlas = MakeBlockAtlas();
+  auto region = [](const Texture& t, const blocks::Tile& tile) {
+    std::vector<Color32> out;
+    for (int y = 0; y < kTilePixels; ++y)
+      for (int x = 0; x < kTilePixels; ++x)
+        out.push_back(t.pixels[size_t((tile.row * kTilePixels + y) * t.width + tile.col * kTilePixels + x)]);
+    return out;
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(blocks::TileUV(uint8_t(c.id), blocks::Face::Top), c.top) << c.id;
-    EXPECT_EQ(blocks::TileUV(uint8_t(c.id), blocks::Face::Side), c.side) << c.id;
-    EXPECT_EQ(blocks::TileUV(uint8_t(c.id), blocks::Face::Bottom), c.bottom) << c.id;
-  }
+  for (int id = 0; id < 256; ++id)
+    for (blocks::Face f : {blocks::Face::Top, blocks::Face::Side, blocks::Face::Bottom}) {
+      SCOPED_TRACE(std::to_string(id) + " " + blocks::Kind(uint8_t(id)).name + " face " + std::to_string(int(f)));
+      const blocks::Tile& tile = blocks::TileOf(uint8_t(id), f);
+      EXPECT_EQ(blocks::TileUV(uint8_t(id), f), (Vector2{tile.col * kTileSize, tile.row * kTileSize}));
+      EXPECT_GT(Stats(*atlas, blocks::TileUV(uint8_t(id), f)).opaque, 0) << "a tile no row paints";
+      if (tile.paint.pattern == blocks::Pattern::None) continue;
+      Texture alone;
+      alone.width = alone.height = kAtlasPixels;
+      alone.pixels.assign(size_t(kAtlasPixels * kAtlasPixels), Color32{0, 0, 0, 0});
+      PaintTile(alone, tile);
+      EXPECT_TRUE(region(alone, tile) == region(*atlas, tile));
+    }
 }
 
 TEST(BlockAtlasTest, EveryUsedTileIsPaintedAndTheRestAreEmpty) {

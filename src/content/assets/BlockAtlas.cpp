@@ -47,16 +47,10 @@ class TilePainter {
   int x0_, y0_;
 };
 
-const Color32 kSoil = Rgb(134, 96, 67);
-const Color32 kGrass = Rgb(96, 160, 64);
-const Color32 kStone = Rgb(128, 128, 128);
+Color32 FromTable(blocks::Rgb c, int a = 255) { return Rgb(c.r, c.g, c.b, a); }
 
 Color32 Speckled(Color32 base, int x, int y, uint32_t seed, float spread) {
   return Vary(base, (Hash(x, y, seed) - 0.5f) * spread);
-}
-
-void PaintSoil(TilePainter& t, uint32_t seed) {
-  t.Fill([&](int x, int y) { return Speckled(kSoil, x, y, seed, 0.35f); });
 }
 
 void PaintStoneLike(TilePainter& t, Color32 base, uint32_t seed, float spread) {
@@ -67,62 +61,143 @@ void PaintStoneLike(TilePainter& t, Color32 base, uint32_t seed, float spread) {
   });
 }
 
-void PaintOre(TilePainter& t, Color32 fleck, uint32_t seed) {
-  PaintStoneLike(t, kStone, 11, 0.35f);
-  // Flecks on a coarse grid so each ore reads as clusters, positions by seed.
-  for (int cy = 0; cy < 4; ++cy)
-    for (int cx = 0; cx < 4; ++cx) {
-      if (Hash(cx, cy, seed) < 0.45f) continue;
-      int px = cx * 4 + int(Hash(cx, cy, seed + 1) * 2), py = cy * 4 + int(Hash(cx, cy, seed + 2) * 2);
-      t.Set(px, py, fleck);
-      t.Set(px + 1, py, Vary(fleck, -0.15f));
-      t.Set(px, py + 1, Vary(fleck, 0.1f));
-      t.Set(px + 1, py + 1, Vary(fleck, -0.3f));
-    }
-}
-
-void PaintPlanks(TilePainter& t, Color32 base, uint32_t seed) {
-  t.Fill([&](int x, int y) {
-    int board = y / 4;
-    bool seam = y % 4 == 0 || (x == (board * 5 + 3) % 16);
-    Color32 c = Vary(base, (Hash(x / 3, y, seed + board) - 0.5f) * 0.2f);
-    return seam ? Vary(base, -0.35f) : c;
-  });
-}
-
-void PaintBricks(TilePainter& t, Color32 base, Color32 mortar, uint32_t seed) {
-  t.Fill([&](int x, int y) {
-    int row = y / 4;
-    int shift = (row % 2) * 4;
-    bool joint = y % 4 == 0 || (x + shift) % 8 == 0;
-    return joint ? mortar : Speckled(base, x, y, seed, 0.2f);
-  });
-}
-
-void PaintCloth(TilePainter& t, Color32 base, uint32_t seed) {
-  t.Fill([&](int x, int y) { return Vary(base, ((x + y) % 2 ? 0.04f : -0.04f) + (Hash(x, y, seed) - 0.5f) * 0.1f); });
-}
-
 // Plants are drawn on a see-through tile so cut-out materials show the sky
 // between the blades.
-void PaintPlant(TilePainter& t, Color32 stem, Color32 bloom, uint32_t seed, bool flower) {
+void PaintPlant(TilePainter& t, Color32 stem, Color32 bloom, Color32 heart, uint32_t seed, float spread, bool flower) {
   t.Fill([](int, int) { return Rgb(0, 0, 0, 0); });
   for (int blade = 0; blade < (flower ? 1 : 5); ++blade) {
     int bx = flower ? 7 : 2 + blade * 3 + int(Hash(blade, 0, seed) * 2);
     int height = flower ? 10 : 6 + int(Hash(blade, 1, seed) * 8);
     for (int y = 0; y < height; ++y) {
       int x = bx + (y > height / 2 ? int(Hash(blade, 2, seed) * 3) - 1 : 0);
-      t.Set(std::clamp(x, 0, 15), y, Vary(stem, (Hash(x, y, seed) - 0.5f) * 0.3f));
+      t.Set(std::clamp(x, 0, 15), y, Vary(stem, (Hash(x, y, seed) - 0.5f) * spread));
     }
   }
   if (flower) {
     for (int dy = -2; dy <= 2; ++dy)
       for (int dx = -2; dx <= 2; ++dx)
-        if (std::abs(dx) + std::abs(dy) <= 2) t.Set(7 + dx, 11 + dy, dx == 0 && dy == 0 ? Rgb(250, 220, 60) : bloom);
+        if (std::abs(dx) + std::abs(dy) <= 2) t.Set(7 + dx, 11 + dy, dx == 0 && dy == 0 ? heart : bloom);
+  }
+}
+
+void Paint(TilePainter& t, const blocks::Paint& p) {
+  using blocks::Pattern;
+  const Color32 a = FromTable(p.a), b = FromTable(p.b), c = FromTable(p.c), d = FromTable(p.d);
+  const uint32_t seed = p.seed;
+  const float spread = p.spread;
+  switch (p.pattern) {
+    case Pattern::None:
+      return;
+    case Pattern::Grain:
+      t.Fill([&](int x, int y) { return Speckled(a, x, y, seed, spread); });
+      return;
+    case Pattern::Stone:
+      PaintStoneLike(t, a, seed, spread);
+      return;
+    case Pattern::Chips:
+      t.Fill([&](int x, int y) {
+        float h = Hash(x, y, seed);
+        return h > 0.8f ? b : Vary(a, (h - 0.5f) * spread);
+      });
+      return;
+    case Pattern::Gravel:
+      t.Fill([&](int x, int y) {
+        float h = Hash(x / 2, y / 2, seed);
+        return Vary(h > 0.5f ? a : b, (Hash(x, y, seed * 10) - 0.5f) * spread);
+      });
+      return;
+    case Pattern::Ore:
+      // The stone's own grey and grain under the flecks.
+      PaintStoneLike(t, Rgb(128, 128, 128), 11, 0.35f);
+      // Flecks on a coarse grid so each ore reads as clusters, positions by seed.
+      for (int cy = 0; cy < 4; ++cy)
+        for (int cx = 0; cx < 4; ++cx) {
+          if (Hash(cx, cy, seed) < 0.45f) continue;
+          int px = cx * 4 + int(Hash(cx, cy, seed + 1) * 2), py = cy * 4 + int(Hash(cx, cy, seed + 2) * 2);
+          t.Set(px, py, a);
+          t.Set(px + 1, py, Vary(a, -0.15f));
+          t.Set(px, py + 1, Vary(a, 0.1f));
+          t.Set(px + 1, py + 1, Vary(a, -0.3f));
+        }
+      return;
+    case Pattern::GrassFringe:
+      // The soil below the fringe is the soil tile's own grain.
+      t.Fill([&](int x, int y) {
+        int fringe = 3 + int(Hash(x, 0, seed) * 3);
+        return y >= kTilePixels - fringe ? Speckled(a, x, y, seed + 1, spread) : Speckled(b, x, y, 1, 0.35f);
+      });
+      return;
+    case Pattern::Planks:
+      t.Fill([&](int x, int y) {
+        int board = y / 4;
+        bool seam = y % 4 == 0 || (x == (board * 5 + 3) % 16);
+        Color32 v = Vary(a, (Hash(x / 3, y, seed + uint32_t(board)) - 0.5f) * spread);
+        return seam ? Vary(a, -0.35f) : v;
+      });
+      return;
+    case Pattern::Rings:
+      t.Fill([&](int x, int y) {
+        float r = std::sqrt(float((x - 7.5f) * (x - 7.5f) + (y - 7.5f) * (y - 7.5f)));
+        if (r > 7.0f) return c;
+        return int(r) % 3 == 0 ? b : a;
+      });
+      return;
+    case Pattern::Bark:
+      t.Fill([&](int x, int y) { return Vary(a, (Hash(x, y / 3, seed) - 0.5f) * spread); });
+      return;
+    case Pattern::Leaves:
+      // Holes are nearly transparent, so cut-out materials see through them
+      // while the opaque material of the fast mode (which skips only texels
+      // with no coverage at all) shows a solid, darker canopy.
+      t.Fill([&](int x, int y) {
+        float h = Hash(x, y, seed);
+        if (h < 0.3f) return FromTable(p.b, 40);
+        return Vary(a, (h - 0.65f) * spread);
+      });
+      return;
+    case Pattern::Bricks:
+      t.Fill([&](int x, int y) {
+        int row = y / 4;
+        int shift = (row % 2) * 4;
+        bool joint = y % 4 == 0 || (x + shift) % 8 == 0;
+        return joint ? b : Speckled(a, x, y, seed, spread);
+      });
+      return;
+    case Pattern::Cloth:
+      t.Fill(
+          [&](int x, int y) { return Vary(a, ((x + y) % 2 ? 0.04f : -0.04f) + (Hash(x, y, seed) - 0.5f) * spread); });
+      return;
+    case Pattern::Shelves:
+      t.Fill([&](int x, int y) {
+        if (y % 8 == 0 || y % 8 == 7) return a;
+        float h = Hash(x / 2, y / 8, seed);
+        return h < 0.33f ? b : h < 0.66f ? c : d;
+      });
+      return;
+    case Pattern::Lid:
+      t.Fill([&](int x, int y) {
+        bool rim = x == 0 || y == 0 || x == 15 || y == 15;
+        return rim ? a : Speckled(b, x, y, seed, spread);
+      });
+      return;
+    case Pattern::Bands:
+      t.Fill([&](int x, int y) { return Vary((y / 4) % 2 ? a : b, (Hash(x, y, seed * 10) - 0.5f) * spread); });
+      return;
+    case Pattern::Blades:
+      PaintPlant(t, a, b, c, seed, spread, false);
+      return;
+    case Pattern::Flower:
+      PaintPlant(t, a, b, c, seed, spread, true);
+      return;
   }
 }
 
 }  // namespace
+
+void PaintTile(Texture& atlas, const blocks::Tile& tile) {
+  TilePainter t(atlas, tile.col * kTileSize, tile.row * kTileSize);
+  Paint(t, tile.paint);
+}
 
 std::shared_ptr<Texture> MakeBlockAtlas() {
   auto tex = std::make_shared<Texture>();
@@ -131,166 +206,11 @@ std::shared_ptr<Texture> MakeBlockAtlas() {
   tex->nearestFilter = true;
   // Unused tiles stay fully transparent.
   tex->pixels.assign(size_t(kAtlasPixels * kAtlasPixels), Rgb(0, 0, 0, 0));
-  auto paint = [&](int col, int row) { return TilePainter(*tex, col * kTileSize, row * kTileSize); };
-
-  {  // 1 soil
-    auto t = paint(0, 7);
-    PaintSoil(t, 1);
-  }
-  {  // 2 grass side: soil under a green fringe of uneven depth
-    auto t = paint(1, 7);
-    t.Fill([&](int x, int y) {
-      int fringe = 3 + int(Hash(x, 0, 21) * 3);
-      return y >= kTilePixels - fringe ? Speckled(kGrass, x, y, 22, 0.3f) : Speckled(kSoil, x, y, 1, 0.35f);
-    });
-  }
-  {  // 2 grass top
-    auto t = paint(2, 7);
-    t.Fill([&](int x, int y) { return Speckled(kGrass, x, y, 23, 0.35f); });
-  }
-  {  // 3 stone
-    auto t = paint(3, 7);
-    PaintStoneLike(t, kStone, 3, 0.4f);
-  }
-  {  // 4 bedrock: dark with light chips
-    auto t = paint(4, 7);
-    t.Fill([&](int x, int y) {
-      float h = Hash(x, y, 4);
-      return h > 0.8f ? Rgb(150, 150, 150) : Vary(Rgb(52, 52, 56), (h - 0.5f) * 0.6f);
-    });
-  }
-  {  // 5 planks
-    auto t = paint(5, 7);
-    PaintPlanks(t, Rgb(176, 138, 84), 5);
-  }
-  {  // 6 flat-region surface: sand
-    auto t = paint(6, 7);
-    t.Fill([&](int x, int y) { return Speckled(Rgb(219, 207, 158), x, y, 6, 0.15f); });
-  }
-  {  // 7 pocket fill: gravel
-    auto t = paint(7, 7);
-    t.Fill([&](int x, int y) {
-      float h = Hash(x / 2, y / 2, 7);
-      return Vary(h > 0.5f ? Rgb(140, 130, 125) : Rgb(105, 98, 96), (Hash(x, y, 70) - 0.5f) * 0.3f);
-    });
-  }
-  // 8..12 ores: five fleck colours that are easy to tell apart.
-  const Color32 flecks[5] = {Rgb(30, 30, 30), Rgb(216, 175, 147), Rgb(250, 216, 60), Rgb(92, 219, 213),
-                             Rgb(200, 20, 20)};
-  for (int i = 0; i < 5; ++i) {
-    auto t = paint(i, 6);
-    PaintOre(t, flecks[i], 80 + uint32_t(i));
-  }
-  {  // 13 log top: rings
-    auto t = paint(5, 6);
-    t.Fill([&](int x, int y) {
-      float d = std::sqrt(float((x - 7.5f) * (x - 7.5f) + (y - 7.5f) * (y - 7.5f)));
-      if (d > 7.0f) return Rgb(102, 81, 50);
-      return int(d) % 3 == 0 ? Rgb(150, 118, 70) : Rgb(186, 150, 95);
-    });
-  }
-  {  // 13 log side: bark in vertical streaks
-    auto t = paint(6, 6);
-    t.Fill([&](int x, int y) { return Vary(Rgb(102, 81, 50), (Hash(x, y / 3, 13) - 0.5f) * 0.5f); });
-  }
-  {  // 14 leaves: holes are nearly transparent, so cut-out materials see
-     // through them while the opaque material of the fast mode (which skips
-     // only texels with no coverage at all) shows a solid, darker canopy.
-    auto t = paint(7, 6);
-    t.Fill([&](int x, int y) {
-      float h = Hash(x, y, 14);
-      if (h < 0.3f) return Rgb(24, 60, 18, 40);
-      return Vary(Rgb(58, 140, 40), (h - 0.65f) * 0.6f);
-    });
-  }
-  // 15..20, 22, 23..26, 28: building blocks.
-  {
-    auto t = paint(0, 5);
-    PaintStoneLike(t, Rgb(110, 110, 110), 15, 0.6f);  // 15 cobblestone
-  }
-  {
-    auto t = paint(1, 5);
-    PaintPlanks(t, Rgb(120, 85, 50), 16);  // 16 dark planks
-  }
-  {
-    auto t = paint(2, 5);
-    PaintBricks(t, Rgb(150, 70, 55), Rgb(190, 180, 170), 17);  // 17 bricks
-  }
-  {
-    auto t = paint(3, 5);
-    PaintBricks(t, Rgb(125, 125, 125), Rgb(90, 90, 90), 18);  // 18 stone bricks
-  }
-  {
-    auto t = paint(4, 5);
-    PaintCloth(t, Rgb(230, 230, 230), 19);  // 19 white cloth
-  }
-  {
-    auto t = paint(5, 5);
-    PaintCloth(t, Rgb(200, 50, 50), 20);  // 20 red cloth
-  }
-  {
-    auto t = paint(6, 5);  // 21 side: shelves of coloured spines over cobble ends
-    t.Fill([&](int x, int y) {
-      if (y % 8 == 0 || y % 8 == 7) return Rgb(150, 115, 70);
-      float h = Hash(x / 2, y / 8, 21);
-      return h < 0.33f ? Rgb(150, 40, 40) : h < 0.66f ? Rgb(40, 70, 150) : Rgb(60, 130, 60);
-    });
-  }
-  {
-    auto t = paint(7, 5);
-    PaintCloth(t, Rgb(50, 80, 200), 22);  // 22 blue cloth
-  }
-  const Color32 stones[4] = {Rgb(220, 215, 200), Rgb(80, 60, 90), Rgb(190, 120, 70), Rgb(70, 110, 70)};
-  for (int i = 0; i < 4; ++i) {
-    auto t = paint(i, 4);
-    PaintStoneLike(t, stones[i], 23 + uint32_t(i), 0.3f);  // 23..26
-  }
-  {
-    auto t = paint(4, 4);  // 27 top: a lid
-    t.Fill([&](int x, int y) {
-      bool rim = x == 0 || y == 0 || x == 15 || y == 15;
-      return rim ? Rgb(90, 60, 30) : Speckled(Rgb(200, 150, 60), x, y, 27, 0.15f);
-    });
-  }
-  {
-    auto t = paint(5, 4);  // 27 side: banded
-    t.Fill([&](int x, int y) {
-      return Vary((y / 4) % 2 ? Rgb(200, 150, 60) : Rgb(170, 120, 40), (Hash(x, y, 270) - 0.5f) * 0.15f);
-    });
-  }
-  {
-    auto t = paint(7, 4);  // 28 glowing block
-    t.Fill([&](int x, int y) { return Speckled(Rgb(250, 230, 140), x, y, 28, 0.25f); });
-  }
-  // 29..34 and 35: plants.
-  {
-    auto t = paint(0, 3);
-    PaintPlant(t, Rgb(80, 150, 50), Rgb(0, 0, 0), 29, false);  // 29 tall grass
-  }
-  {
-    auto t = paint(1, 3);
-    PaintPlant(t, Rgb(60, 130, 40), Rgb(220, 40, 40), 30, true);  // 30 red flower
-  }
-  {
-    auto t = paint(2, 3);
-    PaintPlant(t, Rgb(60, 130, 40), Rgb(250, 230, 60), 31, true);  // 31 yellow flower
-  }
-  {
-    auto t = paint(3, 3);
-    PaintPlant(t, Rgb(110, 90, 50), Rgb(0, 0, 0), 32, false);  // 32 dead bush
-  }
-  {
-    auto t = paint(4, 3);
-    PaintPlant(t, Rgb(60, 130, 40), Rgb(160, 80, 220), 33, true);  // 33 purple flower
-  }
-  {
-    auto t = paint(5, 3);
-    PaintPlant(t, Rgb(60, 130, 40), Rgb(240, 240, 240), 34, true);  // 34 white flower
-  }
-  {
-    auto t = paint(7, 3);
-    PaintPlant(t, Rgb(40, 110, 60), Rgb(0, 0, 0), 35, false);  // 35 fern
-  }
+  // Each tile as its row in the block table paints it; the table makes sure
+  // no tile is painted two ways.
+  for (int id = 0; id <= blocks::kLastTiled; ++id)
+    for (blocks::Face f : {blocks::Face::Top, blocks::Face::Side, blocks::Face::Bottom})
+      PaintTile(*tex, blocks::TileOf(uint8_t(id), f));
   tex->version = 1;
   return tex;
 }

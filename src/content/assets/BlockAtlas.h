@@ -22,6 +22,10 @@ static_assert(kTileSize == blocks::kTileSize);
 // Deterministic: two calls give identical pixels.
 std::shared_ptr<Texture> MakeBlockAtlas();
 
+// Paints one tile of an atlas-sized texture as the table's paint says
+// (nothing for a tile named bare).
+void PaintTile(Texture& atlas, const blocks::Tile& tile);
+
 // A particle texture per block id 1..blocks::kLastTiled (entry id - 1): the
 // centre 8 x 8 of the block's side tile, nearest filtered.
 std::vector<std::shared_ptr<Texture>> MakeParticleTextures(const Texture& atlas);
