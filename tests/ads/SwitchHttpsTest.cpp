@@ -15,8 +15,10 @@ namespace {
 class SwitchHttpsTest : public ::testing::Test, public test::AdsFixture {
  protected:
   void SetUp() override {
+    if (const std::string missing = test::HttpsTestServer::MissingProgram(); !missing.empty())
+      GTEST_SKIP() << "no " << missing << " on this machine for the local HTTPS server";
     std::string why;
-    if (!server.Start(dir.path(), &why)) GTEST_SKIP() << "no local HTTPS server: " << why;
+    ASSERT_TRUE(server.Start(dir.path(), &why)) << why;
     settings = std::make_shared<Settings>();
     settings->Set(setting::kSwitchHost, server.HostPort());
     settings->Set(setting::kWebCaBundle, server.caFile());

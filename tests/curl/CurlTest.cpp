@@ -12,8 +12,10 @@ namespace {
 class CurlTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (const std::string missing = test::HttpsTestServer::MissingProgram(); !missing.empty())
+      GTEST_SKIP() << "no " << missing << " on this machine for the local HTTPS server";
     std::string why;
-    if (!server.Start(dir.path(), &why)) GTEST_SKIP() << "no local HTTPS server: " << why;
+    ASSERT_TRUE(server.Start(dir.path(), &why)) << why;
   }
   std::shared_ptr<CurlWebClient> Client(long timeoutMs = 10000, std::string ca = "") {
     CurlWebClient::Options o;

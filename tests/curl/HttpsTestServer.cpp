@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -65,6 +67,22 @@ bool HttpsTestServer::Start(const std::filesystem::path& folder, std::string* wh
   }
   *whyNot = "the python HTTPS server did not report its port";
   return false;
+}
+
+std::string HttpsTestServer::MissingProgram() {
+  const char* path = std::getenv("PATH");
+  for (const char* program : {"openssl", "python3"}) {
+    bool found = false;
+    std::string dirs = path ? path : "";
+    for (size_t at = 0; !found && at <= dirs.size();) {
+      const size_t end = std::min(dirs.find(':', at), dirs.size());
+      const std::filesystem::path candidate = std::filesystem::path(dirs.substr(at, end - at)) / program;
+      found = ::access(candidate.c_str(), X_OK) == 0;
+      at = end + 1;
+    }
+    if (!found) return program;
+  }
+  return "";
 }
 
 std::string HttpsTestServer::Url(const std::string& pathAndQuery) const {

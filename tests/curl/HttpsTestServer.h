@@ -25,6 +25,9 @@ class HttpsTestServer {
   // still listens on 127.0.0.1 whatever the certificate says.
   bool Start(const std::filesystem::path& folder, std::string* whyNot, double lifetimeSeconds = 60,
              const std::string& certName = "IP:127.0.0.1");
+  // The program a server needs that this machine does not have ("openssl",
+  // "python3"), or empty: only then may a test skip instead of failing.
+  static std::string MissingProgram();
   int port() const { return port_; }
   // The certificate, for the client's CA bundle.
   const std::string& caFile() const { return caFile_; }

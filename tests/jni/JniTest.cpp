@@ -304,15 +304,16 @@ TEST(JniClassLoader, TheHostClassIsFoundThroughTheLoaderCapturedAtStart) {
   env->DeleteLocalRef(loader);
 }
 
+#if BH_WITH_GAME
 // The JVM is a library the game loads when the JNI host is chosen, not one
 // it needs to start at all.
 TEST(JniClassLoader, TheGameDoesNotLinkTheJvm) {
   const std::string game = std::string(BH_BINARY_DIR) + "/src/app/blockhaven";
-  if (!std::filesystem::exists(game)) GTEST_SKIP() << "the game is not part of this build";
   test::ProcessResult deps = test::RunProcess({"ldd", game});
   ASSERT_EQ(deps.status, 0) << deps.err;
   EXPECT_EQ(deps.out.find("libjvm"), std::string::npos) << deps.out;
 }
+#endif
 
 TEST(JavaStrings, RoundTripEveryPlane) {
   std::string why;

@@ -21,7 +21,7 @@ const fs::path kTool = fs::path(BH_BINARY_DIR) / "src/app/blockhaven-tool";
 class DataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kGame) || !fs::exists(kTool)) GTEST_SKIP() << "the game or the tool is not part of this build";
+    ASSERT_TRUE(fs::exists(kGame) && fs::exists(kTool)) << "the game and the tool are built with these tests";
   }
   test::ProcessResult Game(std::vector<std::string> args) {
     args.insert(args.begin(), {kGame.string(), "--headless", "--host", "none", "--data-dir", data.string()});

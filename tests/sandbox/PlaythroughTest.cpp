@@ -56,7 +56,7 @@ const std::string kConfirm = At(532, 389);
 class PlaythroughTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kGame) || !fs::exists(kTool)) GTEST_SKIP() << "the game or the tool is not part of this build";
+    ASSERT_TRUE(fs::exists(kGame) && fs::exists(kTool)) << "the game and the tool are built with these tests";
   }
 
   RunResult Play(const std::string& name, const std::string& script, double seconds) {

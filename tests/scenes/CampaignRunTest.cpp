@@ -25,12 +25,9 @@ struct Result {
 
 class CampaignRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A machine without any GL driver cannot open even the offscreen window.
-    Result probe = Game("", 0.1);
-    if (probe.status != 0) GTEST_SKIP() << "the game cannot start here: " << probe.err;
-    std::filesystem::remove_all(data);
-  }
+  // A headless run needs no GL driver (without one it runs without drawing),
+  // so a game that does not start is a failure here, never a skip.
+  void SetUp() override { std::filesystem::remove_all(data); }
 
   // Runs a program without a shell, with the sound on the dummy driver.
   Result Run(const std::vector<std::string>& args) {

@@ -181,8 +181,11 @@ TEST_F(LevelPlayTest, APickupAddsItsGoldOnTouchOnceAndCratesDropPickups) {
   engine.RunFor(0.5);
   EXPECT_EQ(engine.prefs().GetInt("MONEY"), 107);
 
-  // A crate's remains are pickups: smash every crate of the level until one
-  // drops something, walk over the drop and the gold rises.
+  // A crate's remains are pickups: smash every crate of the level, walk over
+  // the drops and the gold rises. The drops are drawn; the engine's one seed
+  // makes every run of the test the same run, and with a coin at 70 % and a
+  // gem at 25 % a crate only rarely leaves nothing, let alone all of them.
+  engine.random.InitState(20270104);
   int before = engine.prefs().GetInt("MONEY");
   bool dropped = false;
   for (const Vector3& c : LevelCourse(1).crates) {
@@ -190,9 +193,7 @@ TEST_F(LevelPlayTest, APickupAddsItsGoldOnTouchOnceAndCratesDropPickups) {
     engine.RunFor(1.0);  // the drops settle under the player and are taken
     if (engine.prefs().GetInt("MONEY") > before) dropped = true;
   }
-  // Each crate drops nothing only about one time in five; three in a row
-  // happen, so allow it rather than fail at random.
-  if (!dropped) GTEST_SKIP() << "no crate dropped anything this run";
+  EXPECT_TRUE(dropped);
   EXPECT_GT(engine.prefs().GetInt("MONEY"), before);
 }
 

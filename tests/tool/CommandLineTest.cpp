@@ -82,7 +82,7 @@ TEST(CommandLine, BothExecutablesTellTheirVersion) {
   EXPECT_EQ(tool.status, 0);
   EXPECT_TRUE(std::regex_match(tool.out, std::regex("blockhaven-tool " + std::string(R"(\d+\.\d+\.\d+\n)"))))
       << tool.out;
-  if (!fs::exists(kGame)) GTEST_SKIP() << "the game is not part of this build";
+#if BH_WITH_GAME
   test::ProcessResult game = test::RunProcess({kGame.string(), "--version"});
   EXPECT_EQ(game.status, 0);
   EXPECT_TRUE(std::regex_match(game.out, std::regex(R"(blockhaven \d+\.\d+\.\d+\n)"))) << game.out;
@@ -95,6 +95,7 @@ TEST(CommandLine, BothExecutablesTellTheirVersion) {
   test::ProcessResult bad = test::RunProcess({kGame.string(), "--frob"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("unknown option '--frob'"), std::string::npos) << bad.err;
+#endif
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 class WorldTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kTool)) GTEST_SKIP() << "blockhaven-tool is not part of this build (the app area is off)";
+    // Every build makes the tool, and this test depends on it.
+    ASSERT_TRUE(fs::exists(kTool)) << kTool;
   }
 };
 

@@ -240,8 +240,7 @@ TEST(WorldBlocks, FallingBlockWritesItsCellWhileResting) {
   box.center = Vector3(5, 9.5f, 5);
   box.size = Vector3(4, 1, 4);
   RaycastHit probe;
-  if (!Physics::Raycast(Vector3(5, 12, 5), Vector3::down(), probe))
-    GTEST_SKIP() << "ray casts are not available in this build yet";
+  ASSERT_TRUE(Physics::Raycast(Vector3(5, 12, 5), Vector3::down(), probe)) << "the ground box is hit from above";
 
   GameObject& loose = rig.engine.CreateObject("Sand");
   loose.transform().SetPosition(Vector3(5.2f, 10.3f, 5.7f));

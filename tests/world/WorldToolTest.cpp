@@ -38,7 +38,8 @@ ToolRun Tool(const bh::test::TempDir&, const std::string& args) {
 class WorldToolRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kTool)) GTEST_SKIP() << "blockhaven-tool is not part of this build (the app area is off)";
+    // Every build makes the tool, and this test depends on it.
+    ASSERT_TRUE(fs::exists(kTool)) << kTool;
   }
   bh::test::TempDir dir;
 };
