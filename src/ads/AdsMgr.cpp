@@ -69,7 +69,7 @@ void AdsMgr::RequestAds(AdsType Type, int32_t param) {
     CallHost(method, {param});
 }
 
-void AdsMgr::RequestInterstitial(int32_t adId, const char* logText, Action onCloseCallBack) {
+void AdsMgr::RequestInterstitial(int32_t adId, const char* logText, const Action& onCloseCallBack) {
   if (isDemoAPK) {
     if (onCloseCallBack) onCloseCallBack();
     return;
@@ -84,27 +84,27 @@ void AdsMgr::RequestInterstitial(int32_t adId, const char* logText, Action onClo
   RequestAds(AdsType::ShowInterstitialAd, adId);
 }
 
-void AdsMgr::RequestInterstitialAd(Action onCloseCallBack) {
-  RequestInterstitial(m_InterstitialAdParam, "显示插屏1", std::move(onCloseCallBack));
+void AdsMgr::RequestInterstitialAd(const Action& onCloseCallBack) {
+  RequestInterstitial(m_InterstitialAdParam, "显示插屏1", onCloseCallBack);
 }
 
-void AdsMgr::RequestCountInterstitialAd(int32_t count, Action onCloseCallBack) {
+void AdsMgr::RequestCountInterstitialAd(int32_t count, const Action& onCloseCallBack) {
   ++Count;
   if (Count < count) return;
   Count = 0;
-  RequestInterstitial(m_InterstitialAdParam, "显示插屏1", std::move(onCloseCallBack));
+  RequestInterstitial(m_InterstitialAdParam, "显示插屏1", onCloseCallBack);
 }
 
-void AdsMgr::RequestNativeInterstitialAd2(Action onCloseCallBack) {
+void AdsMgr::RequestNativeInterstitialAd2(const Action& onCloseCallBack) {
   GameLog().Info("2222222222222222");
-  RequestInterstitial(m_InterstitialAdParam2, "显示插屏2", std::move(onCloseCallBack));
+  RequestInterstitial(m_InterstitialAdParam2, "显示插屏2", onCloseCallBack);
 }
 
-void AdsMgr::RequestNativeInterstitialAd3(Action onCloseCallBack) {
-  RequestInterstitial(m_InterstitialAdParam3, "显示插屏3", std::move(onCloseCallBack));
+void AdsMgr::RequestNativeInterstitialAd3(const Action& onCloseCallBack) {
+  RequestInterstitial(m_InterstitialAdParam3, "显示插屏3", onCloseCallBack);
 }
 
-void AdsMgr::RequestRewardVideoAd(Action onCompleteCallBack) {
+void AdsMgr::RequestRewardVideoAd(const Action& onCompleteCallBack) {
   if (isDemoAPK) {
     if (onCompleteCallBack) onCompleteCallBack();
     return;
@@ -134,7 +134,7 @@ Routine AdsMgr::CoolDwon() {
   isRunning = false;
 }
 
-void AdsMgr::RequestWaterFallPatchAd(int32_t param, Action onCloseCallBack) {
+void AdsMgr::RequestWaterFallPatchAd(int32_t param, const Action& onCloseCallBack) {
   GameLog().Info("显示贴片" + std::to_string(param));
   if (isEditor) {
     if (onCloseCallBack) {

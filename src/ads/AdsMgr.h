@@ -80,12 +80,12 @@ class AdsMgr : public Behaviour {
 
   // ---- ad requests ----------------------------------------------------------
   void RequestAds(AdsType Type, int32_t param);
-  void RequestInterstitialAd(Action onCloseCallBack = nullptr);
-  void RequestCountInterstitialAd(int32_t count, Action onCloseCallBack = nullptr);
-  void RequestNativeInterstitialAd2(Action onCloseCallBack = nullptr);
-  void RequestNativeInterstitialAd3(Action onCloseCallBack = nullptr);
-  void RequestRewardVideoAd(Action onCompleteCallBack);
-  void RequestWaterFallPatchAd(int32_t param, Action onCloseCallBack = nullptr);
+  void RequestInterstitialAd(const Action& onCloseCallBack = nullptr);
+  void RequestCountInterstitialAd(int32_t count, const Action& onCloseCallBack = nullptr);
+  void RequestNativeInterstitialAd2(const Action& onCloseCallBack = nullptr);
+  void RequestNativeInterstitialAd3(const Action& onCloseCallBack = nullptr);
+  void RequestRewardVideoAd(const Action& onCompleteCallBack);
+  void RequestWaterFallPatchAd(int32_t param, const Action& onCloseCallBack = nullptr);
   void ClosePatchAd(int32_t param);
   void ShowBanner(int32_t param);
   void CloseBanner(int32_t param);
@@ -130,7 +130,7 @@ class AdsMgr : public Behaviour {
   void ReportTalkingDataEvent(TDDataType type);
 
  private:
-  void RequestInterstitial(int32_t adId, const char* logText, Action onCloseCallBack);
+  void RequestInterstitial(int32_t adId, const char* logText, const Action& onCloseCallBack);
   void CallHost(const std::string& method, const HostArgs& args = {});
   std::string CallHostText(const std::string& method, const HostArgs& args = {});
   // A fresh activity, for the services that must not use the stored one.

@@ -15,7 +15,7 @@ class SwitchTest : public ::testing::Test, public test::AdsFixture {
   OAControl& Switch() { return OAControl::ins(); }
   void Store(const std::string& id, OpenIdDescItem item) {
     if (!Switch().openIdDic) Switch().openIdDic.emplace();
-    (*Switch().openIdDic)[id] = item;
+    (*Switch().openIdDic)[id] = std::move(item);
   }
 };
 

@@ -17,7 +17,7 @@ class CurlTest : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(server.Start(dir.path(), &why)) << why;
   }
-  std::shared_ptr<CurlWebClient> Client(long timeoutMs = 10000, std::string ca = "") {
+  std::shared_ptr<CurlWebClient> Client(long timeoutMs = 10000, const std::string& ca = "") {
     CurlWebClient::Options o;
     o.caBundle = ca.empty() ? server.caFile() : ca;
     o.timeoutMs = timeoutMs;

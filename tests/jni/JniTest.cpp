@@ -320,8 +320,8 @@ TEST(JavaStrings, RoundTripEveryPlane) {
   JavaVM* vm = TestVM(&why);
   if (!vm) GTEST_SKIP() << "no Java VM on this machine: " << why;
   JNIEnv* env = Env(vm);
-  for (std::string s : {std::string(""), std::string("plain"), std::string("初始化广告"), std::string("🎮 x 𝄞"),
-                        std::string("nul\0inside", 10)}) {
+  for (const std::string& s : {std::string(""), std::string("plain"), std::string("初始化广告"), std::string("🎮 x 𝄞"),
+                               std::string("nul\0inside", 10)}) {
     jstring j = NewJavaString(env, s);
     EXPECT_EQ(FromJavaString(env, j), s);
     env->DeleteLocalRef(j);

@@ -55,6 +55,7 @@ TEST(HeapWarmupTest, SizesItCannotKeepStartNothing) {
 TEST(HeapWarmupTest, ReleasedTwiceOrMovedFromIsHarmless) {
   HeapWarmup a = HeapWarmup::Start(size_t(1) << 20);
   HeapWarmup b = std::move(a);
+  // NOLINTNEXTLINE(bugprone-use-after-move): what a moved-from warmup says is the point here
   EXPECT_FALSE(a.started());
   b.Release();
   b.Release();

@@ -21,8 +21,11 @@ std::shared_ptr<Mesh> CellMesh(const std::set<Block>& blocks) {
     m->vertices.insert(m->vertices.end(), {s, s + e1, s + e2, s + e1 + e2});
     m->triangles.insert(m->triangles.end(), {c, c + 1, c + 2, c + 3, c + 2, c + 1});
   };
-  for (auto [x, y, z] : blocks) {
-    auto air = [&](int dx, int dy, int dz) { return !blocks.count({x + dx, y + dy, z + dz}); };
+  for (const auto& cell : blocks) {
+    const auto [x, y, z] = cell;
+    auto air = [&](int dx, int dy, int dz) {
+      return !blocks.count({std::get<0>(cell) + dx, std::get<1>(cell) + dy, std::get<2>(cell) + dz});
+    };
     float fx = float(x), fy = float(y), fz = float(z);
     if (air(0, -1, 0)) face({fx + 1, fy, fz}, {-1, 0, 0}, {0, 0, -1});
     if (air(0, 1, 0)) face({fx, fy + 1, fz}, {1, 0, 0}, {0, 0, -1});

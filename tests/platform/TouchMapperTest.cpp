@@ -25,7 +25,7 @@ class TouchMapperTest : public ::testing::Test {
                       {{300, 0, 60, 60}, "", KeyCode::Alpha3, -1}};
   }
   // One frame with these fingers; the phases are the input mapper's.
-  VirtualInput Frame(std::vector<Touch> fingers) { return touch.Map(fingers, layout, readout); }
+  VirtualInput Frame(const std::vector<Touch>& fingers) { return touch.Map(fingers, layout, readout); }
 
   TouchLayout layout;
   TouchReadout readout;

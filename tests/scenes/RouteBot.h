@@ -22,7 +22,7 @@ namespace bh::test {
 
 class RouteBot {
  public:
-  RouteBot(Engine& e, int level) : e_(e), level_(level), course_(content::LevelCourse(level)) {}
+  RouteBot(Engine& e, int level) : e_(e), course_(content::LevelCourse(level)) {}
 
   enum class State { Playing, Won, Lost };
   State state = State::Playing;
@@ -177,7 +177,6 @@ class RouteBot {
   }
 
   Engine& e_;
-  int level_;
   const content::Course& course_;
   size_t at_ = 0;
   int phase_ = 0;

@@ -26,9 +26,9 @@ template <class T>
 }
 
 ::testing::AssertionResult SameMesh(const Mesh& m, const Mesh& ref) {
-  for (auto r : {SameBytes(m.vertices, ref.vertices, "vertices"), SameBytes(m.triangles, ref.triangles, "triangles"),
-                 SameBytes(m.uv, ref.uv, "uv"), SameBytes(m.colors, ref.colors, "colours"),
-                 SameBytes(m.normals, ref.normals, "normals")})
+  for (const auto& r : {SameBytes(m.vertices, ref.vertices, "vertices"),
+                        SameBytes(m.triangles, ref.triangles, "triangles"), SameBytes(m.uv, ref.uv, "uv"),
+                        SameBytes(m.colors, ref.colors, "colours"), SameBytes(m.normals, ref.normals, "normals")})
     if (!r) return r;
   if (std::memcmp(&m.bounds, &ref.bounds, sizeof(Bounds)) != 0) return ::testing::AssertionFailure() << "bounds";
   return ::testing::AssertionSuccess();

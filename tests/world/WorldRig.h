@@ -33,7 +33,7 @@ inline WorldRigOptions PlayerAt(Vector3 at, int width = 2, int height = 2) {
 
 class WorldRig : public Sandbox {
  public:
-  explicit WorldRig(WorldRigOptions o = {}) {
+  explicit WorldRig(const WorldRigOptions& o = {}) {
     engine.SetDataPath(o.dataDir.empty() ? dir.path() : o.dataDir);
     SandboxSetup setup;
     setup.width = o.width;

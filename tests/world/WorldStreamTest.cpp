@@ -19,7 +19,7 @@ using Pos = std::tuple<int, int, int>;
 // generation chain is called off so only streaming runs.
 class Streaming : public ::testing::Test {
  protected:
-  void Build(WorldRigOptions o, bool everyChunk = true) {
+  void Build(const WorldRigOptions& o, bool everyChunk = true) {
     rig = std::make_unique<WorldRig>(o);
     w = rig->world;
     w->CancelInvoke("GenerateWorld");

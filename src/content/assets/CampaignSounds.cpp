@@ -49,7 +49,7 @@ float Env(float t, float attack, float decay) { return std::min(1.0f, t / attack
 float Voice(float phase) { return std::sin(phase) + 0.22f * std::sin(3 * phase) + 0.08f * std::sin(5 * phase); }
 
 // Notes played one after another, each `step` seconds.
-std::shared_ptr<AudioClip> Arpeggio(const std::string& name, std::vector<float> hz, float step, float tail,
+std::shared_ptr<AudioClip> Arpeggio(const std::string& name, const std::vector<float>& hz, float step, float tail,
                                     float gain) {
   const float total = step * float(hz.size()) + tail;
   return Render(name, total, [=](float t) {

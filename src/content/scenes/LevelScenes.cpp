@@ -177,7 +177,8 @@ Template BurstTemplate(const std::string& name, int count, float speed, int text
   return t;
 }
 
-Template PlayerTemplate(int k, Ref<GameObject> panel, Ref<Text> message, Ref<Button> retry, Ref<Text> reason) {
+Template PlayerTemplate(int k, const Ref<GameObject>& panel, const Ref<Text>& message, const Ref<Button>& retry,
+                        const Ref<Text>& reason) {
   Template t;
   t.name = "Player" + std::to_string(k);
   t.tag = "Player";

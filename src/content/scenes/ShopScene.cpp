@@ -55,7 +55,7 @@ void BuildShopScene(Engine& e) {
   // A purchase button tells the player how it went; `op` is the shop's own
   // operation, which alone decides whether the purchase happens.
   auto buyButton = [&](GameObject& parent, const std::string& name, const std::string& label, Anchor at, Vector2 pos,
-                       Vector2 size, std::function<void()> op, const char* currency, const char* refusal,
+                       Vector2 size, const std::function<void()>& op, const char* currency, const char* refusal,
                        int fontSize) -> Button& {
     Button& b = MakeButton(e, parent, name, label, at, pos, size, nullptr, fontSize);
     Ref<Button> self(&b);

@@ -251,7 +251,7 @@ void AudioSource::Play() {
   commands_.push_back({Command::Kind::Play, clip, volume, pitch});
 }
 
-void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
   if (!oneShot) return;
   oneShot->EnsureSamples();
   float p = std::max(std::fabs(pitch), 0.01f);

@@ -331,7 +331,7 @@ class AudioSource : public Behaviour {
   float maxDistance = 60.0f;  // no quieter beyond here
 
   void Play();
-  void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1.0f);
+  void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1.0f);
   void Pause();
   void UnPause();
   void Stop();
