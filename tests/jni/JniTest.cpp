@@ -14,6 +14,9 @@
 // The JVM handles its own SIGSEGV (safepoints, null checks); let it.
 extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0"; }
 #endif
+#ifdef BH_THREAD_SANITIZED
+extern "C" const char* __tsan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
+#endif
 
 namespace bh {
 namespace {

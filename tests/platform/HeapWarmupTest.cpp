@@ -15,7 +15,7 @@ namespace {
 using bh::HeapWarmup;
 
 // Only glibc's own heap keeps a freed block (not a sanitizer's allocator).
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Pages of [p, p + bytes) that are in memory.
 size_t ResidentPages(void* p, size_t bytes) {
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
