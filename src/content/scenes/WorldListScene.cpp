@@ -120,8 +120,8 @@ void BuildWorldListScene(Engine& e) {
   // field takes the typing.
   // The fields come last in the focus order, where a pad's A on one opens
   // the on-screen keyboard; they take no digit.
-  auto panelKeys = [](GameObject& panel, std::vector<Button*> buttons, Button& confirm,
-                      std::vector<TextField*> fields) {
+  auto panelKeys = [](GameObject& panel, const std::vector<Button*>& buttons, Button& confirm,
+                      const std::vector<TextField*>& fields) {
     auto& keys = panel.AddComponent<MenuKeys>();
     for (Button* b : buttons) keys.buttons.emplace_back(b);
     keys.digitButtons = int(buttons.size());
