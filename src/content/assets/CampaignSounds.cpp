@@ -157,7 +157,7 @@ std::shared_ptr<AudioClip> Burst(const std::string& name, float seconds, float a
 }
 
 // A chord of inharmonic partials ringing down: metal.
-std::shared_ptr<AudioClip> Ring(const std::string& name, float seconds, std::vector<float> hz, float decay) {
+std::shared_ptr<AudioClip> Ring(const std::string& name, float seconds, const std::vector<float>& hz, float decay) {
   return Render(name, seconds, [=](float t) {
     float v = 0;
     for (size_t i = 0; i < hz.size(); ++i)
