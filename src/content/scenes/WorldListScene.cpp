@@ -20,7 +20,7 @@ const Color kFieldColour{0.03f, 0.04f, 0.05f, 1};
 const Color kGold{1, 0.88f, 0.45f, 1};
 
 TextField& MakeField(Engine& e, GameObject& parent, const std::string& name, Vector2 pos, Vector2 size,
-                     const std::string& placeholder, Ref<WorldListMenu> menu) {
+                     const std::string& placeholder, const Ref<WorldListMenu>& menu) {
   GameObject& box = MakePanel(e, parent, name, Anchor::Top(), pos, size, kFieldColour);
   Text& label =
       MakeLabel(e, box, "Text", "", Anchor::Fill(), {14, 0}, {-28, 0}, 30, Color::white(), TextAnchor::MiddleLeft);
