@@ -50,10 +50,10 @@ bool Shown(Engine& e, const std::string& name) {
   GameObject* o = e.Find(name);
   return o && o->activeInHierarchy();
 }
-std::function<bool(Engine&)> InScene(std::string scene) {
+std::function<bool(Engine&)> InScene(const std::string& scene) {
   return [scene](Engine& e) { return e.activeSceneName() == scene; };
 }
-std::function<bool(Engine&)> ShownNow(std::string name) {
+std::function<bool(Engine&)> ShownNow(const std::string& name) {
   return [name](Engine& e) { return Shown(e, name); };
 }
 bool OptionsOpen(Engine& e) {
