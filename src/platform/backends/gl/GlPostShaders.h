@@ -30,12 +30,19 @@ vec4 DecodeScene(vec4 e) {
 )";
 
 // One triangle that covers the screen; vUv runs 0..1 over the viewport.
+// With ON_FAR_PLANE it lies at depth 1: the sky's, so that, drawn after the
+// solid geometry with the depth test, only the pixels nothing covers pay for
+// its clouds and sun.
 inline const char* kFullscreenVS = R"(
 out vec2 vUv;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vUv = p;
+#ifdef ON_FAR_PLANE
+  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+#else
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+#endif
 }
 )";
 

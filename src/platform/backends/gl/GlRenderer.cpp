@@ -26,7 +26,8 @@ GlRenderer::GlRenderer(Log& log) : log_(log) {
   ok_ = world_.Build("world", shaders::kWorldVS, (sceneCode + shaders::kWorldFS).c_str(), log) &&
         shadow_.Build("shadow", shaders::kShadowVS, shaders::kShadowFS, log) &&
         ui_.Build("ui", shaders::kUiVS, shaders::kUiFS, log) &&
-        sky_.Build("sky", shaders::kFullscreenVS, (sceneCode + shaders::kSkyFS).c_str(), log);
+        sky_.Build("sky", (std::string("#define ON_FAR_PLANE\n") + shaders::kFullscreenVS).c_str(),
+                   (sceneCode + shaders::kSkyFS).c_str(), log);
   textures_ = std::make_unique<GlTextureCache>();
   font_ = std::make_unique<GlFont>(log);
   glGenVertexArrays(1, &dynVao_);
@@ -291,7 +292,6 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     const Color& bg = cam.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!cam.orthographic) DrawSky(cam, proj, light, float(engine.time()));
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
@@ -370,6 +370,10 @@ void GlRenderer::DrawCamera(Engine& engine, Camera& cam, bool first, const Light
     DrawItem(*it, it->material->wireframe);
   }
   SetFrontFace(GL_CW);
+  // The sky after the solid geometry and before anything blended over it:
+  // the depth test leaves it only the pixels still open, where before it
+  // shaded the whole screen and the terrain then covered most of it.
+  if (first && !cam.orthographic) DrawSky(cam, proj, light, float(engine.time()));
 
   DrawSpritesAndParticles(engine, cam);
 
@@ -468,7 +472,9 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   // the camera's plain colour.
   const Color& bg = cam.backgroundColor;
   Color horizon = rs.skyGradient && rs.fog ? rs.fogColor : bg;
-  glDisable(GL_DEPTH_TEST);
+  // On the far plane, where the depth is still the cleared 1: open sky only.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -491,6 +497,7 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& proj, const LightInfo& l
   ++stats_.drawCalls;
   if (scissor) glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
 }
 
 PostRequest GlRenderer::EffectsOf(const Camera& cam) const {
