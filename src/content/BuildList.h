@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "content/behaviours/SandboxLaunch.h"
 #include "platform/engine/Engine.h"
 
 namespace bh::content {
 
 std::vector<SceneEntry> GameBuildList();
+// The same scenes with a sandbox of another size (tests keep it small).
+std::vector<SceneEntry> GameBuildList(const SandboxSize& sandbox);
 
 // What a scene asks for first and takes longest to make (the campaign's
 // models and pictures, the level tiles, a music loop, the sandbox's atlas and

@@ -596,11 +596,12 @@ void World::NewWorldGen() {
   currentWorldData->map.reset();
   if (!WriteRecord(false)) return;
   Engine& engine = gameObject().engine();
-  // Reload whichever scene holds the world, wherever it sits in the build list.
+  // Reload whichever scene holds the world, wherever it sits in the build
+  // list, opened as it was (the same world of the player's list).
   if (engine.activeSceneIndex() >= 0)
-    engine.LoadScene(engine.activeSceneIndex());
+    engine.LoadScene(engine.activeSceneIndex(), engine.sceneArgument());
   else if (!engine.activeSceneName().empty())
-    engine.LoadScene(engine.activeSceneName());
+    engine.LoadScene(engine.activeSceneName(), engine.sceneArgument());
 }
 
 // ---- graphics modes --------------------------------------------------------------------

@@ -126,12 +126,17 @@ GameObject& MakeReticle(Engine& e, const std::string& name, bool trigger) {
 
 }  // namespace
 
-SandboxSceneOptions& SandboxOptions() {
-  static SandboxSceneOptions options;
-  return options;
+// Every way in builds this one scene.
+void BuildSandbox(Engine& e, const SandboxSize& size);
+
+void BuildSandboxScene(Engine& e) { BuildSandbox(e, SandboxSize{}); }
+
+std::function<void(Engine&)> SandboxSceneOfSize(SandboxSize size) {
+  return [size](Engine& e) { BuildSandbox(e, size); };
 }
 
-void BuildSandboxScene(Engine& e) {
+void BuildSandbox(Engine& e, const SandboxSize& size) {
+  const SandboxLaunch launch = LaunchOf(e);
   const auto& a = assets::Assets();
   e.BeginConstruction();
 
@@ -288,8 +293,8 @@ void BuildSandboxScene(Engine& e) {
   player.tag = "Player";
   // Start above the middle of the world; the world sets the player down on
   // the ground once the start chunks exist.
-  const float mid = float(SandboxOptions().worldWidth * 16) * 0.5f + 0.5f;
-  player.transform().localPosition = {mid, float(SandboxOptions().worldHeight * 16) - 2.0f, mid};
+  const float mid = float(size.worldWidth * 16) * 0.5f + 0.5f;
+  player.transform().localPosition = {mid, float(size.worldHeight * 16) - 2.0f, mid};
   auto& body = player.AddComponent<CharacterController>();
   body.height = 1.8f;
   body.radius = 0.4f;
@@ -400,16 +405,16 @@ void BuildSandboxScene(Engine& e) {
   // ---- the world, last ----------------------------------------------------------
   GameObject& worldObj = e.CreateObject("World");
   auto& world = worldObj.AddComponent<World>();
-  world.worldWidth = SandboxOptions().worldWidth;
-  world.worldHeight = SandboxOptions().worldHeight;
-  world.viewDistance = SandboxOptions().viewDistance;
+  world.worldWidth = size.worldWidth;
+  world.worldHeight = size.worldHeight;
+  world.viewDistance = size.viewDistance;
   world.chunk = World::DefaultChunkTemplate();  // face colours: the chunk's own defaults
   world.player = &player;
   LinkWorldToPlayer(world);
-  if (const auto& id = SandboxOptions().worldId; id && worlds::IsWorldId(*id)) {
+  if (const auto& id = launch.worldId; id && worlds::IsWorldId(*id)) {
     if (auto chosen = worlds::Find(e.dataPath(), *id)) {
       world.saveFolder = chosen->relativeFolder();
-      world.chosenSeed = chosen->saved ? -1 : SandboxOptions().chosenSeed;
+      world.chosenSeed = chosen->saved ? -1 : launch.chosenSeed;
       // The list shows the seed a world was last generated from, the pause
       // menu's new world included.
       world.links.generating = [dataDir = e.dataPath(), id = *id](int s) {
@@ -420,6 +425,7 @@ void BuildSandboxScene(Engine& e) {
       };
     }
   }
+  if (!launch.worldId) world.chosenSeed = launch.chosenSeed;
   world.particles = ParticleTemplate();
   world.particleTextures = a.particleTextures;
   world.fastChunkMat = a.fastChunkMat;

@@ -588,7 +588,8 @@ void Engine::EndOfFrame() {
     asyncLoads_.erase(asyncLoads_.begin());
   }
   if (target >= 0) {
-    SwitchScene(target);
+    // A background load carries no argument; an immediate one its own.
+    SwitchScene(target, doneOp ? std::any() : std::exchange(pendingArgument_, std::any()));
     if (doneOp) {
       doneOp->progress = 1.0f;
       doneOp->isDone = true;
@@ -610,21 +611,23 @@ std::string MissingSceneText(const std::string& what) {
 }
 }  // namespace
 
-void Engine::LoadScene(const std::string& name) {
+void Engine::LoadScene(const std::string& name, std::any argument) {
   int i = SceneIndexOf(name);
   if (i < 0) {
     log.Error(MissingSceneText(name));
     return;
   }
   pendingScene_ = i;
+  pendingArgument_ = std::move(argument);
 }
 
-void Engine::LoadScene(int buildIndex) {
+void Engine::LoadScene(int buildIndex, std::any argument) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
     log.Error(MissingSceneText(std::to_string(buildIndex)));
     return;
   }
   pendingScene_ = buildIndex;
+  pendingArgument_ = std::move(argument);
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
@@ -646,24 +649,24 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
   return op;
 }
 
-void Engine::LoadSceneNow(const std::string& name) {
+void Engine::LoadSceneNow(const std::string& name, std::any argument) {
   int i = SceneIndexOf(name);
   if (i < 0) {
     log.Error(MissingSceneText(name));
     return;
   }
-  SwitchScene(i);
+  SwitchScene(i, std::move(argument));
 }
 
-void Engine::LoadSceneNow(int buildIndex) {
+void Engine::LoadSceneNow(int buildIndex, std::any argument) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
     log.Error(MissingSceneText(std::to_string(buildIndex)));
     return;
   }
-  SwitchScene(buildIndex);
+  SwitchScene(buildIndex, std::move(argument));
 }
 
-void Engine::SwitchScene(int index) {
+void Engine::SwitchScene(int index, std::any argument) {
   for (auto& o : objects_) {
     if (o->IsDestroyed() || o->transform().parent()) continue;
     if (!o->dontDestroyOnLoad_) DestroyNow(*o);
@@ -675,6 +678,7 @@ void Engine::SwitchScene(int index) {
   ++sceneHandle_;
   activeSceneIndex_ = index;
   activeSceneName_ = buildList_[index].name;
+  sceneArgument_ = std::move(argument);
   BeginConstruction();
   if (buildList_[index].build) buildList_[index].build(*this);
   EndConstruction();
