@@ -480,6 +480,16 @@ void Engine::Quit() {
   }
 }
 
+void Engine::SendToBackground() {
+  if (quitDone_) return;
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if ((b->hooks_ & kHookBackground) && b->awoken_ && !b->IsDestroyed()) b->OnAppBackground();
+  }
+  prefs().Save();
+}
+
 void Engine::RemoveFrameListener(FrameListener* l) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
 }

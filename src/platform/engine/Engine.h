@@ -163,6 +163,14 @@ class Engine {
   // Calls OnApplicationQuit on every behaviour, once.
   void Quit();
   bool quitRequested() const { return quitRequested_; }
+  // A headless or screenshot run: marks that come and go with the moment
+  // (the "Saved" word) stay hidden, so pictures of one run match another.
+  bool recording = false;
+  // The game went to the background (focus lost, minimised, page hidden,
+  // host paused it): OnAppBackground on every behaviour that has started,
+  // then the preference store's pending writes are committed. The caller
+  // (the loop that heard of it) may not get another frame.
+  void SendToBackground();
 
   // ---- scenes ---------------------------------------------------------------
   void SetBuildList(std::vector<SceneEntry> list) { buildList_ = std::move(list); }
