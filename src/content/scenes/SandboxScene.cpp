@@ -16,6 +16,7 @@
 #include "content/behaviours/ViewSettings.h"
 #include "content/scenes/OptionsScreen.h"
 #include "platform/physics/Physics.h"
+#include "platform/services/SettingsService.h"
 #include "player/AddReticule.h"
 #include "player/DestroyWithDelay.h"
 #include "player/FixBug.h"
@@ -181,6 +182,11 @@ void BuildSandbox(Engine& e, const SandboxSize& size) {
   // Where the last screenshot went, for a few seconds.
   Text& shotToast = MakeLabel(e, hud, "ScreenshotToast", "", Anchor::Top(), {0, -14}, {900, 36}, 24, {1, 1, 1, 0.92f});
   shotToast.enabled = false;
+  // A quiet word in the corner when an autosave has landed; the world shows
+  // it for a moment.
+  Text& savedMark = MakeLabel(e, hud, "SavedMark", "Saved", {{1, 1}, {1, 1}, {1, 1}}, {-16, -10}, {180, 36}, 22,
+                              {1, 1, 1, 0.75f}, TextAnchor::UpperRight);
+  savedMark.gameObject().SetActive(false);
 
   // ---- inventory panel (hidden; E opens it) -------------------------------------
   GameObject& inventory =
@@ -291,8 +297,9 @@ void BuildSandbox(Engine& e, const SandboxSize& size) {
   // ---- the player (tag "Player"), before the world --------------------------------
   GameObject& player = e.CreateObject("Player");
   player.tag = "Player";
-  // Start above the middle of the world; the world sets the player down on
-  // the ground once the start chunks exist.
+  // Start above the middle of the world; the world moves the player just
+  // above the ground of that column before it builds the start chunks, and
+  // sets them down once those exist.
   const float mid = float(size.worldWidth * 16) * 0.5f + 0.5f;
   player.transform().localPosition = {mid, float(size.worldHeight * 16) - 2.0f, mid};
   auto& body = player.AddComponent<CharacterController>();
@@ -426,6 +433,14 @@ void BuildSandbox(Engine& e, const SandboxSize& size) {
     }
   }
   if (!launch.worldId) world.chosenSeed = launch.chosenSeed;
+  // Nothing a player does is lost: a saved world is entered where it was
+  // left, changes are saved on their own, and the ground is solid before
+  // it is drawn (the world's boundary). The mark stays out of headless and
+  // recorded runs, where it would only differ between pictures.
+  world.spawnOnSurface = true;
+  world.resumes = true;
+  world.autosaveSeconds = float(SettingsService::Of(e).GetNumber(setting::kWorldAutosaveSeconds, 60.0));
+  if (!e.recording) world.savedMark = &savedMark.gameObject();
   world.particles = ParticleTemplate();
   world.particleTextures = a.particleTextures;
   world.fastChunkMat = a.fastChunkMat;
