@@ -24,7 +24,7 @@ namespace bh {
 
 class World;
 class MeshCollider;
-struct Mesh;
+class Mesh;
 
 class WorldBoundary {
  public:

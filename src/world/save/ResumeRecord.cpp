@@ -1,7 +1,10 @@
 #include "world/save/ResumeRecord.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -17,17 +20,21 @@ constexpr const char* kMagic = "blockhaven-resume";
 // Far more than a record ever holds: a larger file is not ours.
 constexpr uint64_t kMaxResumeBytes = 64 * 1024;
 
+// Nine significant digits read back to the same float; the game never sets
+// a locale, so the decimal point is a point.
 std::string Real(float v) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back exactly
-  return std::string(buf, r.ptr);
+  std::snprintf(buf, sizeof buf, "%.9g", double(v));
+  return buf;
 }
 
 bool ParseReal(std::string_view s, float& out) {
-  if (s.empty()) return false;
-  const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, out);
-  return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+  if (s.empty() || s.size() > 64) return false;
+  const std::string text(s);
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtof(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size() && std::isfinite(out);
 }
 
 bool ParseWhole(std::string_view s, int& out) {
