@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +191,11 @@ class World : public Behaviour {
   bool autosaveRunning() const { return autosave_.valid(); }
   // Game time at which the next autosave is due; below 0 when none is.
   double autosaveDueAt() const { return autosaveDueAt_; }
+  // Lines of the resume record that the world does not read itself (say,
+  // the time of day), by key: read from the record when the world is
+  // entered, written back with it at every save. A behaviour that keeps
+  // such a value sets its line here; the value may not hold a line break.
+  std::map<std::string, std::string>& resumeKeys() { return resume_.other; }
   // Where a saved player position may stand: the position itself when its
   // cells are free, else the lowest free cell above it, inside the world.
   Vector3 SafeStandingPosition(Vector3 position) const;

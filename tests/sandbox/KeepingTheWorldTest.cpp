@@ -247,6 +247,7 @@ TEST_F(KeepingTheWorldTest, AWorldIsEnteredAgainWhereItWasLeft) {
   const Vector3 left = At();
   const float yaw = Player().transform().eulerAngles().y;
   Player().GetComponent<PlayerIO>()->currentSlot = 4;
+  World::currentWorld->resumeKeys()["timeOfDay"] = "0.3";  // a line the world only carries
   engine.Quit();
   std::string error;
   auto record = save::ReadResumeFile(dir.path() / "resume.txt", error);
@@ -264,6 +265,7 @@ TEST_F(KeepingTheWorldTest, AWorldIsEnteredAgainWhereItWasLeft) {
   EXPECT_NEAR(Vector3::Distance(p2.transform().position(), left), 0.0f, 0.02f);
   EXPECT_NEAR(std::remainder(p2.transform().eulerAngles().y - yaw, 360.0f), 0.0f, 0.01f);
   EXPECT_EQ(p2.GetComponent<PlayerIO>()->currentSlot, 4);
+  EXPECT_EQ(w2.resumeKeys()["timeOfDay"], "0.3");
 }
 
 TEST_F(KeepingTheWorldTest, ASavedPlaceInsideBlocksOrOutsideTheWorldMovesUpToAFreeCell) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "support/TestSupport.h"
 #include "world/save/ResumeRecord.h"
@@ -65,6 +66,21 @@ TEST(ResumeRecord, ReadsWhatItCanAndRefusesTheRest) {
       EXPECT_NE(error.find(c.why), std::string::npos) << c.text << " -> " << error;
     }
   }
+}
+
+TEST(ResumeRecord, AnOtherLineThatWouldNotReadBackIsLeftOut) {
+  ResumeRecord r;
+  r.slot = 2;
+  r.other["sky"] = "clear";
+  r.other["note"] = "one\nslot 7";  // would forge the slot
+  r.other["two words"] = "x";
+  r.other["empty"] = "";
+  r.other["slot"] = "5";  // a known key belongs to its field
+  std::string error;
+  auto back = save::ParseResume(save::FormatResume(r), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back->slot, 2);
+  EXPECT_EQ(back->other, (std::map<std::string, std::string>{{"sky", "clear"}}));
 }
 
 TEST(ResumeRecord, FileMissingIsNoErrorAndAForeignFileIsOne) {

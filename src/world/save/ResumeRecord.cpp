@@ -65,7 +65,18 @@ std::string FormatResume(const ResumeRecord& r) {
     out += "position " + Real(r.position->x) + " " + Real(r.position->y) + " " + Real(r.position->z) + "\n";
   if (r.yaw) out += "yaw " + Real(*r.yaw) + "\n";
   if (r.slot) out += "slot " + std::to_string(*r.slot) + "\n";
-  for (const auto& [key, value] : r.other) out += key + " " + value + "\n";
+  // A line that would not read back as itself (a key with a space, a value
+  // with a line break or another control character, an empty value) is left
+  // out rather than let it break the record or forge another key.
+  auto plain = [](const std::string& t) {
+    for (unsigned char c : t)
+      if (c < 0x20 || c == 0x7f) return false;
+    return !t.empty();
+  };
+  for (const auto& [key, value] : r.other)
+    if (plain(key) && plain(value) && key.find(' ') == std::string::npos && value.front() != ' ' && key != "position" &&
+        key != "yaw" && key != "slot")
+      out += key + " " + value + "\n";
   return out;
 }
 
