@@ -41,10 +41,8 @@ bool RunUntil(Engine& e, const std::function<bool()>& done, double seconds) {
   return done();
 }
 
-void SmallSandbox() {
-  content::SandboxOptions().worldWidth = 8;
-  content::SandboxOptions().worldHeight = 4;
-}
+// The game's sandbox scene in a world of 8 x 4 x 8 chunks.
+std::vector<SceneEntry> SmallSandbox() { return {{"World", content::SandboxSceneOfSize({8, 4, 6.0f})}}; }
 
 // A saved world: generated once from a fixed seed, written to general.data in
 // a folder of its own, and read back by every sandbox the benchmarks open.
@@ -53,11 +51,10 @@ const std::filesystem::path& SavedWorldFolder() {
     auto d = std::filesystem::temp_directory_path() / ("blockhaven-glbench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
-    SmallSandbox();
     Engine e;
     e.random.InitState(1);
     e.SetDataPath(d);
-    e.SetBuildList({{"World", content::BuildSandboxScene}});
+    e.SetBuildList(SmallSandbox());
     e.LoadSceneNow("World");
     World* w = World::currentWorld.get();
     if (w && RunUntil(
@@ -76,10 +73,9 @@ struct Sandbox {
   Transform* player = nullptr;
   Transform* eye = nullptr;
   bool Open() {
-    SmallSandbox();
     engine.screen = {1280, 720};
     engine.SetDataPath(SavedWorldFolder());
-    engine.SetBuildList({{"World", content::BuildSandboxScene}});
+    engine.SetBuildList(SmallSandbox());
     engine.LoadSceneNow("World");
     world = World::currentWorld.get();
     if (!world || !RunUntil(
@@ -319,8 +315,6 @@ void BM_SandboxRenderDistance(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / ("blockhaven-distance-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  content::SandboxOptions().worldWidth = 34;
-  content::SandboxOptions().worldHeight = 4;
   Engine engine;
   engine.random.InitState(5);
   engine.screen = {1280, 720};
@@ -328,7 +322,7 @@ void BM_SandboxRenderDistance(benchmark::State& state) {
   SettingsService& settings = SettingsService::Writable(engine);
   settings.Change(setting::kRenderDistance, "6");
   settings.Change(setting::kDayCycle, "off");
-  engine.SetBuildList({{"World", content::BuildSandboxScene}});
+  engine.SetBuildList({{"World", content::SandboxSceneOfSize({34, 4, 6.0f})}});
   engine.LoadSceneNow("World");
   World* world = World::currentWorld.get();
   GameObject* p = engine.FindWithTag("Player");
@@ -402,7 +396,6 @@ void BM_SandboxRenderDistance(benchmark::State& state) {
   state.counters["rss_MB_6"] = rss6;
   state.counters["rss_MB_16"] = rss16;
   GetRenderSettings() = RenderSettings{};
-  content::SandboxOptions() = content::SandboxSceneOptions{};
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SandboxRenderDistance)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -764,6 +764,41 @@ void BM_SaveWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What an autosave costs the frame that starts it: filling the record and
+// copying the blocks on the main thread (the stream is built and written on
+// a worker, waited for outside the timing). The yardstick is the plain way
+// to take that copy: one vector constructed from the block bytes, in the same
+// iteration. mainThreadOverCopy = the autosave's main-thread time / the
+// copy's time.
+void BM_AutosaveMainThread(benchmark::State& state) {
+  Sandbox box(16, 4, true);
+  box.engine->RunFor(3.0, 0.05f);  // generated
+  World& w = *box.world;
+  double mainThread = 0, copy = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!w.StartAutosave()) state.SkipWithError("no autosave started");
+    const auto t1 = std::chrono::steady_clock::now();
+    std::vector<uint8_t> plain(w.world.bytes().begin(), w.world.bytes().end());
+    benchmark::DoNotOptimize(plain.data());
+    const auto t2 = std::chrono::steady_clock::now();
+    w.WaitForAutosave();
+    const double a = std::chrono::duration<double>(t1 - t0).count();
+    const double b = std::chrono::duration<double>(t2 - t1).count();
+    mainThread += a;
+    copy += b;
+    state.SetIterationTime(a);
+  }
+  state.counters["mainThreadMs"] = mainThread / double(state.iterations()) * 1e3;
+  state.counters["copyMs"] = copy / double(state.iterations()) * 1e3;
+  state.counters["mainThreadOverCopy"] = mainThread / copy;
+}
+BENCHMARK(BM_AutosaveMainThread)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void BM_LoadWorld(benchmark::State& state) {
   Sandbox box(16, 4, true);
   box.engine->RunFor(3.0, 0.05f);

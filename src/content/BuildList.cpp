@@ -10,6 +10,7 @@
 #include "content/assets/CampaignSounds.h"
 #include "content/assets/GameAssets.h"
 #include "content/scenes/LevelLook.h"
+#include "content/scenes/SandboxScene.h"
 #include "content/scenes/Scenes.h"
 #include "platform/services/Notices.h"
 
@@ -18,6 +19,13 @@ namespace bh::content {
 std::vector<SceneEntry> GameBuildList() {
   // The whole game: the title first, then the loading scene that opens the hub.
   return GameScenes();
+}
+
+std::vector<SceneEntry> GameBuildList(const SandboxSize& sandbox) {
+  std::vector<SceneEntry> scenes = GameScenes();
+  for (SceneEntry& s : scenes)
+    if (s.name == "World") s.build = SandboxSceneOfSize(sandbox);
+  return scenes;
 }
 
 namespace {

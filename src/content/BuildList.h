@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "content/behaviours/SandboxLaunch.h"
 #include "platform/engine/Engine.h"
 
 namespace bh::content {
 
 std::vector<SceneEntry> GameBuildList();
+// The same scenes with a sandbox of another size (tests keep it small).
+std::vector<SceneEntry> GameBuildList(const SandboxSize& sandbox);
 
 // What opens in place of a scene the build does not have, so no loader waits
 // on a load that never starts: "LV" and a number outside the levels opens the

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "platform/physics/Physics.h"
 #include "platform/services/Notices.h"
@@ -67,6 +68,8 @@ void World::Awake() {
   }
   SharedRandom().InitState(s);
   generationDone_ = worldIsFromSaveFile;
+  if (resumes && worldIsFromSaveFile) ApplyResume();
+  savedState_ = StateNow();
   Invoke(&World::GenerateWorld, 2.0f, "GenerateWorld");
   ApplyGraphicsOptions();
 }
@@ -89,6 +92,13 @@ void World::Update() {
     counter = 0;
     lastPlayerChunkPos = playerChunkPos;
   }
+  RefreshBoundary();
+  TickAutosave();
+}
+
+void World::RefreshBoundary() {
+  // Before the player stands on the ground nothing moves through the world.
+  if (worldInitialized && player) boundary_.Refresh(*this, player->transform().position(), blockRevision_);
 }
 
 void World::OnApplicationQuit() {
@@ -138,6 +148,8 @@ void World::PlaceBlock(int x, int y, int z, uint8_t block) {
   if (kind.unbreakable) return;
   world.Set(x, y, z, block);
   ++blockEdits;
+  ++blockRevision_;
+  MarkChanged();
   if (block == 0 && world.Contains(x, y + 1, z) && blocks::IsPlant(world.Get(x, y + 1, z))) world.Set(x, y + 1, z, 0);
 }
 
@@ -367,6 +379,7 @@ void World::GenerateStartChunks() {
   WorldTimer timer(*this);
   ShowStatus("Building Terrain");
   ++blockEdits;  // the passes wrote straight into the array
+  if (spawnOnSurface && !resumed_) PlaceOnSurface();
   BuildStartSet();
   Invoke(&World::FloorPlayer, 1.75f, "FloorPlayer");
 }
@@ -454,6 +467,9 @@ void World::FloorPlayer() {
   bool musicOn = false, invertMouse = false;
   if (links.readOptions && links.readOptions(musicOn, invertMouse) && musicOn && music) music->Play();
   worldInitialized = true;
+  // The motor's first step comes before this frame's Update: the ground it
+  // may step onto must already be solid.
+  RefreshBoundary();
 }
 
 // ---- save file -----------------------------------------------------------------------
@@ -591,8 +607,14 @@ bool World::WriteRecord(bool withMap) {
 
 void World::SaveWorld() {
   WorldTimer timer(*this);
+  // An autosave still being written finishes first, so its older file can
+  // never be renamed into place after this one.
+  WaitForAutosave();
   FillRecord();
   if (!WriteRecord(true)) return;
+  autosaveDueAt_ = -1.0;
+  savedState_ = StateNow();
+  WriteResume();
   std::string timeError;
   if (!SaveTimeOfDay(TimeOfDayFilePath(), timeOfDay, timeError))
     GameLog().Error("The time of day could not be saved: " + timeError);
@@ -604,12 +626,16 @@ void World::NewWorldGen() {
   SaveWorld();
   currentWorldData->map.reset();
   if (!WriteRecord(false)) return;
+  // The next world starts at its own spawn, not where this one was left.
+  std::error_code gone;
+  std::filesystem::remove(ResumeFilePath(), gone);
   Engine& engine = gameObject().engine();
-  // Reload whichever scene holds the world, wherever it sits in the build list.
+  // Reload whichever scene holds the world, wherever it sits in the build
+  // list, opened as it was (the same world of the player's list).
   if (engine.activeSceneIndex() >= 0)
-    engine.LoadScene(engine.activeSceneIndex());
+    engine.LoadScene(engine.activeSceneIndex(), engine.sceneArgument());
   else if (!engine.activeSceneName().empty())
-    engine.LoadScene(engine.activeSceneName());
+    engine.LoadScene(engine.activeSceneName(), engine.sceneArgument());
 }
 
 // ---- graphics modes --------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "world/ChunkGrid.h"
 #include "world/GraphicsMode.h"
 #include "world/TimeOfDay.h"
+#include "world/WorldBoundary.h"
+#include "world/save/ResumeRecord.h"
 
 namespace bh {
 
@@ -117,6 +121,22 @@ class World : public Behaviour {
   // are the same for any count.
   int generationThreads = 0;
 
+  // Before the start set is built, put the player just above the ground of
+  // its column, so the start set's sphere is centred where the player will
+  // stand (the scene's start height is only a guess made before the terrain
+  // exists). The game's scene sets it; off, the player starts where placed.
+  bool spawnOnSurface = false;
+  // Keep where the player left this world (resume.txt beside the save) and
+  // put them back there when the world is entered again.
+  bool resumes = false;
+  // Seconds of game time after a change (a block, the hotbar, an option)
+  // before the world is saved on its own; 0: only at quit and from the menus.
+  float autosaveSeconds = 0.0f;
+  // Shown for savedMarkSeconds when an autosave has landed (scene; none in
+  // headless and recorded runs).
+  Ref<GameObject> savedMark;
+  float savedMarkSeconds = 1.5f;
+
   int worldBlockWidth() const { return worldWidth * chunkSize; }
   int worldBlockHeight() const { return worldHeight * chunkSize; }
 
@@ -124,6 +144,8 @@ class World : public Behaviour {
   void Awake() override;              // start-up: load or generate
   void Update() override;             // position bookkeeping and streaming trigger
   void OnApplicationQuit() override;  // saves the world
+  void OnAppBackground() override;    // saves now, and waits for the file
+  void OnDestroy() override;          // lets a save still being written finish
 
   // ---- blocks and chunks ----------------------------------------------------
   uint8_t GetBlock(int x, int y, int z) const;
@@ -158,6 +180,25 @@ class World : public Behaviour {
   void NewWorldGen();
   // Where the world lives on disk: the data folder + saveFolder + "/general.data".
   std::string SaveFilePath() const;
+  // resume.txt beside the save file.
+  std::string ResumeFilePath() const;
+  // Takes a copy of the world and writes it on a worker: the same atomic
+  // write as SaveWorld. False when one is still being written (it is not
+  // started twice) or there is nothing to save yet.
+  bool StartAutosave();
+  // Blocks until an autosave being written has landed (or failed).
+  void WaitForAutosave();
+  bool autosaveRunning() const { return autosave_.valid(); }
+  // Game time at which the next autosave is due; below 0 when none is.
+  double autosaveDueAt() const { return autosaveDueAt_; }
+  // Lines of the resume record that the world does not read itself (say,
+  // the time of day), by key: read from the record when the world is
+  // entered, written back with it at every save. A behaviour that keeps
+  // such a value sets its line here; the value may not hold a line break.
+  std::map<std::string, std::string>& resumeKeys() { return resume_.other; }
+  // Where a saved player position may stand: the position itself when its
+  // cells are free, else the lowest free cell above it, inside the world.
+  Vector3 SafeStandingPosition(Vector3 position) const;
 
   // ---- graphics modes -------------------------------------------------------
   void ChangeGraphicsMode();
@@ -186,6 +227,9 @@ class World : public Behaviour {
   // filter, a mesh renderer, a mesh collider and the Chunk behaviour.
   static const Template& DefaultChunkTemplate();
 
+  // The collision stand-in for unbuilt ground and the world's edges.
+  const WorldBoundary& boundary() const { return boundary_; }
+
   // Wall-clock seconds spent in this world's own code during the current frame
   // (the per-frame step, scheduled steps, streaming and chunk builds); reset by
   // the caller. Only the headless play tool reads it.
@@ -202,6 +246,27 @@ class World : public Behaviour {
   void OfferSaveRetry();
   bool lastSaveFailed_ = false;
   std::string lastSaveError_;
+  // ---- autosave and resume ----
+  void RefreshBoundary();
+  void ApplyResume();
+  void PlaceOnSurface();
+  std::optional<save::ResumeRecord> CurrentResume() const;
+  void WriteResume();
+  // Notes a change that the next autosave must carry.
+  void MarkChanged();
+  void TickAutosave();
+  void FinishAutosave();
+  // Hotbar, slot and options as last saved, to notice a change of them.
+  std::vector<uint8_t> savedState_;
+  std::vector<uint8_t> StateNow() const;
+  std::future<std::string> autosave_;
+  double autosaveDueAt_ = -1.0;
+  bool autosaveFailureShown_ = false;
+  double savedMarkUntil_ = -1.0;
+  bool resumed_ = false;
+  save::ResumeRecord resume_;  // as read, so keys of later versions are kept
+  WorldBoundary boundary_;
+  uint64_t blockRevision_ = 0;
   // False while a new world's generation chain has not planted yet.
   bool generationDone_ = false;
   // Chunks still fading in, with the time each was made.

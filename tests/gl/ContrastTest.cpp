@@ -169,10 +169,7 @@ TEST_F(ContrastTest, EveryTextReadsAgainstWhatIsBehindItAndNoneIsTooSmall) {
   if (NotReady()) return;
   test::TempDir dir;
   engine.SetDataPath(dir.path());
-  engine.SetBuildList(content::GameBuildList());
-  content::SandboxOptions().worldWidth = 4;
-  content::SandboxOptions().worldHeight = 4;
-  content::SandboxOptions().viewDistance = 3.0f;
+  engine.SetBuildList(content::GameBuildList({4, 4, 3.0f}));
   auto load = [](const std::string& scene, double settle = 0.5) {
     return [scene, settle](Engine& e) {
       e.LoadSceneNow(scene);
@@ -261,7 +258,6 @@ TEST_F(ContrastTest, EveryTextReadsAgainstWhatIsBehindItAndNoneIsTooSmall) {
       for (const std::string& f : Measure(s, w == 800)) failures.push_back(f);
     }
   }
-  content::SandboxOptions() = content::SandboxSceneOptions{};
   std::string all;
   for (const std::string& f : failures) all += f + "\n";
   EXPECT_TRUE(failures.empty()) << all;

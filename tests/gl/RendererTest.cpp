@@ -385,10 +385,7 @@ class ChunkRenderTest : public RenderTest {
     // Past the quarter second in which the chunks just made fade in.
     engine.RunFor(0.4);
   }
-  void TearDown() override {
-    RenderTest::TearDown();
-    content::SandboxOptions() = content::SandboxSceneOptions{};
-  }
+  void TearDown() override { RenderTest::TearDown(); }
   void Rebuild() {
     for (int x = 0; x < world->worldWidth; ++x)
       for (int y = 0; y < world->worldHeight; ++y)

@@ -93,10 +93,7 @@ class SandboxPictureTest : public test::GlFrameTest {
     world = test::StartSmallSandbox(engine, data.path());
     ASSERT_TRUE(world);
   }
-  void TearDown() override {
-    content::SandboxOptions() = content::SandboxSceneOptions{};
-    test::GlFrameTest::TearDown();
-  }
+  void TearDown() override { test::GlFrameTest::TearDown(); }
   std::vector<Color32> Frame() {
     engine.Step(1.0f / 60.0f);
     renderer->Render(engine);

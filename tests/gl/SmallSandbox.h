@@ -1,6 +1,5 @@
 // The small sandbox the frame tests draw: 4 x 4 chunks, a view distance of 3,
-// its data in a folder of the test's own. The caller puts
-// content::SandboxOptions back in its TearDown.
+// its data in a folder of the test's own.
 #pragma once
 
 #include <filesystem>
@@ -14,11 +13,8 @@ namespace bh::test {
 
 // The started world, or null when it never finished starting.
 inline World* StartSmallSandbox(Engine& engine, const std::filesystem::path& dataDir) {
-  content::SandboxOptions().worldWidth = 4;
-  content::SandboxOptions().worldHeight = 4;
-  content::SandboxOptions().viewDistance = 3.0f;
   engine.SetDataPath(dataDir);
-  engine.SetBuildList({{"Title", [](Engine&) {}}, {"World", content::BuildSandboxScene}});
+  engine.SetBuildList({{"Title", [](Engine&) {}}, {"World", content::SandboxSceneOfSize({4, 4, 3.0f})}});
   engine.LoadSceneNow("World");
   World* world = World::currentWorld.get();
   if (!world || !RunUntil(

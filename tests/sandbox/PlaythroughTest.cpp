@@ -179,5 +179,50 @@ TEST_F(PlaythroughTest, PlayQuitReloadAndNewWorld) {
   EXPECT_NE(fresh["mapSha256"], settings["mapSha256"]);
 }
 
+// A game killed without quitting (SIGKILL: a crash, a closed laptop, a phone
+// reclaiming memory) keeps what the autosave wrote: the dig made a second
+// before is in the world file.
+TEST_F(PlaythroughTest, AKilledGameKeepsWhatItAutosaved) {
+  // 1. A world, saved at the end of a short run.
+  RunResult first = Play("made", "", 8);
+  ASSERT_EQ(first.code, 0) << first.log;
+  WorldMap before = Map();
+  ASSERT_FALSE(before.blocks.empty());
+
+  // 2. Dig, then wait for the autosave (one second after the change) and kill
+  //    the game before it can quit.
+  std::ofstream(data / "settings.cfg") << "world.autosaveSeconds = 1\n";
+  const std::string dig = "6 axis Mouse Y -1\n6.12 axis Mouse Y off\n6.6 mouse 0 down\n6.65 mouse 0 up\n";
+  const fs::path scriptFile = dir.path() / "dig.script";
+  std::ofstream(scriptFile) << dig;
+  const fs::path log = dir.path() / "killed.log";
+  std::ostringstream cmd;
+  cmd << Quote(kGame.string()) << " --headless --scene World --host sim --seed 20261223 --data-dir "
+      << Quote(data.string()) << " --script " << Quote(scriptFile.string()) << " --quit-after 600 --width " << kWidth
+      << " --height " << kHeight << " >" << Quote(log.string()) << " 2>&1 & pid=$!; "
+      << "for i in $(seq 1200); do grep -q 'Autosaved the world' " << Quote(log.string())
+      << " && break; sleep 0.1; done; kill -KILL $pid; wait $pid; echo status=$?";
+  test::ProcessResult killed = test::RunShell(cmd.str());
+  std::ifstream in(log);
+  const std::string played((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(played.find("Autosaved the world"), std::string::npos) << played;
+  EXPECT_NE(killed.out.find("status=137"), std::string::npos) << "the game was killed, not quit: " << killed.out;
+  EXPECT_EQ(played.find("quit after"), std::string::npos) << "the game quit on its own";
+
+  WorldMap after = Map();
+  ASSERT_EQ(after.blocks.size(), before.blocks.size());
+  int dug = 0, other = 0;
+  for (size_t i = 0; i < after.blocks.size(); ++i) {
+    if (after.blocks[i] == before.blocks[i]) continue;
+    (after.blocks[i] == 0 ? dug : other) += 1;
+  }
+  EXPECT_GE(dug, 1) << "the dig is in the world file";
+  EXPECT_LE(dug, 2) << "a block, and at most the plant on it";
+  EXPECT_EQ(other, 0);
+  // And where the player stood came along with it.
+  nlohmann::json info = Info();
+  EXPECT_TRUE(info.contains("resume")) << info.dump();
+}
+
 }  // namespace
 }  // namespace bh

@@ -24,10 +24,7 @@ class SandboxRenderTest : public test::GlFrameTest {
     ASSERT_NE(world, nullptr) << "the sandbox never started";
     engine.RunFor(0.5);
   }
-  void TearDown() override {
-    GlFrameTest::TearDown();
-    content::SandboxOptions() = content::SandboxSceneOptions{};
-  }
+  void TearDown() override { GlFrameTest::TearDown(); }
   void Frame() {
     engine.Step(1.0f / 60.0f);
     renderer->Render(engine);

@@ -24,14 +24,10 @@ namespace {
 class SandboxSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    content::SandboxOptions().worldWidth = 4;
-    content::SandboxOptions().worldHeight = 4;
-    content::SandboxOptions().viewDistance = 3.0f;
     engine.SetDataPath(dir.path());
     engine.SetBuildList(
-        {{"Title", [](Engine&) {}}, {"Loading", [](Engine&) {}}, {"World", content::BuildSandboxScene}});
+        {{"Title", [](Engine&) {}}, {"Loading", [](Engine&) {}}, {"World", content::SandboxSceneOfSize({4, 4, 3.0f})}});
   }
-  void TearDown() override { content::SandboxOptions() = content::SandboxSceneOptions{}; }
 
   World& StartWorld() {
     engine.LoadSceneNow("World");
@@ -327,7 +323,7 @@ TEST_F(SandboxSceneTest, SecondStartLoadsTheSavedWorld) {
   }
   Engine second;
   second.SetDataPath(dir.path());
-  second.SetBuildList({{"Title", [](Engine&) {}}, {"World", content::BuildSandboxScene}});
+  second.SetBuildList({{"Title", [](Engine&) {}}, {"World", content::SandboxSceneOfSize({4, 4, 3.0f})}});
   second.LoadSceneNow("World");
   World* w = World::currentWorld.get();
   ASSERT_NE(w, nullptr);

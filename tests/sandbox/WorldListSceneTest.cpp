@@ -16,15 +16,12 @@ namespace fs = std::filesystem;
 class WorldListSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    content::SandboxOptions().worldWidth = 2;
-    content::SandboxOptions().worldHeight = 2;
-    content::SandboxOptions().viewDistance = 2.0f;
     engine.SetDataPath(dir.path());
-    engine.SetBuildList(
-        {{"MyHome", [](Engine&) {}}, {"World", content::BuildSandboxScene}, {"Worlds", content::BuildWorldListScene}});
+    engine.SetBuildList({{"MyHome", [](Engine&) {}},
+                         {"World", content::SandboxSceneOfSize({2, 2, 2.0f})},
+                         {"Worlds", content::BuildWorldListScene}});
     OpenList();
   }
-  void TearDown() override { content::SandboxOptions() = content::SandboxSceneOptions{}; }
 
   void OpenList() {
     engine.LoadSceneNow("Worlds");

@@ -96,10 +96,7 @@ TEST(SandboxView, ChunkMeshesAreTheSameWithTheCaveLightOn) {
     Engine engine;
     engine.SetDataPath(dir.path());
     SettingsService::Writable(engine).Change(setting::kCaveDarkness, dark ? "on" : "off");
-    content::SandboxOptions().worldWidth = 4;
-    content::SandboxOptions().worldHeight = 4;
-    content::SandboxOptions().viewDistance = 3.0f;
-    engine.SetBuildList({{"Title", [](Engine&) {}}, {"World", content::BuildSandboxScene}});
+    engine.SetBuildList({{"Title", [](Engine&) {}}, {"World", content::SandboxSceneOfSize({4, 4, 3.0f})}});
     SharedRandom().InitState(7);
     engine.LoadSceneNow("World");
     World* world = World::currentWorld.get();
@@ -130,7 +127,6 @@ TEST(SandboxView, ChunkMeshesAreTheSameWithTheCaveLightOn) {
           }
           meshes.push_back(std::move(bytes));
         }
-    content::SandboxOptions() = content::SandboxSceneOptions{};
   };
   std::vector<std::vector<uint8_t>> on, off;
   build(true, on);

@@ -54,9 +54,7 @@ std::string Probe(const std::string& scene, int w, int h) {
   engine.screen.width = w;
   engine.screen.height = h;
   engine.SetDataPath(dir.path());
-  engine.SetBuildList(content::GameBuildList());
-  content::SandboxOptions().worldWidth = 4;
-  content::SandboxOptions().worldHeight = 4;
+  engine.SetBuildList(content::GameBuildList({4, 4, 6.0f}));
   engine.LoadSceneNow(scene);
   // The sandbox's controls wait for its loading screen to go.
   if (scene == "World")
@@ -65,7 +63,6 @@ std::string Probe(const std::string& scene, int w, int h) {
   engine.input.lastDevice = InputDevice::Touch;  // the controls show after a touch
   engine.Step(1.0f / 60);
   engine.Step(1.0f / 60);
-  content::SandboxOptions() = content::SandboxSceneOptions{};
   std::vector<Control> controls;
   auto* touch = engine.FindObjectOfType<content::TouchControls>();
   if (!touch) return scene + ": no touch controls";

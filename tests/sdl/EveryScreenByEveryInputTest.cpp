@@ -357,16 +357,12 @@ bool TapPoint(Engine& e, const std::string& path, Vector2& at) {
 class ScriptedGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    content::SandboxOptions().worldWidth = 2;
-    content::SandboxOptions().worldHeight = 2;
-    content::SandboxOptions().viewDistance = 2.0f;
     engine.SetDataPath(dir.path());
-    engine.SetBuildList(content::GameBuildList());
+    engine.SetBuildList(content::GameBuildList({2, 2, 2.0f}));
     engine.AddFrameListener(&clicks);
   }
   void TearDown() override {
     engine.RemoveFrameListener(&clicks);
-    content::SandboxOptions() = content::SandboxSceneOptions{};
   }
 
   // Frames through the loop with these script lines (times from now).

@@ -13,7 +13,7 @@ TEST(GameOptionsTest, ParsesEveryOption) {
       ParseGameOptions({"--scene",      "World",        "--data-dir=/tmp/x", "--host",        "sim",          "--width",
                         "800",          "--height=600", "--fullscreen",      "--headless",    "--script",     "s.txt",
                         "--screenshot", "1.5:a.png",    "--screenshot",      "3:dir/b:c.png", "--quit-after", "4.5",
-                        "--seed",       "-7",           "--frame-stats",     "frames.tsv"},
+                        "--seed",       "-7",           "--frame-stats",     "frames.tsv",    "--show-marks"},
                        o, err))
       << err;
   EXPECT_EQ(o.scene, "World");
@@ -21,7 +21,7 @@ TEST(GameOptionsTest, ParsesEveryOption) {
   EXPECT_EQ(o.host, "sim");
   EXPECT_EQ(o.width, 800);
   EXPECT_EQ(o.height, 600);
-  EXPECT_TRUE(o.fullscreen && o.headless);
+  EXPECT_TRUE(o.fullscreen && o.headless && o.showMarks);
   EXPECT_EQ(o.script, "s.txt");
   ASSERT_EQ(o.screenshots.size(), 2u);
   EXPECT_DOUBLE_EQ(o.screenshots[0].time, 1.5);

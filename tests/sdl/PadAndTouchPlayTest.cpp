@@ -38,13 +38,10 @@ const Vector2 kLevelJump{1158, 137};  // level
 class PadAndTouchPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    content::SandboxOptions().worldWidth = 4;
-    content::SandboxOptions().worldHeight = 4;
-    content::SandboxOptions().viewDistance = 3.0f;
     engine.SetDataPath(dir.path());
-    engine.SetBuildList(content::GameBuildList());
+    // The game's scenes, with a small sandbox: quick under the sanitizers.
+    engine.SetBuildList(content::GameBuildList({4, 4, 3.0f}));
   }
-  void TearDown() override { content::SandboxOptions() = content::SandboxSceneOptions{}; }
 
   // Runs `seconds` of frames through the loop with these script lines, their
   // times counted from now; `eachFrame` looks at the game after every frame.

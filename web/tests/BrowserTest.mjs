@@ -347,6 +347,47 @@ describe('the browser build', () => {
     }
   });
 
+  test('a dig is kept when the tab is closed without quitting', async () => {
+    const game = await openGame();
+    const quit = `9 key Escape down\n9.05 key Escape up\n9.5 click ${kPauseQuit}\n`;
+    try {
+      // 1. A world made and saved on the way back to the title.
+      await game.load(kSandbox + '&script=' + writeScript('closed-first.script', quit));
+      await game.waitScene('Title', 240000);
+      await game.flushed();
+      const made = await game.readFile('/data/general.data');
+
+      // 2. Back in it: look down, dig, then pause (its ad request says the
+      //    dig is behind us) and close the tab. No quit, no menu.
+      const dig = '10 axis Mouse Y -1\n10.12 axis Mouse Y off\n10.6 mouse 0 down\n10.65 mouse 0 up\n' +
+                  '11 key Escape down\n11.05 key Escape up\n';
+      await game.load(kSandbox + '&script=' + writeScript('closed-dig.script', dig));
+      await game.waitLog('World start: Loading World');
+      await game.waitLog('OnAdRequest', 240000);
+      await game.page.close({ runBeforeUnload: true });
+
+      // 3. The page opened again, in the same browser: the dig is there.
+      const page = await game.context.newPage();
+      await page.goto(baseUrl + kSandbox);
+      // The game starts only once the folder is read in from IndexedDB.
+      await page.waitForFunction(() => window.bhPage && window.bhPage.scene === 'World', { timeout: 120000, polling: 100 });
+      const saved = Buffer.from(await page.evaluate(() => {
+        const bytes = Module.FS.readFile('/data/general.data');
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(text);
+      }), 'base64');
+      assert.equal(saved.length, made.length);
+      const changed = [];
+      for (let i = 0; i < made.length; ++i) if (made[i] !== saved[i]) changed.push(i);
+      assert.ok(changed.length >= 1 && changed.length <= 2, 'the dug block, and at most the plant on it: ' + changed.length);
+      for (const i of changed) assert.equal(saved[i], 0, 'the dug block is air in the save');
+      assert.ok(await page.evaluate(() => Module.FS.analyzePath('/data/resume.txt').exists), 'where the player was is kept');
+    } finally {
+      await game.close();
+    }
+  });
+
   test('the one-thread build makes the same world from the same seed', async (t) => {
     if (!madeWithWorkers) return t.skip('needs the world of the sandbox test');
     const game = await openGame();

@@ -27,6 +27,7 @@ const char* Usage() {
          "  --quit-after SECONDS   quit after this much game time\n"
          "  --frame-stats FILE     at the end, write every frame's time and their median, 99th percentile\n"
          "                         and longest to FILE\n"
+         "  --show-marks           show the passing marks (\"Saved\") in headless and screenshot runs too\n"
          "  --seed N               start the random generator at N, to repeat a run\n"
          "  --set KEY=VALUE        override a setting\n"
          "  --version              the version\n"
@@ -73,6 +74,8 @@ bool ParseGameOptions(const std::vector<std::string>& args, GameOptions& o, std:
       o.fullscreen = true;
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--show-marks") {
+      o.showMarks = true;
     } else if (a == "--scene") {
       if (!take(o.scene)) return false;
     } else if (a == "--data-dir") {

@@ -21,6 +21,9 @@ struct GameOptions {
   int height = 720;
   bool fullscreen = false;
   bool headless = false;
+  // Headless and screenshot runs hide marks that come and go (a run's
+  // pictures match another's) unless asked to show them.
+  bool showMarks = false;
   std::string script;
   std::vector<ScreenshotRequest> screenshots;
   double quitAfter = -1;

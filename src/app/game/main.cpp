@@ -176,6 +176,7 @@ int Play(int argc, char** argv, bool& quickExit) {
   openal::DeviceOpening audioOpening = opts.headless ? openal::DeviceOpening() : openal::DeviceOpening::Start();
   engine.SetDataPath(dataDir);
   // "Visit our site" opens the user's browser; a headless run only logs it.
+  engine.recording = (opts.headless || !opts.screenshots.empty()) && !opts.showMarks;
   engine.SetPlatform(std::make_shared<sdl::SdlPlatform>(engine.log, opts.headless));
 
   // The command line over the data folder's settings file over the defaults.

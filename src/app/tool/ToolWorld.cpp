@@ -4,7 +4,7 @@
 //     generates a world of W x H x W chunks through the world's own timed
 //     chain with seed S and writes it as a save file.
 //   world play --seed S --width W --height H --seconds T [--data-dir DIR]
-//     runs the sandbox with a player standing still for T seconds of game time
+//     runs the game's sandbox scene with a player standing still for T seconds of game time
 //     at 60 frames a second, saves at quit and prints one JSON line a second.
 //     Without --data-dir it plays in a fresh temporary folder, named in the
 //     first line and removed at the end.
@@ -22,13 +22,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/engine/Components.h"
+#include "content/scenes/SandboxScene.h"
 #include "platform/engine/Engine.h"
-#include "platform/physics/Physics.h"
-#include "player/PauseMenu.h"
-#include "player/PlayerController.h"
-#include "player/PlayerIO.h"
-#include "player/WorldLink.h"
 #include "tool/ToolCommon.h"
 #include "world/World.h"
 #include "world/save/WorldSaveFile.h"
@@ -114,50 +109,14 @@ size_t WaitingCues(const World& world) {
   return world.chunkSpawnCues.size() > reached ? world.chunkSpawnCues.size() - reached : 0;
 }
 
-// Builds the sandbox: pause menu, a player standing still above the middle of
-// the world (motor disabled until the world puts it down), the loading screen
-// and the world. The seed is forced after start-up so the chain generates it.
-World& BuildSandbox(Engine& engine, const WorldSize& size, bool withPlayer) {
-  engine.BeginConstruction();
-  engine.CreateObject("PauseMenu").AddComponent<PauseMenu>();
-  GameObject* playerObj = nullptr;
-  if (withPlayer) {
-    GameObject& p = engine.CreateObject("Player");
-    p.tag = "Player";
-    const float middle = float(size.width * 16) * 0.5f;
-    p.transform().SetPosition(Vector3(middle + 0.5f, float(size.height * 16) - 1.0f, middle - 0.5f));
-    auto& body = p.AddComponent<CharacterController>();
-    body.height = 1.8f;
-    body.radius = 0.4f;
-    body.center = Vector3(0.0f, 0.4f, 0.0f);  // feet 0.5 below the position
-    // What a fresh world hands the player, so a generated file loads with a
-    // usable hotbar.
-    p.AddComponent<PlayerIO>().hotbarBlocks = kNewWorldHotbar;
-    // The eye the motor turns and the block ray starts from; nothing draws.
-    GameObject& eye = engine.CreateObject("Main Camera");
-    eye.tag = "MainCamera";
-    eye.transform().SetParent(&p.transform(), false);
-    eye.transform().localPosition = {0, 1.1f, 0};
-    eye.AddComponent<Camera>();
-    auto& motor = p.AddComponent<PlayerController>();
-    motor.cam = &eye.transform();
-    motor.SetEnabled(false);
-    playerObj = &p;
-  }
-  GameObject& screen = engine.CreateObject("LoadingScreen");
-  Text& info = screen.AddComponent<Text>();
-  GameObject& wo = engine.CreateObject("World");
-  World& world = wo.AddComponent<World>();
-  world.worldWidth = size.width;
-  world.worldHeight = size.height;
-  world.player = playerObj;
-  LinkWorldToPlayer(world);
-  world.loadingWorldInfo = &info;
-  world.loadingScreen = &screen;
-  engine.EndConstruction();
-  world.s = size.seed;
-  engine.random.InitState(size.seed);
-  return world;
+// The game's own sandbox scene at the asked size, with a player standing
+// still; a world never generated is made from the asked seed.
+World& BuildSandbox(Engine& engine, const WorldSize& size) {
+  engine.SetBuildList({{"World", content::SandboxSceneOfSize({size.width, size.height, 6.0f})}});
+  content::SandboxLaunch launch;
+  launch.chosenSeed = size.seed;
+  engine.LoadSceneNow("World", launch);
+  return *World::currentWorld.get();
 }
 
 // A fresh folder under the system's temporary folder, removed with this object.
@@ -208,7 +167,7 @@ int WorldGen(Context& ctx) {
   {
     Engine engine;
     engine.SetDataPath(scratch);
-    World& world = BuildSandbox(engine, size, true);
+    World& world = BuildSandbox(engine, size);
     // Run the chain until planting has scheduled the start chunks.
     bool planted = false;
     for (int frame = 0; frame < 60 * 30 && !planted; ++frame) {
@@ -279,7 +238,7 @@ int WorldPlay(Context& ctx) {
 
   Engine engine;
   engine.SetDataPath(dataDir);
-  World& world = BuildSandbox(engine, size, true);
+  World& world = BuildSandbox(engine, size);
   const long framesPerSecond = 60;
   double longest = 0.0;
   for (long frame = 1; frame <= *seconds * framesPerSecond; ++frame) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -17,6 +18,7 @@
 #pragma GCC diagnostic pop
 
 #include "tool/ToolCommon.h"
+#include "world/save/ResumeRecord.h"
 #include "world/save/Sha256.h"
 #include "world/save/TopDownMap.h"
 #include "world/save/WorldSaveFile.h"
@@ -73,6 +75,22 @@ int Info(bh::tool::Context& ctx) {
   j["music"] = d.music;
   j["gMode"] = d.gMode;
   j["invertMouse"] = d.invertMouse;
+  // Where the player left this world, when the record lies beside the file
+  // (a file on its own, such as a fixture, has none and shows none).
+  const std::filesystem::path resumePath = std::filesystem::path(ctx.args[0]).parent_path() / bh::save::kResumeFileName;
+  std::string resumeError;
+  if (auto r = bh::save::ReadResumeFile(resumePath, resumeError)) {
+    nlohmann::ordered_json rj;
+    rj["position"] = r->position
+                         ? nlohmann::ordered_json{Real(r->position->x), Real(r->position->y), Real(r->position->z)}
+                         : nlohmann::ordered_json();
+    rj["yaw"] = r->yaw ? Real(*r->yaw) : nlohmann::ordered_json();
+    rj["slot"] = r->slot ? nlohmann::ordered_json(*r->slot) : nlohmann::ordered_json();
+    for (const auto& [key, value] : r->other) rj[key] = value;
+    j["resume"] = rj;
+  } else if (!resumeError.empty()) {
+    j["resume"] = {{"error", resumeError}};
+  }
   std::printf("%s\n", j.dump().c_str());
   return 0;
 }

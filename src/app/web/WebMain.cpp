@@ -46,6 +46,11 @@ EM_JS(void, BhTellPage, (const char* what, const char* detail), {
 EM_JS(void, BhFetchFullFont, (), {
   if (Module["bhFetchFullFont"]) Module["bhFetchFullFont"]();
 });
+// Closing a tab is how people quit in a browser: the page says so with
+// pagehide (and a hidden page may never be shown again).
+EM_JS(void, BhWatchPageHide, (), {
+  window.addEventListener("pagehide", function() { if (Module["_bh_web_background"]) Module["_bh_web_background"](); });
+});
 EM_JS(void, BhSetCursorHidden, (const char* selector, int hidden), {
   var c = document.querySelector(UTF8ToString(selector));
   if (c) c.style.cursor = hidden ? "none" : "";
@@ -161,10 +166,19 @@ void Frame() {
 }
 
 // A hidden tab may never come back (phones close background tabs without
-// asking): what the store holds uncommitted is committed, and so written to
-// IndexedDB, as it would be at a quit.
+// asking), and a closed one certainly does not: the world and the store are
+// saved now, and the data folder is sent to IndexedDB, as at a quit.
+void GoToBackground(bool pageGoing) {
+  if (!theGame || theGame->ended) return;
+  theGame->engine.SendToBackground();
+  if (pageGoing)
+    web::FlushDataFolderNow();
+  else
+    web::FlushDataFolder();
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  if (theGame && e->hidden && !theGame->ended) theGame->engine.prefs().Save();
+  if (e->hidden) GoToBackground(false);
   return EM_FALSE;
 }
 
@@ -180,6 +194,8 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void bh_web_background() { GoToBackground(true); }
 
 // Read by the browser tests and handy in the console: the buttons on screen
 // with their places in CSS pixels of the canvas (origin top left).
@@ -384,6 +400,7 @@ int main(int argc, char** argv) {
   engine.LoadSceneNow(first);
   BhTellPage("started", first.c_str());
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  BhWatchPageHide();
   emscripten_set_main_loop(Frame, 0, 0);
   return 0;
 }

@@ -163,11 +163,11 @@ void WorldListMenu::Open(int row) {
   std::string error;
   if (!worlds::MarkPlayed(*w, static_cast<int64_t>(clock()), error))
     gameObject().engine().log.Error("world list: " + error);
-  SandboxSceneOptions& o = SandboxOptions();
-  o.worldId = w->id;
-  o.chosenSeed = w->saved ? -1 : w->seed;
+  SandboxLaunch launch;
+  launch.worldId = w->id;
+  launch.chosenSeed = w->saved ? -1 : w->seed;
   gameObject().engine().log.Info("world list: opening '" + w->name + "'");
-  gameObject().engine().LoadScene("World");
+  gameObject().engine().LoadScene("World", launch);
 }
 
 void WorldListMenu::ShowRename(int row) {

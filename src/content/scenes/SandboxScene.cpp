@@ -16,6 +16,7 @@
 #include "content/behaviours/ViewSettings.h"
 #include "content/scenes/OptionsScreen.h"
 #include "platform/physics/Physics.h"
+#include "platform/services/SettingsService.h"
 #include "player/AddReticule.h"
 #include "player/DestroyWithDelay.h"
 #include "player/FixBug.h"
@@ -126,12 +127,17 @@ GameObject& MakeReticle(Engine& e, const std::string& name, bool trigger) {
 
 }  // namespace
 
-SandboxSceneOptions& SandboxOptions() {
-  static SandboxSceneOptions options;
-  return options;
+// Every way in builds this one scene.
+void BuildSandbox(Engine& e, const SandboxSize& size);
+
+void BuildSandboxScene(Engine& e) { BuildSandbox(e, SandboxSize{}); }
+
+std::function<void(Engine&)> SandboxSceneOfSize(SandboxSize size) {
+  return [size](Engine& e) { BuildSandbox(e, size); };
 }
 
-void BuildSandboxScene(Engine& e) {
+void BuildSandbox(Engine& e, const SandboxSize& size) {
+  const SandboxLaunch launch = LaunchOf(e);
   const auto& a = assets::Assets();
   e.BeginConstruction();
 
@@ -176,6 +182,11 @@ void BuildSandboxScene(Engine& e) {
   // Where the last screenshot went, for a few seconds.
   Text& shotToast = MakeLabel(e, hud, "ScreenshotToast", "", Anchor::Top(), {0, -14}, {900, 36}, 24, {1, 1, 1, 0.92f});
   shotToast.enabled = false;
+  // A quiet word in the corner when an autosave has landed; the world shows
+  // it for a moment.
+  Text& savedMark = MakeLabel(e, hud, "SavedMark", "Saved", {{1, 1}, {1, 1}, {1, 1}}, {-16, -10}, {180, 36}, 22,
+                              {1, 1, 1, 0.75f}, TextAnchor::UpperRight);
+  savedMark.gameObject().SetActive(false);
 
   // ---- inventory panel (hidden; E opens it) -------------------------------------
   GameObject& inventory =
@@ -286,10 +297,11 @@ void BuildSandboxScene(Engine& e) {
   // ---- the player (tag "Player"), before the world --------------------------------
   GameObject& player = e.CreateObject("Player");
   player.tag = "Player";
-  // Start above the middle of the world; the world sets the player down on
-  // the ground once the start chunks exist.
-  const float mid = float(SandboxOptions().worldWidth * 16) * 0.5f + 0.5f;
-  player.transform().localPosition = {mid, float(SandboxOptions().worldHeight * 16) - 2.0f, mid};
+  // Start above the middle of the world; the world moves the player just
+  // above the ground of that column before it builds the start chunks, and
+  // sets them down once those exist.
+  const float mid = float(size.worldWidth * 16) * 0.5f + 0.5f;
+  player.transform().localPosition = {mid, float(size.worldHeight * 16) - 2.0f, mid};
   auto& body = player.AddComponent<CharacterController>();
   body.height = 1.8f;
   body.radius = 0.4f;
@@ -400,16 +412,16 @@ void BuildSandboxScene(Engine& e) {
   // ---- the world, last ----------------------------------------------------------
   GameObject& worldObj = e.CreateObject("World");
   auto& world = worldObj.AddComponent<World>();
-  world.worldWidth = SandboxOptions().worldWidth;
-  world.worldHeight = SandboxOptions().worldHeight;
-  world.viewDistance = SandboxOptions().viewDistance;
+  world.worldWidth = size.worldWidth;
+  world.worldHeight = size.worldHeight;
+  world.viewDistance = size.viewDistance;
   world.chunk = World::DefaultChunkTemplate();  // face colours: the chunk's own defaults
   world.player = &player;
   LinkWorldToPlayer(world);
-  if (const auto& id = SandboxOptions().worldId; id && worlds::IsWorldId(*id)) {
+  if (const auto& id = launch.worldId; id && worlds::IsWorldId(*id)) {
     if (auto chosen = worlds::Find(e.dataPath(), *id)) {
       world.saveFolder = chosen->relativeFolder();
-      world.chosenSeed = chosen->saved ? -1 : SandboxOptions().chosenSeed;
+      world.chosenSeed = chosen->saved ? -1 : launch.chosenSeed;
       // The list shows the seed a world was last generated from, the pause
       // menu's new world included.
       world.links.generating = [dataDir = e.dataPath(), id = *id](int s) {
@@ -420,6 +432,15 @@ void BuildSandboxScene(Engine& e) {
       };
     }
   }
+  if (!launch.worldId) world.chosenSeed = launch.chosenSeed;
+  // Nothing a player does is lost: a saved world is entered where it was
+  // left, changes are saved on their own, and the ground is solid before
+  // it is drawn (the world's boundary). The mark stays out of headless and
+  // recorded runs, where it would only differ between pictures.
+  world.spawnOnSurface = true;
+  world.resumes = true;
+  world.autosaveSeconds = float(SettingsService::Of(e).GetNumber(setting::kWorldAutosaveSeconds, 60.0));
+  if (!e.recording) world.savedMark = &savedMark.gameObject();
   world.particles = ParticleTemplate();
   world.particleTextures = a.particleTextures;
   world.fastChunkMat = a.fastChunkMat;

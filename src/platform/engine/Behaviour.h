@@ -25,7 +25,8 @@ enum HookBit : unsigned {
   kHookOnDestroy = 1u << 8,
   kHookQuit = 1u << 9,
   kHookOnEnable = 1u << 10,
-  kHookAll = 0x7ffu,
+  kHookBackground = 1u << 11,
+  kHookAll = 0xfffu,
 };
 
 class Behaviour : public Component {
@@ -47,6 +48,10 @@ class Behaviour : public Component {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationQuit() {}
+  // The game may not come back: the window lost its focus or was minimised,
+  // the page was hidden or is going away, or the host sent the app to the
+  // background. What must not be lost is written now.
+  virtual void OnAppBackground() {}
   // A message addressed to this behaviour's object by name (host callbacks).
   // Returns true when the behaviour handles that method.
   virtual bool ReceiveMessage(const std::string& /*method*/, const std::string& /*arg*/) { return false; }
@@ -111,6 +116,7 @@ BH_HOOK_TRAIT(OnControllerHit, void (Behaviour::*)(const ControllerColliderHit&)
 BH_HOOK_TRAIT(OnDisable, void (Behaviour::*)())
 BH_HOOK_TRAIT(OnDestroy, void (Behaviour::*)())
 BH_HOOK_TRAIT(OnApplicationQuit, void (Behaviour::*)())
+BH_HOOK_TRAIT(OnAppBackground, void (Behaviour::*)())
 #undef BH_HOOK_TRAIT
 }  // namespace detail
 
@@ -132,6 +138,7 @@ unsigned GameObject::HookMaskOf() {
     if (OverridesOnDisable<T>()) m |= kHookOnDisable;
     if (OverridesOnDestroy<T>()) m |= kHookOnDestroy;
     if (OverridesOnApplicationQuit<T>()) m |= kHookQuit;
+    if (OverridesOnAppBackground<T>()) m |= kHookBackground;
     return m;
   }
 }

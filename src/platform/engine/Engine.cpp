@@ -480,6 +480,16 @@ void Engine::Quit() {
   }
 }
 
+void Engine::SendToBackground() {
+  if (quitDone_) return;
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if ((b->hooks_ & kHookBackground) && b->awoken_ && !b->IsDestroyed()) b->OnAppBackground();
+  }
+  prefs().Save();
+}
+
 void Engine::RemoveFrameListener(FrameListener* l) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
 }
@@ -588,7 +598,8 @@ void Engine::EndOfFrame() {
     asyncLoads_.erase(asyncLoads_.begin());
   }
   if (target >= 0) {
-    SwitchScene(target);
+    // A background load carries no argument; an immediate one its own.
+    SwitchScene(target, doneOp ? std::any() : std::exchange(pendingArgument_, std::any()));
     if (doneOp) {
       doneOp->progress = 1.0f;
       doneOp->isDone = true;
@@ -621,17 +632,20 @@ int Engine::ResolveScene(const std::string& name) {
   return j;
 }
 
-void Engine::LoadScene(const std::string& name) {
+void Engine::LoadScene(const std::string& name, std::any argument) {
   const int i = ResolveScene(name);
-  if (i >= 0) pendingScene_ = i;
+  if (i < 0) return;
+  pendingScene_ = i;
+  pendingArgument_ = std::move(argument);
 }
 
-void Engine::LoadScene(int buildIndex) {
+void Engine::LoadScene(int buildIndex, std::any argument) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
     log.Error(MissingSceneText(std::to_string(buildIndex)));
     return;
   }
   pendingScene_ = buildIndex;
+  pendingArgument_ = std::move(argument);
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
@@ -650,20 +664,20 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
   return op;
 }
 
-void Engine::LoadSceneNow(const std::string& name) {
+void Engine::LoadSceneNow(const std::string& name, std::any argument) {
   const int i = ResolveScene(name);
-  if (i >= 0) SwitchScene(i);
+  if (i >= 0) SwitchScene(i, std::move(argument));
 }
 
-void Engine::LoadSceneNow(int buildIndex) {
+void Engine::LoadSceneNow(int buildIndex, std::any argument) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
     log.Error(MissingSceneText(std::to_string(buildIndex)));
     return;
   }
-  SwitchScene(buildIndex);
+  SwitchScene(buildIndex, std::move(argument));
 }
 
-void Engine::SwitchScene(int index) {
+void Engine::SwitchScene(int index, std::any argument) {
   for (auto& o : objects_) {
     if (o->IsDestroyed() || o->transform().parent()) continue;
     if (!o->dontDestroyOnLoad_) DestroyNow(*o);
@@ -675,6 +689,7 @@ void Engine::SwitchScene(int index) {
   ++sceneHandle_;
   activeSceneIndex_ = index;
   activeSceneName_ = buildList_[index].name;
+  sceneArgument_ = std::move(argument);
   BeginConstruction();
   if (buildList_[index].build) buildList_[index].build(*this);
   EndConstruction();

@@ -3,6 +3,7 @@
 // is reached through Engine::Current(); tests make their own.
 #pragma once
 
+#include <any>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -162,6 +163,14 @@ class Engine {
   // Calls OnApplicationQuit on every behaviour, once.
   void Quit();
   bool quitRequested() const { return quitRequested_; }
+  // A headless or screenshot run: marks that come and go with the moment
+  // (the "Saved" word) stay hidden, so pictures of one run match another.
+  bool recording = false;
+  // The game went to the background (focus lost, minimised, page hidden,
+  // host paused it): OnAppBackground on every behaviour that has started,
+  // then the preference store's pending writes are committed. The caller
+  // (the loop that heard of it) may not get another frame.
+  void SendToBackground();
 
   // ---- scenes ---------------------------------------------------------------
   void SetBuildList(std::vector<SceneEntry> list) { buildList_ = std::move(list); }
@@ -173,14 +182,19 @@ class Engine {
   const std::vector<SceneEntry>& buildList() const { return buildList_; }
   int SceneIndexOf(const std::string& name) const;
   // Immediate loads switch at the end of the current frame.
-  void LoadScene(const std::string& name);
-  void LoadScene(int buildIndex);
+  // A scene may be opened with an argument (which world the sandbox opens,
+  // how large it is): its factory reads it from sceneArgument() while it
+  // builds, and it stays readable while that scene is active. Without one
+  // the scene gets an empty argument and builds its defaults.
+  void LoadScene(const std::string& name, std::any argument = {});
+  void LoadScene(int buildIndex, std::any argument = {});
   // Background loads switch at the end of the next frame and report done.
   std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
   // Builds a scene now (used to start the game and by tests).
-  void LoadSceneNow(const std::string& name);
-  void LoadSceneNow(int buildIndex);
+  void LoadSceneNow(const std::string& name, std::any argument = {});
+  void LoadSceneNow(int buildIndex, std::any argument = {});
+  const std::any& sceneArgument() const { return sceneArgument_; }
   const std::string& activeSceneName() const { return activeSceneName_; }
   int activeSceneIndex() const { return activeSceneIndex_; }
 
@@ -273,7 +287,7 @@ class Engine {
   void EndOfFrame();
   void DestroyNow(GameObject& obj);
   void ReallyDelete();
-  void SwitchScene(int index);
+  void SwitchScene(int index, std::any argument);
   void DeliverMessages();
   void AddRoutine(Behaviour& owner, Routine routine);
   bool RoutineAlive(const RoutineEntry& r) const;
@@ -319,6 +333,8 @@ class Engine {
   int activeSceneIndex_ = -1;
   int sceneHandle_ = 1;
   int pendingScene_ = -1;
+  std::any pendingArgument_;
+  std::any sceneArgument_;
   struct AsyncLoad {
     int index;
     long readyFrame;

@@ -32,6 +32,10 @@ class Collider : public Component {
   const char* KindName() const override { return "Collider"; }
   bool enabled = true;
   bool isTrigger = false;
+  // False for a collider that only stops bodies: ray casts pass through it
+  // as if it were not there (the world's collision stand-in for ground not
+  // built yet, and its edge walls, must not be dug at or stood on by rays).
+  bool hitByRays = true;
   // World-space box that holds the collider.
   virtual Bounds bounds() const = 0;
   // First hit of the ray within maxDistance; false when it misses.

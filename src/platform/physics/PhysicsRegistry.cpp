@@ -186,7 +186,7 @@ bool PhysicsState::Raycast(Vector3 origin, Vector3 dir, float maxDistance, bool 
     Entry& e = entries[slot];
     if (!e.used || e.life.expired()) return;
     Collider* c = e.collider;
-    if (!c->IsLive() || (c->isTrigger && !hitTriggers)) return;
+    if (!c->IsLive() || !c->hitByRays || (c->isTrigger && !hitTriggers)) return;
     RaycastHit h;
     if (c->Raycast(ray, found ? best.distance : maxDistance, h) && (!found || h.distance < best.distance)) {
       best = h;

@@ -107,9 +107,20 @@ class HostBridge : public FrameListener {
     return std::exchange(queue_, {});
   }
 
+  // The host's word that the app goes to the background (a phone's home
+  // key, a call): it is the whole game's to hear, not one receiver's, so it
+  // goes to Engine::SendToBackground whatever object it names.
+  static constexpr const char* kAppBackground = "onAppBackground";
+
   void OnFrameEnd(Engine& engine) override {
     BeforeDelivery(engine);
-    for (auto& m : TakeMessages()) engine.SendMessageTo(m.object, m.method, m.arg);
+    for (auto& m : TakeMessages()) {
+      if (m.method == kAppBackground) {
+        engine.SendToBackground();
+        continue;
+      }
+      engine.SendMessageTo(m.object, m.method, m.arg);
+    }
   }
 
  protected:

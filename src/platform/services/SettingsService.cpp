@@ -119,6 +119,8 @@ const std::vector<SettingRule>& SettingRules() {
         // The on-screen touch controls' size, in percent.
         Whole(setting::kTouchControlSize, "100", 75, 150),
         {setting::kHazardPalette, "standard", SettingRule::Kind::Choice, 0, 0, {"standard", "colourSafe"}},
+        // Game seconds from a change in the sandbox to its autosave.
+        Number(setting::kWorldAutosaveSeconds, "60", 1, 3600),
     };
     for (const auto& a : InputActions())
       s.push_back({BindSettingKey(a.action), a.defaultControl, SettingRule::Kind::Control, 0, 0, {}});

@@ -50,6 +50,7 @@ inline constexpr const char* kTouchControlSize = "touch.controlSize";
 // brightness alone (white on black), for red-green and blue-yellow colour
 // blindness alike.
 inline constexpr const char* kHazardPalette = "ui.hazardPalette";
+inline constexpr const char* kWorldAutosaveSeconds = "world.autosaveSeconds";
 // One per action: input.bind.moveForward, input.bind.jump, ...
 inline constexpr const char* kBindPrefix = "input.bind.";
 }  // namespace setting

@@ -41,6 +41,16 @@ void GameLoop::PollEvents() {
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
       UpdateScreen();
+    // A window left behind may be killed or lose power before it is back:
+    // what the player made is written now (once per leaving, not per event).
+    const bool leaving = (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                                        e.window.event == SDL_WINDOWEVENT_MINIMIZED)) ||
+                         e.type == SDL_APP_WILLENTERBACKGROUND;
+    if (leaving && !inBackground_) {
+      inBackground_ = true;
+      engine_.SendToBackground();
+    }
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) inBackground_ = false;
     if (gamepads_ && gamepads_->HandleEvent(e, mapper_.pad)) continue;
     sdlInput_.HandleEvent(e, mapper_);
   }

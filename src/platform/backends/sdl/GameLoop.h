@@ -68,6 +68,7 @@ class GameLoop {
   bool quit_ = false;
   bool windowClosed_ = false;
   bool failed_ = false;
+  bool inBackground_ = false;  // told the engine, and not back in focus since
 };
 
 }  // namespace bh::sdl

@@ -12,6 +12,10 @@ std::string DataFolder();
 // Starts writing the folder to IndexedDB now (it is also written after every
 // frame that changed it); the write finishes after the current frame.
 void FlushDataFolder();
+// For a page that is going away (pagehide): it gets no later turn of the
+// event loop, so what changed since the last write is put into IndexedDB in
+// one transaction started within this call, which the browser completes.
+void FlushDataFolderNow();
 // How many writes to IndexedDB have finished, and how many failed.
 int DataFlushes();
 int DataFlushFailures();

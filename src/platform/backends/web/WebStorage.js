@@ -16,8 +16,10 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
   var dir = Module['bhDataDir'];
   var prefix = dir + '/';
   var inside = function(path) { return typeof path == 'string' && (path === dir || path.indexOf(prefix) === 0); };
+  // syncedFrom: when the last write that succeeded began; whatever changed
+  // since then may not be in IndexedDB yet.
   var storage = { syncing: false, again: false, scheduled: false, flushes: 0, failures: 0, lastError: '',
-                  failing: false, guard: 'locks' };
+                  failing: false, guard: 'locks', syncedFrom: 0, direct: 0 };
   Module['bhStorage'] = storage;
 
   FS.mkdir(dir);
@@ -86,6 +88,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
     storage.scheduled = false;
     if (storage.syncing) { storage.again = true; return; }
     storage.syncing = true;
+    var startedAt = Date.now();
     FS.syncfs(false, function(err) {
       storage.syncing = false;
       // The game says a failing write in the window (it watches `failing`).
@@ -97,6 +100,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
       } else {
         storage.flushes++;
         storage.failing = false;
+        storage.syncedFrom = startedAt;
       }
       if (storage.again) { storage.again = false; flush(); }
       if (Module['onBhFlushed']) Module['onBhFlushed'](!err);
@@ -110,6 +114,42 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
     setTimeout(flush, 0);
   };
   Module['bhFlushData'] = flush;
+
+  // A page that is going away gets no later turn of the event loop, and
+  // FS.syncfs first lists what IndexedDB holds (an answer that would come
+  // too late) before it writes. So every file and folder changed since the
+  // last write began is put in one transaction started right here; the
+  // browser completes a transaction it was given before the page went. The
+  // regular write reconciles the rest (removals) next time the game runs.
+  Module['bhFlushDataNow'] = function() {
+    var db = IDBFS.dbs[dir];
+    if (!db) { flush(); return; }
+    var dirty = [];
+    var walk = function(path) {
+      var st = FS.stat(path);
+      var fresh = st.mtime.getTime() >= storage.syncedFrom - 1000;
+      if (FS.isDir(st.mode)) {
+        if (path !== dir && fresh) dirty.push(path);
+        FS.readdir(path).forEach(function(name) {
+          if (name !== '.' && name !== '..') walk(path + '/' + name);
+        });
+      } else if (FS.isFile(st.mode) && fresh) {
+        dirty.push(path);
+      }
+    };
+    try {
+      walk(dir);
+      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      dirty.forEach(function(path) {
+        IDBFS.loadLocalEntry(path, function(err, entry) { if (!err) store.put(entry, path); });
+      });
+      storage.direct++;
+    } catch (e) {
+      storage.failures++;
+      storage.lastError = String(e);
+    }
+  };
 
   var watch = function(name, pathOf) {
     var original = FS[name];
