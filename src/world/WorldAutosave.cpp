@@ -91,7 +91,9 @@ bool World::StartAutosave() {
   const std::filesystem::path path = SaveFilePath();
   const std::filesystem::path resumePath = ResumeFilePath();
   std::optional<save::ResumeRecord> resume = CurrentResume();
-  auto job = [record, blocks, dims, path, resumePath, resume]() -> std::string {
+  const std::filesystem::path timePath = TimeOfDayFilePath();
+  const TimeOfDay time = timeOfDay;
+  auto job = [record, blocks, dims, path, resumePath, resume, timePath, time]() -> std::string {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     save::WriteResult r =
@@ -99,6 +101,10 @@ bool World::StartAutosave() {
     if (!r) return r.error;
     std::string error;
     if (resume && !save::WriteResumeFile(resumePath, *resume, error)) return error;
+    // The hour goes with the world, so a crash after an autosave comes back
+    // at the hour it was saved at. Its own failure is no failed world save:
+    // the next quit or menu save says it.
+    SaveTimeOfDay(timePath, time, error);
     return "";
   };
   // Without a second thread it is written here, at once. So it is in the

@@ -171,6 +171,11 @@ TEST_F(KeepingTheWorldTest, AChangeIsSavedWithinTheIntervalAndAtOnceOnLeaving) {
   ASSERT_TRUE(NextAutosave(w, 2.0)) << "no autosave within the interval";
   EXPECT_LE(engine.time(), changedAt + 2.0 + 0.05);
   EXPECT_EQ(SavedMap()[Index(w, below)], 0) << "the dig is in the file";
+  TimeOfDay hour;
+  hour.dayFraction = -1;
+  std::string hourError;
+  ASSERT_TRUE(LoadTimeOfDay(w.TimeOfDayFilePath(), hour, hourError)) << hourError;
+  EXPECT_NEAR(hour.dayFraction, w.timeOfDay.dayFraction, 0.01) << "the hour goes with the autosave";
   // The mark says so, for a moment.
   GameObject* mark = engine.Find("SavedMark");
   ASSERT_NE(mark, nullptr);
