@@ -361,9 +361,7 @@ class ScriptedGame : public ::testing::Test {
     engine.SetBuildList(content::GameBuildList({2, 2, 2.0f}));
     engine.AddFrameListener(&clicks);
   }
-  void TearDown() override {
-    engine.RemoveFrameListener(&clicks);
-  }
+  void TearDown() override { engine.RemoveFrameListener(&clicks); }
 
   // Frames through the loop with these script lines (times from now).
   void Play(const std::string& lines, double seconds) {
