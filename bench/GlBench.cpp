@@ -67,7 +67,7 @@ const std::filesystem::path& SavedWorldFolder() {
 
 // The saved world open in the sandbox, the player held still so the camera
 // follows the benchmark's path alone.
-struct Sandbox {
+struct GameSandbox {
   Engine engine;
   World* world = nullptr;
   Transform* player = nullptr;
@@ -138,7 +138,7 @@ void SandboxFrame(benchmark::State& state) {
     return;
   }
   const auto config = Config(state.range(0));
-  Sandbox s;
+  GameSandbox s;
   if (!s.Open()) {
     state.SkipWithError("the sandbox did not start");
     return;
@@ -222,7 +222,7 @@ BENCHMARK(SandboxFrame)
 std::vector<std::shared_ptr<Mesh>> ChunkMeshes() {
   static std::vector<std::shared_ptr<Mesh>> meshes = [] {
     std::vector<std::shared_ptr<Mesh>> out;
-    Sandbox s;
+    GameSandbox s;
     if (!s.Open()) return out;
     for (Chunk* c : s.engine.FindObjectsOfType<Chunk>())
       if (c->mesh && c->mesh->vertices.size() > 400) out.push_back(std::make_shared<Mesh>(*c->mesh));

@@ -25,6 +25,7 @@
 #include "player/WorldLink.h"
 #include "support/ReferenceChunkMesher.h"
 #include "support/ReferenceWorldGen.h"
+#include "support/SandboxRig.h"
 #include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/Noise.h"
@@ -367,51 +368,20 @@ void BM_GenerationNoiseFloorEvenRows(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerationNoiseFloorEvenRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A sandbox in a headless engine, as the play tool builds it.
-struct Sandbox {
-  explicit Sandbox(int width, int height, bool generate = true) {
-    dir = fs::temp_directory_path() / ("bh-bench-world-" + std::to_string(::getpid()) + "-" + std::to_string(++count));
-    fs::create_directories(dir);
-    engine = std::make_unique<Engine>();
-    engine->SetDataPath(dir);
-    engine->BeginConstruction();
-    engine->CreateObject("PauseMenu").AddComponent<PauseMenu>();
-    GameObject& p = engine->CreateObject("Player");
-    p.tag = "Player";
-    p.transform().SetPosition(Vector3(width * 8 + 0.5f, height * 16 - 1.0f, width * 8 - 0.5f));
-    auto& body = p.AddComponent<CharacterController>();
-    body.height = 1.8f;
-    body.radius = 0.4f;
-    body.center = Vector3(0, 0.4f, 0);
-    p.AddComponent<PlayerIO>();
-    p.AddComponent<PlayerController>().SetEnabled(false);
-    player = &p;
-    GameObject& wo = engine->CreateObject("World");
-    world = &wo.AddComponent<World>();
-    world->worldWidth = width;
-    world->worldHeight = height;
-    world->player = &p;
-    LinkWorldToPlayer(*world);
-    engine->EndConstruction();
-    world->s = 4321;
-    engine->random.InitState(4321);
-    if (!generate) world->CancelInvoke("GenerateWorld");
-  }
-  ~Sandbox() {
-    engine.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  // Runs until the player has been put down.
-  void Start() {
-    while (!world->worldInitialized) engine->Step(1.0f / 60.0f);
-  }
-  static inline int count = 0;
-  fs::path dir;
-  std::unique_ptr<Engine> engine;
-  GameObject* player = nullptr;
-  World* world = nullptr;
-};
+// The tests' sandbox rig at a benchmark's size, the player above the middle
+// of the world, generation on the world's own threads and one fixed seed, so
+// every run times the same world.
+test::SandboxRig::Options BenchWorld(int width, int height) {
+  auto o = test::PlayerAt(Vector3(width * 8 + 0.5f, height * 16 - 1.0f, width * 8 - 0.5f), width, height);
+  o.generationThreads = 0;
+  o.configure = [](World& w) { w.chosenSeed = 4321; };
+  return o;
+}
+
+// Runs until the world has put the player down.
+void RunUntilStarted(test::SandboxRig& box) {
+  while (!box.world->worldInitialized) box.engine.Step(1.0f / 60.0f);
+}
 
 // A generated world of 4 x 4 x 4 chunks for chunk-level costs.
 BlockArray& SmallTerrain() {
@@ -434,7 +404,8 @@ BlockArray& SmallTerrain() {
 // generation. range(0): 0 the surface chunk of a generated world, 1 a
 // checkerboard of stone (every cell shows all six faces).
 struct MeshScene {
-  explicit MeshScene(int kind) : box(4, 4, false), w(*box.world) {
+  explicit MeshScene(int kind) : box(BenchWorld(4, 4)), w(*box.world) {
+    w.CancelInvoke("GenerateWorld");
     if (kind == 0) {
       w.world = SmallTerrain();
       // The chunk holding the surface at the middle of the world.
@@ -446,9 +417,9 @@ struct MeshScene {
             if ((x + y + z) % 2 == 0) w.TrySetBlock(16 + x, 32 + y, 16 + z, 3);
     }
     chunk = w.CreateChunk(q);
-    box.engine->Step(1.0f / 60.0f);
+    box.engine.Step(1.0f / 60.0f);
   }
-  Sandbox box;
+  test::SandboxRig box;
   World& w;
   Vector3Int q{1, 2, 1};
   Chunk* chunk = nullptr;
@@ -716,12 +687,12 @@ void BM_StreamingChunk(benchmark::State& state) {
   double created = 0, meshed = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (Chunk* c = w.chunks(scene.q.x, scene.q.y, scene.q.z).get()) scene.box.engine->DestroyImmediate(c->gameObject());
-    scene.box.engine->Step(1.0f / 60.0f);  // an empty frame, so the next one is the chunk's alone
+    if (Chunk* c = w.chunks(scene.q.x, scene.q.y, scene.q.z).get()) scene.box.engine.DestroyImmediate(c->gameObject());
+    scene.box.engine.Step(1.0f / 60.0f);  // an empty frame, so the next one is the chunk's alone
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     Chunk* c = w.CreateChunk(scene.q);
-    scene.box.engine->Step(1.0f / 60.0f);
+    scene.box.engine.Step(1.0f / 60.0f);
     const auto t1 = std::chrono::steady_clock::now();
     c->Regenerate();
     const auto t2 = std::chrono::steady_clock::now();
@@ -736,8 +707,9 @@ BENCHMARK(BM_StreamingChunk)->Unit(benchmark::kMicrosecond);
 
 // range(0): 0 all solid, 1 all air, 2 surface chunk.
 void BM_InvisibleChunk(benchmark::State& state) {
-  Sandbox box(4, 4, false);
+  test::SandboxRig box(BenchWorld(4, 4));
   World& w = *box.world;
+  w.CancelInvoke("GenerateWorld");
   Vector3Int q{1, 1, 1};
   if (state.range(0) == 0) {
     for (int x = 0; x < 64; ++x)
@@ -757,8 +729,8 @@ void BM_InvisibleChunk(benchmark::State& state) {
 BENCHMARK(BM_InvisibleChunk)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kNanosecond);
 
 void BM_SaveWorld(benchmark::State& state) {
-  Sandbox box(16, 4, true);
-  box.engine->RunFor(3.0, 0.05f);  // generated
+  test::SandboxRig box(BenchWorld(16, 4));
+  box.engine.RunFor(3.0, 0.05f);  // generated
   for (auto _ : state) box.world->SaveWorld();
   state.counters["MB"] = double(box.world->world.size()) / 1e6;
 }
@@ -771,8 +743,8 @@ BENCHMARK(BM_SaveWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 // iteration. mainThreadOverCopy = the autosave's main-thread time / the
 // copy's time.
 void BM_AutosaveMainThread(benchmark::State& state) {
-  Sandbox box(16, 4, true);
-  box.engine->RunFor(3.0, 0.05f);  // generated
+  test::SandboxRig box(BenchWorld(16, 4));
+  box.engine.RunFor(3.0, 0.05f);  // generated
   World& w = *box.world;
   double mainThread = 0, copy = 0;
   for (auto _ : state) {
@@ -800,8 +772,8 @@ BENCHMARK(BM_AutosaveMainThread)
     ->ReportAggregatesOnly(true);
 
 void BM_LoadWorld(benchmark::State& state) {
-  Sandbox box(16, 4, true);
-  box.engine->RunFor(3.0, 0.05f);
+  test::SandboxRig box(BenchWorld(16, 4));
+  box.engine.RunFor(3.0, 0.05f);
   box.world->SaveWorld();
   for (auto _ : state) {
     box.world->LoadWorld();
@@ -815,8 +787,8 @@ BENCHMARK(BM_LoadWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 // of any load: the file's bytes read into a buffer kept between reads.
 // Alternated load by load. The goal is load_over_reading_bytes.
 void BM_LoadWorldVsReadingBytes(benchmark::State& state) {
-  Sandbox box(16, 4, true);
-  box.engine->RunFor(3.0, 0.05f);
+  test::SandboxRig box(BenchWorld(16, 4));
+  box.engine.RunFor(3.0, 0.05f);
   box.world->SaveWorld();
   const std::string path = box.world->SaveFilePath();
   std::vector<uint8_t> buffer(fs::file_size(path));
@@ -854,8 +826,8 @@ BENCHMARK(BM_LoadWorldVsReadingBytes)->Unit(benchmark::kMillisecond)->UseRealTim
 // frame to its end: world time per position considered, then per chunk
 // created (mesh build included).
 void BM_StreamingPass(benchmark::State& state) {
-  Sandbox box(16, 4, true);
-  box.Start();
+  test::SandboxRig box(BenchWorld(16, 4));
+  RunUntilStarted(box);
   World& w = *box.world;
   double perPosition = 0, perChunk = 0;
   for (auto _ : state) {
@@ -864,7 +836,7 @@ void BM_StreamingPass(benchmark::State& state) {
     for (int x = 0; x < w.worldWidth; ++x)
       for (int y = 0; y < w.worldHeight; ++y)
         for (int z = 0; z < w.worldWidth; ++z)
-          if (auto* c = w.chunks(x, y, z).get()) box.engine->DestroyImmediate(c->gameObject());
+          if (auto* c = w.chunks(x, y, z).get()) box.engine.DestroyImmediate(c->gameObject());
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     auto considered = 0;
@@ -888,7 +860,7 @@ void BM_StreamingPass(benchmark::State& state) {
     w.SortCues();
     const auto t1 = std::chrono::steady_clock::now();
     for (const Vector3Int& q : w.chunkSpawnCues) w.CreateChunk(q);
-    box.engine->Step(1.0f / 60.0f);  // every new chunk builds its meshes
+    box.engine.Step(1.0f / 60.0f);  // every new chunk builds its meshes
     const auto t2 = std::chrono::steady_clock::now();
     perPosition = std::chrono::duration<double, std::micro>(t1 - t0).count() / considered;
     perChunk =
@@ -906,15 +878,15 @@ BENCHMARK(BM_StreamingPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_LongestStreamingFrame(benchmark::State& state) {
   double longest = 0;
   for (auto _ : state) {
-    Sandbox box(16, 4, true);
-    box.Start();
-    box.engine->RunFor(2.0);
+    test::SandboxRig box(BenchWorld(16, 4));
+    RunUntilStarted(box);
+    box.engine.RunFor(2.0);
     Vector3 p = box.player->transform().position();
     box.player->transform().SetPosition(p + Vector3(16, 0, 0));
     longest = 0;
     for (int f = 0; f < 600; ++f) {
       box.world->worldCodeSeconds = 0;
-      box.engine->Step(1.0f / 60.0f);
+      box.engine.Step(1.0f / 60.0f);
       longest = std::max(longest, box.world->worldCodeSeconds);
     }
   }
@@ -925,13 +897,13 @@ BENCHMARK(BM_LongestStreamingFrame)->Unit(benchmark::kMillisecond)->Iterations(1
 // A mode switch over the chunks of a start set, run until it has replaced
 // them all and they have built their meshes.
 void BM_ModeSwitch(benchmark::State& state) {
-  Sandbox box(16, 4, true);
-  box.Start();
+  test::SandboxRig box(BenchWorld(16, 4));
+  RunUntilStarted(box);
   World& w = *box.world;
   for (auto _ : state) {
     w.gMode = GraphicsMode::Fast;  // to Fancy: no start set or pass after it
     w.ChangeGraphicsMode();
-    for (int f = 0; f < 30; ++f) box.engine->Step(1.0f / 60.0f);
+    for (int f = 0; f < 30; ++f) box.engine.Step(1.0f / 60.0f);
   }
   state.counters["chunks"] = w.chunks.Count();
 }

@@ -2,12 +2,13 @@
 
 #include <filesystem>
 
-#include "SandboxRig.h"
 #include "ads/AdsMgr.h"
+#include "support/SandboxRig.h"
 
 namespace bh {
 namespace {
 
+using test::Playground;
 using test::SandboxRig;
 
 class PauseMenuTest : public ::testing::Test {
@@ -15,11 +16,11 @@ class PauseMenuTest : public ::testing::Test {
   void SetUp() override { rig.Start({24.5f, SandboxRig::kGroundTop, 24.5f}); }
   bool Shown(const Ref<GameObject>& o) { return o && o->activeSelf(); }
   std::string Label(const std::vector<Ref<Text>>& texts) { return texts.at(0)->text; }
-  SandboxRig rig;
+  SandboxRig rig{Playground()};
 };
 
 TEST(PauseMenuStartTest, EscapeIsIgnoredUntilTheWorldHasStarted) {
-  SandboxRig rig;
+  SandboxRig rig{Playground()};
   EXPECT_EQ(PauseMenu::pauseMenu.get(), rig.menu);
   rig.MakeChunks();
   rig.Tap(KeyCode::Escape);
@@ -114,16 +115,16 @@ TEST_F(PauseMenuTest, OptionLabelsFollowChangesWithinOneFrame) {
 }
 
 TEST_F(PauseMenuTest, ToggleMusicPausesAndRestartsThePlayer) {
-  rig.musicSource->Play();
+  rig.music->Play();
   rig.engine.RunFor(1.0, SandboxRig::kDt);
-  ASSERT_TRUE(rig.musicSource->isPlaying());
+  ASSERT_TRUE(rig.music->isPlaying());
   rig.menu->ToggleMusic();
   EXPECT_FALSE(rig.menu->music);
-  EXPECT_FALSE(rig.musicSource->isPlaying());
+  EXPECT_FALSE(rig.music->isPlaying());
   rig.menu->ToggleMusic();
   EXPECT_TRUE(rig.menu->music);
-  EXPECT_TRUE(rig.musicSource->isPlaying());
-  EXPECT_EQ(rig.musicSource->playCount(), 2);
+  EXPECT_TRUE(rig.music->isPlaying());
+  EXPECT_EQ(rig.music->playCount(), 2);
 }
 
 TEST_F(PauseMenuTest, QuitToTitleSavesTheWorldBeforeSceneZeroOpens) {

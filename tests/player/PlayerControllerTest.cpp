@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "SandboxRig.h"
 #include "platform/services/SettingsService.h"
+#include "support/SandboxRig.h"
 
 namespace bh {
 namespace {
 
+using test::Playground;
 using test::SandboxRig;
 
 class PlayerControllerTest : public ::testing::Test {
@@ -20,7 +21,7 @@ class PlayerControllerTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) rig.engine.Step(SandboxRig::kDt);
   }
   InputState& in() { return rig.engine.input; }
-  SandboxRig rig;
+  SandboxRig rig{Playground()};
 };
 
 TEST_F(PlayerControllerTest, StartSetsSpeedRayLengthSlopeLimitAndArmsTheJump) {
@@ -323,7 +324,7 @@ TEST_F(PlayerControllerTest, FirstStepIsAirborneAndStartsAFallAtTheSpawnHeight) 
 
 TEST_F(PlayerControllerTest, AirControlSteersOnlyWhenSet) {
   for (bool air : {false, true}) {
-    SandboxRig r;
+    SandboxRig r{Playground()};
     r.motor->m_AirControl = air;
     r.Start({24.5f, SandboxRig::kGroundTop, 24.5f});
     r.engine.RunFor(0.5, SandboxRig::kDt);
@@ -440,7 +441,7 @@ namespace {
 // the surface, at the slide speed and without input control.
 TEST(PlayerControllerSlideTest, TaggedLevelGroundSlidesAlongTheSurface) {
   for (bool slideOnTagged : {false, true}) {
-    SandboxRig rig;
+    SandboxRig rig{Playground()};
     GameObject& ice = rig.engine.CreateObject("Ice");
     ice.tag = "Slide";
     auto& box = ice.AddComponent<BoxCollider>();

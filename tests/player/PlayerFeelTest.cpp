@@ -2,14 +2,15 @@
 // and placing feel like, on the player tests' flat world.
 #include <gtest/gtest.h>
 
-#include "SandboxRig.h"
 #include "platform/services/SettingsService.h"
 #include "player/HeldBlock.h"
 #include "player/ViewBob.h"
+#include "support/SandboxRig.h"
 
 namespace bh {
 namespace {
 
+using test::Playground;
 using test::SandboxRig;
 using test::StemOf;
 
@@ -46,7 +47,7 @@ class PlayerFeelTest : public ::testing::Test {
     return bob->steps() - before;
   }
 
-  SandboxRig rig;
+  SandboxRig rig{Playground()};
   HeldBlock* held = nullptr;
   ViewBob* bob = nullptr;
   std::vector<Action> actions;

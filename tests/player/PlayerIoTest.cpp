@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "SandboxRig.h"
+#include "support/SandboxRig.h"
 
 namespace bh {
 namespace {
 
+using test::Playground;
 using test::SandboxRig;
 
 // The ground's top is y = 17; block (x, 16, z) fills (x, 16, z - 1)..(x + 1, 17, z).
@@ -24,7 +25,7 @@ class PlayerIOTest : public ::testing::Test {
     return c ? c->mesh : nullptr;
   }
   uint8_t Block(int x, int y, int z) { return rig.world->GetBlock(x, y, z); }
-  SandboxRig rig;
+  SandboxRig rig{Playground()};
 };
 
 TEST_F(PlayerIOTest, TargetingMarksHitAndFrontCellsAndHidesTheMarkerOffTarget) {

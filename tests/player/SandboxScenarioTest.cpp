@@ -2,15 +2,16 @@
 // the start chunks, being put on the ground, then play.
 #include <gtest/gtest.h>
 
-#include "SandboxRig.h"
+#include "support/SandboxRig.h"
 
 namespace bh {
 namespace {
 
+using test::Playground;
 using test::SandboxRig;
 
 TEST(SandboxScenarioTest, GeneratedWorldStartsThePlayerWhoWalksDigsAndPauses) {
-  SandboxRig rig(SandboxRig::Terrain::Generated);
+  SandboxRig rig(Playground(SandboxRig::Terrain::Generated));
   rig.world->viewDistance = 4.0f;
   // Chunk positions round, so this spot is in chunk column (1, 1): the start
   // set holds the ground under the player.

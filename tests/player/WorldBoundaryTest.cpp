@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "SandboxRig.h"
 #include "platform/physics/Physics.h"
+#include "support/SandboxRig.h"
 
 namespace bh::test {
 namespace {
@@ -32,7 +32,7 @@ class WorldBoundaryTest : public ::testing::Test {
   Vector3 At() const { return rig.player->transform().position(); }
   float Width() const { return float(rig.world->worldBlockWidth()); }
 
-  SandboxRig rig;
+  SandboxRig rig{Playground()};
 };
 
 TEST_F(WorldBoundaryTest, UnbuiltGroundHoldsThePlayerAndStaysOutOfRays) {
@@ -92,7 +92,7 @@ TEST_F(WorldBoundaryTest, EachEdgeIsAWallAtEveryHeightAndTheSkyIsOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SandboxRig fresh;
+    SandboxRig fresh{Playground()};
     // Above the top there is nothing to stand on: a floor of the player's
     // own stops the fall there, one block wide along the walk.
     if (c.feet.y > 20) {
@@ -122,7 +122,7 @@ TEST_F(WorldBoundaryTest, EachEdgeIsAWallAtEveryHeightAndTheSkyIsOpen) {
   }
 
   // The top of the world has no lid: from its last layer the body rises free.
-  SandboxRig sky;
+  SandboxRig sky{Playground()};
   sky.MakeChunks();
   sky.PlaceFeet({24.5f, float(sky.world->worldBlockHeight()) - 1.0f, 24.5f});
   sky.engine.Step(SandboxRig::kDt);

@@ -10,7 +10,7 @@
 #include "content/behaviours/ViewSettings.h"
 #include "content/scenes/SandboxScene.h"
 #include "platform/services/SettingsService.h"
-#include "support/SandboxBuilder.h"
+#include "support/SandboxRig.h"
 #include "support/TestSupport.h"
 #include "world/Chunk.h"
 #include "world/TimeOfDay.h"
@@ -22,15 +22,11 @@ namespace {
 // A flat world 34 chunks across and two high: stone up to y = 15, grass at
 // 16. Only the upper layer of chunks can show a face, so the chunks a pass
 // makes are the upper-layer positions within its radius.
-struct FlatWorld : test::Sandbox {
-  Engine engine;
-  explicit FlatWorld(const std::string& renderDistance) {
+struct FlatWorld : test::SandboxRig {
+  explicit FlatWorld(const std::string& renderDistance)
+      : SandboxRig(test::PlayerAt({17 * 16 + 0.5f, 20.0f, 17 * 16 + 0.5f}, 34, 2)) {
+    // Only the view settings read it, and they come after the world.
     SettingsService::Writable(engine).Change(setting::kRenderDistance, renderDistance);
-    test::SandboxSetup setup;
-    setup.width = 34;
-    setup.height = 2;
-    setup.playerAt = {17 * 16 + 0.5f, 20.0f, 17 * 16 + 0.5f};
-    Build(engine, setup);
     world->CancelInvoke();  // no generation: the blocks are ours
     const int w = world->worldBlockWidth();
     for (int x = 0; x < w; ++x)

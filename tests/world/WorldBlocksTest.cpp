@@ -2,15 +2,15 @@
 // heights behind the shade test, and the falling block.
 #include <gtest/gtest.h>
 
-#include "WorldRig.h"
 #include "platform/core/Random.h"
+#include "support/SandboxRig.h"
 #include "world/PhysicsBlock.h"
 
 namespace bh::test {
 namespace {
 
 TEST(WorldBlocks, ReadsOutsideTheArrayGiveFixedAnswers) {
-  WorldRig rig;
+  SandboxRig rig;
   World& w = *rig.world;
   rig.ClearBlocks();
   const int wb = w.worldBlockWidth(), hb = w.worldBlockHeight();
@@ -35,7 +35,7 @@ TEST(WorldBlocks, ReadsOutsideTheArrayGiveFixedAnswers) {
 }
 
 TEST(WorldBlocks, PlaceBlockKeepsBedrockAndRemovesPlants) {
-  WorldRig rig;
+  SandboxRig rig;
   World& w = *rig.world;
   rig.ClearBlocks();
   const int top = w.worldBlockHeight() - 1;
@@ -95,7 +95,7 @@ TEST(WorldBlocks, PlaceBlockKeepsBedrockAndRemovesPlants) {
 }
 
 TEST(WorldBlocks, ChunkBoundsAndExistence) {
-  WorldRig rig;
+  SandboxRig rig;
   World& w = *rig.world;
   EXPECT_TRUE(w.ChunkIsWithinBounds(0, 0, 0));
   EXPECT_TRUE(w.ChunkIsWithinBounds(1, 1, 1));
@@ -116,7 +116,7 @@ TEST(WorldBlocks, ChunkBoundsAndExistence) {
 }
 
 TEST(WorldBlocks, ObscuredChunkNeedsAllSixNeighbours) {
-  WorldRig rig(Sized(3, 3));
+  SandboxRig rig(Sized(3, 3));
   World& w = *rig.world;
   rig.ClearBlocks();
   for (int x = 0; x < 3; ++x)
@@ -139,7 +139,7 @@ bool NaiveInvisible(const World& w, int cx, int cy, int cz) {
 }
 
 TEST(WorldBlocks, InvisibleChunkCases) {
-  WorldRig rig(Sized(3, 3));
+  SandboxRig rig(Sized(3, 3));
   World& w = *rig.world;
   rig.ClearBlocks();
   EXPECT_TRUE(w.InvisibleChunk(1, 1, 1)) << "all air";
@@ -167,7 +167,7 @@ TEST(WorldBlocks, InvisibleChunkCases) {
 }
 
 TEST(WorldBlocks, InvisibleChunkAgreesWithTheBlockByBlockTestOnRandomWorlds) {
-  WorldRig rig(Sized(3, 3));
+  SandboxRig rig(Sized(3, 3));
   World& w = *rig.world;
   Random rng;
   for (int round = 0; round < 12; ++round) {
@@ -187,7 +187,7 @@ TEST(WorldBlocks, InvisibleChunkAgreesWithTheBlockByBlockTestOnRandomWorlds) {
 }
 
 TEST(WorldBlocks, ShadeFollowsEveryWrite) {
-  WorldRig rig;
+  SandboxRig rig;
   World& w = *rig.world;
   rig.ClearBlocks();
   const int hb = w.worldBlockHeight();
@@ -221,7 +221,7 @@ TEST(WorldBlocks, ShadeFollowsEveryWrite) {
 }
 
 TEST(WorldBlocks, BlockUnderPlayerUsesTheRoundedPosition) {
-  WorldRig rig(PlayerAt({4.5f, 10.5f, 6.4f}));  // rounds to (4, 10, 6): halves go to even
+  SandboxRig rig(PlayerAt({4.5f, 10.5f, 6.4f}));  // rounds to (4, 10, 6): halves go to even
   World& w = *rig.world;
   rig.ClearBlocks();
   EXPECT_EQ(w.playerPos, (Vector3Int{4, 10, 6}));
@@ -231,7 +231,7 @@ TEST(WorldBlocks, BlockUnderPlayerUsesTheRoundedPosition) {
 }
 
 TEST(WorldBlocks, FallingBlockWritesItsCellWhileResting) {
-  WorldRig rig;
+  SandboxRig rig;
   World& w = *rig.world;
   rig.ClearBlocks();
   // Ground under the block, as a plain box, so only the ray matters.

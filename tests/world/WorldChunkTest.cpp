@@ -2,7 +2,7 @@
 // across chunk borders and at the world's edges, and the rebuild paths.
 #include <gtest/gtest.h>
 
-#include "WorldRig.h"
+#include "support/SandboxRig.h"
 
 namespace bh::test {
 namespace {
@@ -17,7 +17,7 @@ class ChunkMesh : public ::testing::Test {
     rig.engine.Step(1 / 60.0f);
     return *c;
   }
-  WorldRig rig;
+  SandboxRig rig;
   World& w;
 };
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "WorldRig.h"
 #include "support/ReferenceWorldGen.h"
+#include "support/SandboxRig.h"
 #include "world/Noise.h"
 #include "world/WorldGen.h"
 
@@ -284,7 +284,7 @@ TEST(WorldGen, TreeCrownShapeAndTrunkOnAFlatField) {
 }
 
 TEST(WorldGen, ChainRunsWithItsTextsAndDelays) {
-  WorldRig rig(Sized(2, 3));
+  SandboxRig rig(Sized(2, 3));
   World& w = *rig.world;
   ASSERT_FALSE(w.worldIsFromSaveFile);
   EXPECT_GE(w.s, 0);
@@ -336,7 +336,7 @@ TEST(WorldGen, ChainRunsWithItsTextsAndDelays) {
 
 TEST(WorldGen, SameSeedSameWorldThroughTheChain) {
   auto run = [](int seed, int threads) {
-    WorldRig rig(Sized(2, 3));
+    SandboxRig rig(Sized(2, 3));
     rig.world->generationThreads = threads;
     rig.world->s = seed;
     rig.engine.random.InitState(seed);

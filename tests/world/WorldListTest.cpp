@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "WorldRig.h"
+#include "support/SandboxRig.h"
 #include "world/WorldList.h"
 #include "world/save/WorldSaveFile.h"
 
@@ -198,14 +198,14 @@ TEST(WorldList, ChosenSeedGeneratesTheSameWorldEveryTime) {
   auto made = worlds::Create(dir.path(), "Seeded", 4321, error);
   ASSERT_TRUE(made) << error;
   auto generate = [&](int chosen, int* generatedFrom) {
-    WorldRigOptions o = Sized(2, 2);
+    SandboxRig::Options o = Sized(2, 2);
     o.dataDir = dir.path();
     o.configure = [&](World& w) {
       w.saveFolder = made->relativeFolder();
       w.chosenSeed = chosen;
       w.links.generating = [generatedFrom](int s) { *generatedFrom = s; };
     };
-    WorldRig rig(o);
+    SandboxRig rig(o);
     rig.engine.RunFor(3.0, 0.05f);
     std::vector<uint8_t> bytes = rig.world->world.bytes();
     EXPECT_EQ(rig.world->s, chosen);

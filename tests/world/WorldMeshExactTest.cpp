@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "WorldRig.h"
 #include "support/ReferenceChunkMesher.h"
+#include "support/SandboxRig.h"
 #include "world/WorldGen.h"
 
 namespace bh::test {
@@ -94,7 +94,7 @@ class MeshExact : public ::testing::Test {
         }
   }
 
-  WorldRig rig;
+  SandboxRig rig;
   World& w;
   GameObject* refObject = nullptr;
   MeshCollider* refCollider = nullptr;

@@ -1,13 +1,13 @@
 // Graphics modes, landing particles and the frame-rate read-out.
 #include <gtest/gtest.h>
 
-#include "WorldRig.h"
+#include "support/SandboxRig.h"
 #include "world/WorldStatsDisplay.h"
 
 namespace bh::test {
 namespace {
 
-void ExpectOptions(WorldRig& rig, bool on) {
+void ExpectOptions(SandboxRig& rig, bool on) {
   EXPECT_EQ(rig.bloom->enabled, on);
   EXPECT_EQ(rig.blur->enabled, on);
   EXPECT_EQ(rig.occlusion->enabled, on);
@@ -17,18 +17,18 @@ void ExpectOptions(WorldRig& rig, bool on) {
 
 TEST(WorldModes, StartUpAppliesTheModesOptions) {
   {
-    WorldRig rig;  // class default Fancy
+    SandboxRig rig;  // class default Fancy
     EXPECT_EQ(rig.world->gMode, GraphicsMode::Fancy);
     ExpectOptions(rig, false);
   }
-  WorldRigOptions o;
+  SandboxRig::Options o;
   o.configure = [](World& w) { w.gMode = GraphicsMode::Insane; };
-  WorldRig rig(o);
+  SandboxRig rig(o);
   ExpectOptions(rig, true);
 }
 
 TEST(WorldModes, ThreeSwitchesReturnToFancyAndReplaceEveryChunk) {
-  WorldRig rig(Sized(2, 2));
+  SandboxRig rig(Sized(2, 2));
   World& w = *rig.world;
   w.CancelInvoke("GenerateWorld");
   rig.ClearBlocks();
@@ -75,9 +75,9 @@ TEST(WorldModes, ThreeSwitchesReturnToFancyAndReplaceEveryChunk) {
 }
 
 TEST(WorldModes, SwitchToFastCullsLeavesAndBuildsTheStartSet) {
-  WorldRigOptions o = PlayerAt({8, 20, 8}, 3, 3);
+  SandboxRig::Options o = PlayerAt({8, 20, 8}, 3, 3);
   o.configure = [](World& w) { w.gMode = GraphicsMode::Insane; };
-  WorldRig rig(o);
+  SandboxRig rig(o);
   World& w = *rig.world;
   w.CancelInvoke("GenerateWorld");
   rig.ClearBlocks();
@@ -96,7 +96,7 @@ TEST(WorldModes, SwitchToFastCullsLeavesAndBuildsTheStartSet) {
 }
 
 TEST(WorldModes, SwitchWithoutChunks) {
-  WorldRig rig(Sized(2, 2));
+  SandboxRig rig(Sized(2, 2));
   World& w = *rig.world;
   w.CancelInvoke("GenerateWorld");
   rig.ClearBlocks();
@@ -108,7 +108,7 @@ TEST(WorldModes, SwitchWithoutChunks) {
 }
 
 TEST(WorldModes, LandParticles) {
-  WorldRig rig(PlayerAt({8.4f, 20.2f, 8.6f}));  // rounds to (8, 20, 9)
+  SandboxRig rig(PlayerAt({8.4f, 20.2f, 8.6f}));  // rounds to (8, 20, 9)
   World& w = *rig.world;
   rig.ClearBlocks();
   rig.engine.Step(1 / 60.0f);

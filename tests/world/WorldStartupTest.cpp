@@ -6,8 +6,8 @@
 #include <csignal>
 #include <fstream>
 
-#include "WorldRig.h"
 #include "platform/services/Notices.h"
+#include "support/SandboxRig.h"
 #include "world/BlockKinds.h"
 #include "world/save/WorldSaveFile.h"
 
@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-WorldRigOptions InDir(const fs::path& dir, int width = 2, int height = 2) {
-  WorldRigOptions o = Sized(width, height);
+SandboxRig::Options InDir(const fs::path& dir, int width = 2, int height = 2) {
+  SandboxRig::Options o = Sized(width, height);
   o.dataDir = dir;
   return o;
 }
@@ -35,14 +35,14 @@ TEST(WorldStartup, QuitSavesAndTheNextStartLoadsTheSameWorld) {
   TempDir dir;
   std::vector<uint8_t> blocks;
   {
-    WorldRig rig(InDir(dir.path()));
+    SandboxRig rig(InDir(dir.path()));
     EXPECT_FALSE(fs::exists(dir.path() / "general.data")) << "no file: nothing written at start";
     rig.engine.RunFor(3.0, 0.05f);  // generation done
     rig.world->PlaceBlock(5, 30, 5, 21);
     rig.io->hotbarBlocks = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     rig.io->currentSlot = 4;
-    rig.pauseMenu->music = false;
-    rig.pauseMenu->invertMouse = true;
+    rig.menu->music = false;
+    rig.menu->invertMouse = true;
     rig.world->gMode = GraphicsMode::Insane;
     blocks = rig.world->world.bytes();
     rig.engine.Quit();
@@ -58,15 +58,15 @@ TEST(WorldStartup, QuitSavesAndTheNextStartLoadsTheSameWorld) {
     EXPECT_TRUE(saved.data->invertMouse);
     EXPECT_EQ(saved.data->gMode, 2);
   }
-  WorldRig rig(InDir(dir.path()));
+  SandboxRig rig(InDir(dir.path()));
   World& w = *rig.world;
   EXPECT_TRUE(w.worldIsFromSaveFile);
   EXPECT_TRUE(w.world.bytes() == blocks);
   EXPECT_EQ(w.GetBlock(5, 30, 5), 21);
   EXPECT_EQ(rig.io->hotbarBlocks, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(rig.io->currentSlot, 4);
-  EXPECT_FALSE(rig.pauseMenu->music);
-  EXPECT_TRUE(rig.pauseMenu->invertMouse);
+  EXPECT_FALSE(rig.menu->music);
+  EXPECT_TRUE(rig.menu->invertMouse);
   EXPECT_EQ(w.gMode, GraphicsMode::Insane);
   EXPECT_TRUE(rig.bloom->enabled) << "the loaded mode's options are applied";
   // The shade test works on the loaded blocks at once.
@@ -84,28 +84,28 @@ TEST(WorldStartup, QuitSavesAndTheNextStartLoadsTheSameWorld) {
 TEST(WorldStartup, TheTimeOfDayIsSavedWithTheWorldAndANewWorldStartsAfresh) {
   TempDir dir;
   {
-    WorldRig rig(InDir(dir.path()));
+    SandboxRig rig(InDir(dir.path()));
     rig.engine.RunFor(3.0, 0.05f);
     rig.world->timeOfDay.dayFraction = 0.8125;
     rig.engine.Quit();
     EXPECT_TRUE(fs::exists(dir.path() / std::string(kTimeOfDayFileName)));
   }
   {
-    WorldRig rig(InDir(dir.path()));
+    SandboxRig rig(InDir(dir.path()));
     ASSERT_TRUE(rig.world->worldIsFromSaveFile);
     EXPECT_NEAR(rig.world->timeOfDay.dayFraction, 0.8125, 1e-9);
     rig.engine.RunFor(3.0, 0.05f);
     rig.world->GenerateNewWorld();
     rig.engine.RunFor(0.3, 0.05f);
   }
-  WorldRig rig(InDir(dir.path()));
+  SandboxRig rig(InDir(dir.path()));
   EXPECT_FALSE(rig.world->worldIsFromSaveFile);
   EXPECT_DOUBLE_EQ(rig.world->timeOfDay.dayFraction, TimeOfDay::kSceneSun);
   // A broken time file is said and the world still loads.
   rig.engine.RunFor(3.0, 0.05f);
   rig.engine.Quit();
   std::ofstream(dir.path() / std::string(kTimeOfDayFileName)) << "dayFraction soon\n";
-  WorldRig again(InDir(dir.path()));
+  SandboxRig again(InDir(dir.path()));
   EXPECT_TRUE(again.world->worldIsFromSaveFile);
   EXPECT_DOUBLE_EQ(again.world->timeOfDay.dayFraction, TimeOfDay::kSceneSun);
   const std::string file = (dir.path() / std::string(kTimeOfDayFileName)).string();
@@ -116,10 +116,10 @@ TEST(WorldStartup, TheTimeOfDayIsSavedWithTheWorldAndANewWorldStartsAfresh) {
 TEST(WorldStartup, NewWorldRequestKeepsSettingsButNotBlocksOrHotbar) {
   TempDir dir;
   {
-    WorldRig rig(InDir(dir.path()));
+    SandboxRig rig(InDir(dir.path()));
     rig.engine.RunFor(3.0, 0.05f);
-    rig.pauseMenu->music = true;
-    rig.pauseMenu->invertMouse = true;
+    rig.menu->music = true;
+    rig.menu->invertMouse = true;
     rig.world->gMode = GraphicsMode::Fast;
     rig.io->currentSlot = 6;
     rig.world->GenerateNewWorld();
@@ -132,13 +132,13 @@ TEST(WorldStartup, NewWorldRequestKeepsSettingsButNotBlocksOrHotbar) {
     EXPECT_EQ(saved.data->curHotbarSlot, 6);
     EXPECT_EQ(saved.data->gMode, 0);
   }
-  WorldRig rig(InDir(dir.path()));
+  SandboxRig rig(InDir(dir.path()));
   World& w = *rig.world;
   EXPECT_FALSE(w.worldIsFromSaveFile);
   EXPECT_EQ(rig.io->hotbarBlocks, (std::vector<uint8_t>{5, 13, 14, 15, 5, 23, 24, 1, 2}));
   EXPECT_EQ(rig.io->currentSlot, 0);
-  EXPECT_TRUE(rig.pauseMenu->music);
-  EXPECT_TRUE(rig.pauseMenu->invertMouse);
+  EXPECT_TRUE(rig.menu->music);
+  EXPECT_TRUE(rig.menu->invertMouse);
   EXPECT_EQ(w.gMode, GraphicsMode::Fast);
   EXPECT_TRUE(w.world.exists());
   rig.engine.RunFor(2.01, 0.01f);
@@ -172,7 +172,7 @@ TEST(WorldStartup, UnreadableFileIsLoggedKeptAsideAndNotOverwritten) {
       std::ofstream f(dir.path() / "general.data", std::ios::binary);
       f.write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
     }
-    WorldRig rig(InDir(dir.path()));
+    SandboxRig rig(InDir(dir.path()));
     bool logged = false;
     for (auto& line : rig.engine.log.lines())
       logged |= line.level == LogLevel::Info && line.text.rfind("Failed to deserialize. Reason: ", 0) == 0 &&
@@ -220,9 +220,9 @@ TEST(WorldStartup, AWorldWithValuesOutOfRangeStillLoadsItsBlocks) {
     odd.gMode = c.mode;
     odd.music = true;
     ASSERT_TRUE(save::SaveWorldFile(dir.path() / "general.data", odd));
-    WorldRigOptions o = InDir(dir.path());
+    SandboxRig::Options o = InDir(dir.path());
     o.configure = [](World& w) { w.gMode = GraphicsMode::Insane; };  // the save's mode must win
-    WorldRig rig(o);
+    SandboxRig rig(o);
     EXPECT_TRUE(rig.world->worldIsFromSaveFile);
     EXPECT_EQ(rig.world->GetBlock(5, 30, 5), 21);
     EXPECT_EQ(rig.io->hotbarBlocks, c.wantHotbar);
@@ -232,7 +232,7 @@ TEST(WorldStartup, AWorldWithValuesOutOfRangeStillLoadsItsBlocks) {
     EXPECT_FALSE(blocks::IsSeeThrough(blocks::kLeaves, rig.world->gMode));
     EXPECT_FALSE(rig.bloom->enabled);
     EXPECT_EQ(rig.sun->shadows, LightShadows::None);
-    EXPECT_TRUE(rig.pauseMenu->music);
+    EXPECT_TRUE(rig.menu->music);
     EXPECT_TRUE(KeptAside(dir.path()).empty());
     const Notice* said = Notices(rig.engine).Current();
     EXPECT_EQ(said != nullptr, c.notice);
@@ -261,7 +261,7 @@ TEST(WorldStartup, AnUnreadableSaveThatCannotBeKeptAsideIsNotSavedOver) {
   const std::string garbage = "not a world";
   std::ofstream(deep / "general.data", std::ios::binary) << garbage;
   {
-    WorldRig rig(InDir(deep));
+    SandboxRig rig(InDir(deep));
     bool couldNotKeep = false;
     for (auto& line : rig.engine.log.lines())
       couldNotKeep |= line.text.rfind("Could not keep the unreadable save aside: ", 0) == 0;
@@ -279,9 +279,9 @@ TEST(WorldStartup, AnUnreadableSaveThatCannotBeKeptAsideIsNotSavedOver) {
 TEST(WorldStartup, AWorldWithoutAPlayerSavesAFileTheGameLoads) {
   TempDir dir;
   {
-    WorldRigOptions o = InDir(dir.path());
+    SandboxRig::Options o = InDir(dir.path());
     o.configure = [](World& w) { w.player = nullptr; };
-    WorldRig rig(o);
+    SandboxRig rig(o);
     rig.engine.RunFor(3.0, 0.05f);
     rig.engine.Quit();
   }
@@ -295,7 +295,7 @@ TEST(WorldStartup, AWorldWithoutAPlayerSavesAFileTheGameLoads) {
 
 TEST(WorldStartup, QuitDuringGenerationSavesNoHalfMadeWorld) {
   TempDir dir;
-  WorldRig rig(InDir(dir.path()));
+  SandboxRig rig(InDir(dir.path()));
   rig.engine.RunFor(2.1, 0.05f);  // terrain done, planting not yet
   rig.engine.Quit();
   auto saved = ReadBack(dir.path());
@@ -358,7 +358,7 @@ struct DiskFullAt {
 TEST(WorldStartup, AFailedSaveAtQuitAsksToRetryOrQuitWithoutSaving) {
   for (int answer : {0, 1}) {
     TempDir dir;
-    WorldRig rig(InDir(dir.path()));
+    SandboxRig rig(InDir(dir.path()));
     rig.engine.RunFor(3.0, 0.05f);
     rig.world->PlaceBlock(5, 30, 5, 21);
     NoticeBoard& board = Notices(rig.engine);
@@ -392,7 +392,7 @@ TEST(WorldStartup, AFailedSaveAtQuitAsksToRetryOrQuitWithoutSaving) {
 TEST(WorldStartup, AnUnreadableSaveKeptAsideIsSaidInTheWindow) {
   TempDir dir;
   std::ofstream(dir.path() / "general.data") << "not a world";
-  WorldRig rig(InDir(dir.path()));
+  SandboxRig rig(InDir(dir.path()));
   auto kept = KeptAside(dir.path());
   ASSERT_EQ(kept.size(), 1u);
   const Notice* n = Notices(rig.engine).Current();

@@ -8,7 +8,7 @@
 #include <set>
 #include <tuple>
 
-#include "WorldRig.h"
+#include "support/SandboxRig.h"
 
 namespace bh::test {
 namespace {
@@ -19,8 +19,8 @@ using Pos = std::tuple<int, int, int>;
 // generation chain is called off so only streaming runs.
 class Streaming : public ::testing::Test {
  protected:
-  void Build(const WorldRigOptions& o, bool everyChunk = true) {
-    rig = std::make_unique<WorldRig>(o);
+  void Build(const SandboxRig::Options& o, bool everyChunk = true) {
+    rig = std::make_unique<SandboxRig>(o);
     w = rig->world;
     w->CancelInvoke("GenerateWorld");
     rig->ClearBlocks();
@@ -32,7 +32,7 @@ class Streaming : public ::testing::Test {
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) rig->engine.Step(1 / 60.0f);
   }
-  std::unique_ptr<WorldRig> rig;
+  std::unique_ptr<SandboxRig> rig;
   World* w = nullptr;
 };
 
@@ -67,7 +67,7 @@ TEST_F(Streaming, PassAtViewDistanceSixCoversTheBoxAndQueuesTheSphere) {
 }
 
 TEST_F(Streaming, StandingStillStartsOnePassAndAStepStartsAnother) {
-  WorldRigOptions o = PlayerAt({8, 20, 8}, 3, 2);
+  SandboxRig::Options o = PlayerAt({8, 20, 8}, 3, 2);
   o.configure = [](World& world) { world.viewDistance = 1.0f; };
   Build(o);
   Step();
@@ -218,7 +218,7 @@ TEST_F(Streaming, FloorPlayerWithGround) {
       for (int z = 0; z < 32; ++z) w->TrySetBlock(x, y, z, 3);
   w->GenerateChunksAroundPlayer();
   Step();  // chunks build their colliders on their first frame
-  rig->pauseMenu->music = true;
+  rig->menu->music = true;
   w->FloorPlayer();
   EXPECT_NEAR(rig->player->transform().position().y, 10.5f, 0.05f);
   EXPECT_TRUE(rig->motor->enabled());
@@ -229,7 +229,7 @@ TEST_F(Streaming, FloorPlayerWithGround) {
 
 TEST_F(Streaming, FloorPlayerWithoutGround) {
   Build(PlayerAt({8, 20, 8}), false);
-  rig->pauseMenu->music = false;
+  rig->menu->music = false;
   w->FloorPlayer();
   EXPECT_EQ(rig->player->transform().position(), (Vector3{8, 20, 8}));
   EXPECT_TRUE(rig->motor->enabled());
