@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     const Simplex3Path was = noise::SetSimplex3Path(p);
     const bool taken = noise::Simplex3ChosenPath() == p;
     BlockArray w(width, 64, width);
-    std::vector<uint8_t> dense;
+    gen::DenseFlags dense;
     gen::TerrainPass(w, seed, 1, &dense);
     gen::OrePass(w, seed, 1, &dense);
     gen::CavePass(w, seed, 1);

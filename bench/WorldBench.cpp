@@ -143,7 +143,7 @@ void MsPerMillion(benchmark::State& state) {
 // range(0): threads (0: one per processor).
 void BM_TerrainPass(benchmark::State& state) {
   BlockArray w(kW, kH, kW);
-  std::vector<uint8_t> dense;
+  gen::DenseFlags dense;
   for (auto _ : state) gen::TerrainPass(w, 1234, int(state.range(0)), &dense);
   MsPerMillion(state);
 }
@@ -151,7 +151,7 @@ BENCHMARK(BM_TerrainPass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_OrePass(benchmark::State& state) {
   BlockArray base(kW, kH, kW);
-  std::vector<uint8_t> dense;
+  gen::DenseFlags dense;
   gen::TerrainPass(base, 1234, 0, &dense);
   for (auto _ : state) {
     state.PauseTiming();
@@ -173,7 +173,7 @@ BENCHMARK(BM_CavePass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // Terrain, ores and caves together on a 256 x 64 x 256 world.
 void BM_ThreePasses(benchmark::State& state) {
-  std::vector<uint8_t> dense;
+  gen::DenseFlags dense;
   for (auto _ : state) {
     BlockArray w(kW, kH, kW);
     const int t = int(state.range(0));
@@ -202,7 +202,7 @@ BENCHMARK(BM_ThreePassesFirstGenerator)->Unit(benchmark::kMillisecond)->UseRealT
 size_t GenerationSamples() {
   static const size_t samples = [] {
     BlockArray w(kW, kH, kW);
-    std::vector<uint8_t> dense;
+    gen::DenseFlags dense;
     gen::TerrainPass(w, 777, 0, &dense);
     size_t n = 2 * size_t(kCells);
     for (int x = 0; x < kW; ++x)
@@ -238,7 +238,7 @@ struct FloorSamples {
   FloorSamples() {
     const int s = 777;
     BlockArray w(kW, kH, kW);
-    std::vector<uint8_t> dense;
+    gen::DenseFlags dense;
     gen::TerrainPass(w, s, 0, &dense);
     std::vector<float> st(kW);
     for (int x = 0; x < kW; ++x) {
@@ -325,7 +325,7 @@ BENCHMARK(BM_GenerationNoiseFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 void BM_GenerationVsNoiseFloor(benchmark::State& state) {
   const FloorSamples& f = FloorSamples::Get();
   std::vector<float> out;
-  std::vector<uint8_t> dense;
+  gen::DenseFlags dense;
   const int threads = WorkerPool::Shared().size();
   double one = 0, floor = 0, pool = 0;
   auto passes = [&](int t) {
@@ -368,6 +368,60 @@ void BM_GenerationNoiseFloorEvenRows(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerationNoiseFloorEvenRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A 1,024-wide world's three passes on the pool, from the main thread's
+// side: into fresh storage as the game makes it (the block array built
+// all-air, the dense flags left unfilled for the pool to write), into fresh
+// storage with the flags zero-filled here first (as a value-initialised
+// buffer did before), and, the yardstick, the same passes into a block array
+// and flags already touched by an earlier run. The three alternate in each
+// iteration; the freeing of fresh storage is left out of every timing.
+void BM_GenerationFreshPages(benchmark::State& state) {
+  constexpr int kBigW = 1024;
+  const size_t cells = size_t(kBigW) * kH * kBigW;
+  using Clock = std::chrono::steady_clock;
+  auto passes = [](BlockArray& w, gen::DenseFlags& dense) {
+    gen::TerrainPass(w, 777, 0, &dense);
+    gen::OrePass(w, 777, 0, &dense);
+    gen::CavePass(w, 777, 0);
+    benchmark::DoNotOptimize(w.data());
+  };
+  BlockArray kept(kBigW, kH, kBigW);
+  gen::DenseFlags keptDense;
+  passes(kept, keptDense);
+  double fresh = 0, zeroFilled = 0, touched = 0;
+  for (auto _ : state) {
+    {
+      const auto t0 = Clock::now();
+      auto w = std::make_unique<BlockArray>(kBigW, kH, kBigW);
+      auto dense = std::make_unique<gen::DenseFlags>();
+      passes(*w, *dense);
+      fresh += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    {
+      const auto t0 = Clock::now();
+      auto w = std::make_unique<BlockArray>(kBigW, kH, kBigW);
+      auto dense = std::make_unique<gen::DenseFlags>();
+      dense->Prepare(cells);
+      std::memset(dense->data(), 0, cells);
+      passes(*w, *dense);
+      zeroFilled += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    {
+      const auto t0 = Clock::now();
+      passes(kept, keptDense);
+      touched += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+  }
+  const double n = double(state.iterations());
+  state.counters["ms_fresh"] = 1e3 * fresh / n;
+  state.counters["ms_fresh_flags_zero_filled"] = 1e3 * zeroFilled / n;
+  state.counters["ms_touched"] = 1e3 * touched / n;
+  state.counters["fresh_over_touched"] = fresh / touched;
+  state.counters["fresh_flags_zero_filled_over_touched"] = zeroFilled / touched;
+  state.counters["pool_threads"] = WorkerPool::Shared().size();
+}
+BENCHMARK(BM_GenerationFreshPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // The tests' sandbox rig at a benchmark's size, the player above the middle
 // of the world, generation on the world's own threads and one fixed seed, so
 // every run times the same world.
@@ -387,7 +441,7 @@ void RunUntilStarted(test::SandboxRig& box) {
 BlockArray& SmallTerrain() {
   static BlockArray w = [] {
     BlockArray a(64, 64, 64);
-    std::vector<uint8_t> dense;
+    gen::DenseFlags dense;
     gen::TerrainPass(a, 99, 0, &dense);
     gen::OrePass(a, 99, 0, &dense);
     gen::CavePass(a, 99, 0);

@@ -270,7 +270,6 @@ void World::SpawnOres() {
   const bool haveDensity = denseCells_.size() == world.size();
   gen::OrePass(world, s, generationThreads, haveDensity ? &denseCells_ : nullptr);
   denseCells_.clear();
-  denseCells_.shrink_to_fit();
   Invoke(&World::GenerateCaves, 0.25f, "GenerateCaves");
 }
 

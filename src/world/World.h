@@ -20,6 +20,7 @@
 #include "world/GraphicsMode.h"
 #include "world/TimeOfDay.h"
 #include "world/WorldBoundary.h"
+#include "world/WorldGen.h"
 #include "world/save/ResumeRecord.h"
 
 namespace bh {
@@ -280,7 +281,7 @@ class World : public Behaviour {
   bool unreadableSaveInPlace_ = false;
   // Dense-terrain flags (density above 0.4) kept from the terrain pass for the
   // ore pass, then dropped.
-  std::vector<uint8_t> denseCells_;
+  gen::DenseFlags denseCells_;
 };
 
 }  // namespace bh

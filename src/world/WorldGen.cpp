@@ -109,7 +109,7 @@ void TerrainIds(const float* __restrict d, const uint8_t* __restrict flat, uint8
   }
 }
 
-void DenseFlags(const float* __restrict d, uint8_t* __restrict flags, int n) {
+void DenseRow(const float* __restrict d, uint8_t* __restrict flags, int n) {
   for (int z = 0; z < n; ++z) flags[z] = d[z] > 0.4f;
 }
 
@@ -143,11 +143,18 @@ float TerrainDensity(int s, int wb, int hb, int x, int y, int z) {
   return n + static_cast<float>(hb - 25 - y) / ((flatness - 20.0f) / -3.0f + 10.0f);
 }
 
-float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense) {
+void DenseFlags::Prepare(size_t n) {
+  if (n == size_ && data_) return;
+  data_.reset();
+  // Default-initialised: no fill, so no page is touched here.
+  data_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+  size_ = n;
+}
+
+float TerrainPass(BlockArray& w, int s, int threads, DenseFlags* dense) {
   const int wb = w.dimX(), hb = w.dimY();
-  // Every flag is written below, so a kept vector of the right size is not
-  // cleared first.
-  if (dense) dense->resize(w.size());
+  // Every flag is written below, by the thread that works on its slab.
+  if (dense) dense->Prepare(w.size());
   uint8_t* blocks = w.data();
   uint8_t* flags = dense ? dense->data() : nullptr;
   float last = 0.0f;
@@ -171,7 +178,7 @@ float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense
           if (d[wb - 1] > 0.4f) row[wb - 1] = kBedrock;
         }
         if (y == 0) std::fill(row, row + wb, kBedrock);
-        if (frow) DenseFlags(d, frow, wb);
+        if (frow) DenseRow(d, frow, wb);
         if (x == wb - 1 && y == hb - 1) last = density[size_t(wb - 1)];
       }
       // While the slab is still in the cache.
@@ -181,7 +188,7 @@ float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense
   return last;
 }
 
-void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dense) {
+void OrePass(BlockArray& w, int s, int threads, const DenseFlags* dense) {
   const int wb = w.dimX(), hb = w.dimY();
   uint8_t* blocks = w.data();
   // The z coordinate of every rule's sample depends on z alone: divided once

@@ -5,8 +5,10 @@
 // so run on one thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Random.h"
@@ -37,10 +39,34 @@ inline constexpr float kStretchOffsetB = 0.61f;
 // fallback use it; the passes compute whole rows the same way).
 float TerrainDensity(int s, int wb, int hb, int x, int y, int z);
 
-// Fills an all-air array. When `dense` is given it receives one flag per cell
-// (density above 0.4) for the ore pass. Returns the density of the last cell
-// in visiting order.
-float TerrainPass(BlockArray& w, int s, int threads, std::vector<uint8_t>* dense);
+// One flag per cell (density above 0.4), handed from the terrain pass to the
+// ore pass. Fresh storage is not cleared: the terrain pass writes every flag
+// from the pool's threads, so at a large world the kernel's clearing of the
+// fresh pages happens there, in parallel, instead of as one serial fill on
+// the calling thread ahead of the pass.
+class DenseFlags {
+ public:
+  size_t size() const { return size_; }
+  uint8_t* data() { return data_.get(); }
+  const uint8_t* data() const { return data_.get(); }
+  uint8_t operator[](size_t i) const { return data_[i]; }
+  // Storage for n flags, contents unspecified until written; storage of the
+  // same size is kept, so a reused buffer's pages are touched already.
+  void Prepare(size_t n);
+  void clear() {
+    data_.reset();
+    size_ = 0;
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0;
+};
+
+// Fills an all-air array. When `dense` is given it receives the flag of every
+// cell for the ore pass. Returns the density of the last cell in visiting
+// order.
+float TerrainPass(BlockArray& w, int s, int threads, DenseFlags* dense);
 // The ore rules in the order they are applied (a later hit overwrites an
 // earlier one): a dense cell takes `id` where the simplex noise at
 // ((s + offset + x) / divX, (s + offset + y) / divY, (s + offset + z) / divZ)
@@ -66,7 +92,7 @@ inline constexpr OreRule kOreRules[7] = {
 };
 
 // `dense` as produced by TerrainPass, or null to compute the densities again.
-void OrePass(BlockArray& w, int s, int threads, const std::vector<uint8_t>* dense);
+void OrePass(BlockArray& w, int s, int threads, const DenseFlags* dense);
 void CavePass(BlockArray& w, int s, int threads);
 void TreeStep(BlockArray& w, Random& rng);
 void GrassStep(BlockArray& w, int s, Random& rng);

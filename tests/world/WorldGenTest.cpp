@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "support/ReferenceWorldGen.h"
@@ -15,7 +16,7 @@ namespace {
 
 BlockArray Generate(int s, int wb, int hb, int threads, uint32_t rngSeed = 99) {
   BlockArray w(wb, hb, wb);
-  std::vector<uint8_t> dense;
+  gen::DenseFlags dense;
   gen::TerrainPass(w, s, threads, &dense);
   gen::OrePass(w, s, threads, &dense);
   gen::CavePass(w, s, threads);
@@ -37,7 +38,7 @@ TEST(WorldGen, SameSeedSameBytesOnAnyPoolAndNoisePath) {
   // The ore pass gives the same result whether it keeps the terrain pass's
   // densities or computes them again.
   BlockArray a(48, 64, 48), b(48, 64, 48);
-  std::vector<uint8_t> dense;
+  gen::DenseFlags dense;
   gen::TerrainPass(a, 77, 2, &dense);
   gen::OrePass(a, 77, 2, &dense);
   gen::TerrainPass(b, 77, 2, nullptr);
@@ -108,7 +109,7 @@ TEST(WorldGen, PassesMatchThePlainCellByCellGenerator) {
       for (bool vector : {true, false}) {
         const bool was = noise::SetSimplex3VectorEnabled(vector);
         BlockArray w(40, 72, 40);
-        std::vector<uint8_t> dense;
+        gen::DenseFlags dense;
         gen::TerrainPass(w, s, threads, &dense);
         ExpectHeightsFollowBytes(w, "terrain");
         gen::OrePass(w, s, threads, &dense);
@@ -154,7 +155,7 @@ TEST(WorldGen, StretchVariesAcrossAWorldAndIsOneValuePerSquare) {
 TEST(WorldGen, TerrainPassFollowsTheDensityCellByCell) {
   const int s = 31337, wb = 48, hb = 64;
   BlockArray w(wb, hb, wb);
-  std::vector<uint8_t> dense;
+  gen::DenseFlags dense;
   const float last = gen::TerrainPass(w, s, 3, &dense);
   EXPECT_EQ(last, gen::TerrainDensity(s, wb, hb, wb - 1, hb - 1, wb - 1));
   int solid = 0, air = 0;
@@ -181,10 +182,30 @@ TEST(WorldGen, TerrainPassFollowsTheDensityCellByCell) {
   EXPECT_EQ(w.ColumnTop(5, 5) >= 0, true);
 }
 
+// The flags' storage is never cleared, so every flag must come from the pass:
+// a kept buffer full of another value must end up the same as a fresh one,
+// and so must the ores read from it.
+TEST(WorldGen, DenseFlagsKeptFromEarlierUseAreWrittenWhole) {
+  const int s = 2024, wb = 40, hb = 48;
+  BlockArray fresh(wb, hb, wb), reused(wb, hb, wb);
+  gen::DenseFlags freshFlags, keptFlags;
+  keptFlags.Prepare(fresh.size());
+  std::memset(keptFlags.data(), 0xAB, keptFlags.size());
+  const uint8_t* kept = keptFlags.data();
+  gen::TerrainPass(fresh, s, 3, &freshFlags);
+  gen::TerrainPass(reused, s, 3, &keptFlags);
+  EXPECT_EQ(keptFlags.data(), kept) << "storage of the right size is reused";
+  ASSERT_EQ(keptFlags.size(), freshFlags.size());
+  EXPECT_EQ(std::memcmp(keptFlags.data(), freshFlags.data(), freshFlags.size()), 0);
+  gen::OrePass(fresh, s, 3, &freshFlags);
+  gen::OrePass(reused, s, 3, &keptFlags);
+  EXPECT_EQ(reused.bytes(), fresh.bytes());
+}
+
 TEST(WorldGen, OresCavesAndPlantsKeepTheirRules) {
   const int s = 500, wb = 64, hb = 96;
   BlockArray terrain(wb, hb, wb);
-  std::vector<uint8_t> dense;
+  gen::DenseFlags dense;
   gen::TerrainPass(terrain, s, 2, &dense);
   BlockArray ores = terrain;
   gen::OrePass(ores, s, 2, &dense);

@@ -59,7 +59,7 @@ class MeshExact : public ::testing::Test {
 
   void Generate(int seed) {
     BlockArray a(w.worldBlockWidth(), w.worldBlockHeight(), w.worldBlockWidth());
-    std::vector<uint8_t> dense;
+    gen::DenseFlags dense;
     gen::TerrainPass(a, seed, 1, &dense);
     gen::OrePass(a, seed, 1, &dense);
     gen::CavePass(a, seed, 1);
