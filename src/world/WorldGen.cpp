@@ -146,8 +146,9 @@ float TerrainDensity(int s, int wb, int hb, int x, int y, int z) {
 void DenseFlags::Prepare(size_t n) {
   if (n == size_ && data_) return;
   data_.reset();
-  // Default-initialised: no fill, so no page is touched here.
-  data_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+  // Default-initialised (a plain new[], which every standard library the
+  // game is built with has): no fill, so no page is touched here.
+  data_.reset(new uint8_t[n]);
   size_ = n;
 }
 
