@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "ShiftedScript.h"
 #include "content/BuildList.h"
 #include "content/behaviours/LevelPause.h"
 #include "content/behaviours/MapKeys.h"
@@ -365,17 +366,7 @@ class ScriptedGame : public ::testing::Test {
 
   // Frames through the loop with these script lines (times from now).
   void Play(const std::string& lines, double seconds) {
-    std::istringstream in(lines);
-    std::ostringstream shifted;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream ls(line);
-      double t = 0;
-      std::string rest;
-      ls >> t;
-      std::getline(ls, rest);
-      shifted << engine.time() + t << rest << "\n";
-    }
-    script = sdl::InputScript::Parse(shifted.str(), engine.log);
+    script = sdl::InputScript::Parse(test::ShiftedScript(lines, engine.time()), engine.log);
     sdl::LoopOptions options;
     options.script = &script;
     const double end = engine.time() + seconds;

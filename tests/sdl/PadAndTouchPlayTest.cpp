@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "ShiftedScript.h"
 #include "content/BuildList.h"
 #include "content/behaviours/LevelMotor.h"
 #include "content/behaviours/MapKeys.h"
@@ -46,17 +47,7 @@ class PadAndTouchPlayTest : public ::testing::Test {
   // Runs `seconds` of frames through the loop with these script lines, their
   // times counted from now; `eachFrame` looks at the game after every frame.
   void Play(const std::string& lines, double seconds, const std::function<void()>& eachFrame = {}) {
-    std::istringstream in(lines);
-    std::ostringstream shifted;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream ls(line);
-      double t = 0;
-      std::string rest;
-      ls >> t;
-      std::getline(ls, rest);
-      shifted << engine.time() + t << rest << "\n";
-    }
-    script = sdl::InputScript::Parse(shifted.str(), engine.log);
+    script = sdl::InputScript::Parse(test::ShiftedScript(lines, engine.time()), engine.log);
     sdl::LoopOptions options;
     options.script = &script;
     const double end = engine.time() + seconds;
