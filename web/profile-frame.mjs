@@ -24,7 +24,7 @@ const url = await new Promise((resolve) => {
 });
 const browser = await puppeteer.launch({
   executablePath: process.env.BH_CHROMIUM || '/usr/bin/chromium', headless: true,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-dev-shm-usage', '--mute-audio'],
+  args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-dev-shm-usage', '--mute-audio'],
 });
 try {
   const page = await (await browser.createBrowserContext()).newPage();

@@ -5,7 +5,7 @@
 //
 // Run: node --test web/tests/   (./dev test does, after ./dev web's build)
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -17,11 +17,17 @@ import puppeteer from 'puppeteer-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const buildDir = path.resolve(process.env.BH_WEB_BUILD || path.join(root, 'build-web'));
-const chromium = process.env.BH_CHROMIUM || '/usr/bin/chromium';
+// BH_CHROMIUM, or the first Chromium on PATH.
+const chromium = process.env.BH_CHROMIUM ||
+  (process.env.PATH || '').split(path.delimiter).flatMap((d) => ['chromium', 'chromium-browser'].map((n) => path.join(d, n)))
+    .find((f) => fs.existsSync(f)) || '/usr/bin/chromium';
 
-// Software WebGL 2: no GPU on the test machines.
-const kBrowserArgs = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--disable-dev-shm-usage', '--mute-audio'];
+// Software WebGL 2: no GPU on the test machines. Chromium will not start as
+// root with its sandbox on; anyone else keeps it. The network switches keep
+// a closed network's refused connections out of the runs.
+const kBrowserArgs = [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--use-angle=swiftshader',
+  '--enable-unsafe-swiftshader', '--disable-dev-shm-usage', '--mute-audio', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run'];
 const kViewport = { width: 1280, height: 720 };
 // Game pixels on a 1280 x 720 canvas, origin bottom left (the pause menu's
 // Quit button of the sandbox, as the desktop playthrough uses it).
@@ -383,6 +389,52 @@ describe('the browser build', () => {
       assert.ok(changed.length >= 1 && changed.length <= 2, 'the dug block, and at most the plant on it: ' + changed.length);
       for (const i of changed) assert.equal(saved[i], 0, 'the dug block is air in the save');
       assert.ok(await page.evaluate(() => Module.FS.analyzePath('/data/resume.txt').exists), 'where the player was is kept');
+    } finally {
+      await game.close();
+    }
+  });
+
+  // A closing tab's renderer may be ended as soon as pagehide returns: what
+  // the game sent to IndexedDB then must already be the browser's to keep.
+  test('what pagehide sends to IndexedDB is kept when the tab\'s process ends at once', async () => {
+    const game = await openGame();
+    try {
+      await game.load('');
+      await game.waitScene('Title', 60000);
+      await game.flushed();
+      const renderers = () => {
+        try {
+          return execFileSync('pgrep', ['-f', '--', '--type=renderer']).toString().split('\n').filter(Boolean).map(Number);
+        } catch {
+          return [];
+        }
+      };
+      // Only this browser's renderers: its own children.
+      const ours = execFileSync('ps', ['-o', 'pid=,ppid=', '-e']).toString().trim().split('\n')
+        .map((l) => l.trim().split(/\s+/).map(Number));
+      const family = new Set([browser.process().pid]);
+      for (let grew = true; grew;) {
+        grew = false;
+        for (const [pid, ppid] of ours) if (family.has(ppid) && !family.has(pid)) { family.add(pid); grew = true; }
+      }
+      const victims = renderers().filter((pid) => family.has(pid));
+      assert.ok(victims.length > 0, 'the page has a renderer of its own');
+      // The page goes away, and its main thread never gets another turn:
+      // no answer from IndexedDB reaches it before the process is killed.
+      game.page.evaluate(() => {
+        Module.FS.writeFile('/data/closing-probe', new Uint8Array(1 << 20).fill(7));
+        window.dispatchEvent(new PageTransitionEvent('pagehide'));
+        for (const start = Date.now(); Date.now() - start < 5000;);
+      }).catch(() => {});
+      await new Promise((r) => setTimeout(r, 1500));
+      for (const pid of victims) try { process.kill(pid, 'SIGKILL'); } catch {}
+      await new Promise((r) => setTimeout(r, 500));
+
+      const page = await game.context.newPage();
+      await page.goto(baseUrl);
+      await page.waitForFunction(() => window.bhPage && window.bhPage.scene === 'Title', { timeout: 60000, polling: 100 });
+      assert.equal(await page.evaluate(() => Module.FS.analyzePath('/data/closing-probe').exists ?
+                                             Module.FS.readFile('/data/closing-probe').length : -1), 1 << 20);
     } finally {
       await game.close();
     }

@@ -144,6 +144,11 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
       dirty.forEach(function(path) {
         IDBFS.loadLocalEntry(path, function(err, entry) { if (!err) store.put(entry, path); });
       });
+      // Left to commit by itself, the transaction waits for the puts'
+      // answers, a turn of the event loop the closing page may never get,
+      // and the browser then drops it with the page. Asked to commit now,
+      // it is the browser's to finish.
+      if (tx.commit) tx.commit();
       storage.direct++;
     } catch (e) {
       storage.failures++;
