@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Simplex3Path> paths;
-  for (Simplex3Path p : {Simplex3Path::kScalar, Simplex3Path::kAvx2, Simplex3Path::kAvx512})
+  for (Simplex3Path p : {Simplex3Path::kScalar, Simplex3Path::kAvx2, Simplex3Path::kAvx512, Simplex3Path::kAvx512Vbmi})
     if (noise::Simplex3ProcessorHas(p)) paths.push_back(p);
   std::printf("offered:");
   for (Simplex3Path p : paths) std::printf(" %s", noise::Simplex3PathName(p));
@@ -140,12 +140,14 @@ int main(int argc, char** argv) {
   for (Simplex3Path p : paths) {
     using Batch = void (*)(const float*, const float*, const float*, float*, size_t);
     using Row = void (*)(float, float, const float*, float*, size_t);
-    const Batch batch = p == Simplex3Path::kAvx512 ? noise::Simplex3BatchAvx512
-                        : p == Simplex3Path::kAvx2 ? noise::Simplex3BatchAvx2
-                                                   : noise::Simplex3BatchScalar;
-    const Row row = p == Simplex3Path::kAvx512 ? noise::Simplex3RowAvx512
-                    : p == Simplex3Path::kAvx2 ? noise::Simplex3RowAvx2
-                                               : noise::Simplex3RowScalar;
+    const Batch batch = p == Simplex3Path::kAvx512Vbmi ? noise::Simplex3BatchAvx512Vbmi
+                        : p == Simplex3Path::kAvx512   ? noise::Simplex3BatchAvx512
+                        : p == Simplex3Path::kAvx2     ? noise::Simplex3BatchAvx2
+                                                       : noise::Simplex3BatchScalar;
+    const Row row = p == Simplex3Path::kAvx512Vbmi ? noise::Simplex3RowAvx512Vbmi
+                    : p == Simplex3Path::kAvx512   ? noise::Simplex3RowAvx512
+                    : p == Simplex3Path::kAvx2     ? noise::Simplex3RowAvx2
+                                                   : noise::Simplex3RowScalar;
     std::vector<float> g(gx.size()), r(rows.z.size()), sc(sx.size());
     batch(gx.data(), gy.data(), gz.data(), g.data(), gx.size());
     for (size_t k = 0; k + 1 < rows.start.size(); ++k)

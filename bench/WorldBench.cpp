@@ -50,7 +50,7 @@ struct Samples {
 };
 
 // The samples through one path's batch, timed per sample. range 0 scalar,
-// 1 AVX2, 2 AVX-512; false (and the benchmark skipped) where the processor
+// 1 AVX2, 2 AVX-512, 3 AVX-512 with the byte permutes; false (and the benchmark skipped) where the processor
 // lacks it.
 bool PathOffered(benchmark::State& state, int64_t arg) {
   const noise::Simplex3Path path = noise::Simplex3Path(arg);
@@ -62,7 +62,8 @@ bool PathOffered(benchmark::State& state, int64_t arg) {
 }
 
 void TimeBatches(benchmark::State& state, Samples& s, int64_t arg) {
-  const auto batch = arg == 2   ? noise::Simplex3BatchAvx512
+  const auto batch = arg == 3   ? noise::Simplex3BatchAvx512Vbmi
+                     : arg == 2 ? noise::Simplex3BatchAvx512
                      : arg == 1 ? noise::Simplex3BatchAvx2
                                 : noise::Simplex3BatchScalar;
   for (auto _ : state) {
@@ -101,7 +102,7 @@ BENCHMARK(BM_NoiseSimplex3Avx2);
 
 // The same on scattered samples, where no two neighbours share a lattice
 // cell: the vector paths' general hashing. range(0): 0 scalar, 1 AVX2,
-// 2 AVX-512.
+// 2 AVX-512, 3 AVX-512 with the byte permutes.
 void BM_NoiseSimplex3Scattered(benchmark::State& state) {
   if (!PathOffered(state, state.range(0))) return;
   Samples s(4096);
@@ -113,7 +114,7 @@ void BM_NoiseSimplex3Scattered(benchmark::State& state) {
   for (size_t i = 0; i < s.x.size(); ++i) s.x[i] = next() * 100.0f, s.y[i] = next() * 2.0f, s.z[i] = next() * 100.0f;
   TimeBatches(state, s, state.range(0));
 }
-BENCHMARK(BM_NoiseSimplex3Scattered)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_NoiseSimplex3Scattered)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 
 // Rows along z at the steps the passes use: ores divide by 10 to 32, the
 // caves by 40, the terrain by its stretch (30 to 60). Rows with short steps
@@ -130,7 +131,7 @@ void BM_NoiseSimplex3Rows(benchmark::State& state) {
   }
   TimeBatches(state, s, state.range(1));
 }
-BENCHMARK(BM_NoiseSimplex3Rows)->ArgsProduct({{10, 20, 32, 45}, {0, 1, 2}});
+BENCHMARK(BM_NoiseSimplex3Rows)->ArgsProduct({{10, 20, 32, 45}, {0, 1, 2, 3}});
 
 constexpr int kW = 256, kH = 64;
 constexpr double kCells = double(kW) * kH * kW;

@@ -48,12 +48,18 @@ bool SetSimplex3VectorEnabled(bool enabled);
 void Simplex3BatchAvx512(const float* xs, const float* ys, const float* zs, float* out, size_t n);
 void Simplex3RowAvx512(float x, float y, const float* zs, float* out, size_t n);
 bool Simplex3HasAvx512();
+// The same with the byte permutes (VBMI) on top, for scattered samples: their
+// hashes come from tables held in registers. The same bits again. Only call
+// when Simplex3HasAvx512Vbmi().
+void Simplex3BatchAvx512Vbmi(const float* xs, const float* ys, const float* zs, float* out, size_t n);
+void Simplex3RowAvx512Vbmi(float x, float y, const float* zs, float* out, size_t n);
+bool Simplex3HasAvx512Vbmi();
 
 // The paths, narrowest first. Simplex3Batch and Simplex3Row take the widest
 // one the processor offers whose self-check passed: at first use each
 // vector path is compared with Simplex3Reference on a fixed set of hard
 // samples, and one that differs in any bit is logged once and never used.
-enum class Simplex3Path { kScalar, kAvx2, kAvx512 };
+enum class Simplex3Path { kScalar, kAvx2, kAvx512, kAvx512Vbmi };
 const char* Simplex3PathName(Simplex3Path path);
 bool Simplex3ProcessorHas(Simplex3Path path);
 // The path Simplex3Batch and Simplex3Row take now.

@@ -82,94 +82,45 @@ BH_AVX512_INLINE __m512 Corner512(__m512 x, __m512 y, __m512 z, __m512i code) {
   return _mm512_maskz_mul_ps(inside, _mm512_mul_ps(t2, t2), g);
 }
 
-// Stage one, m a multiple of 16: the cell and its hashes.
-template <class Coords>
-BH_AVX512 void CellStageAvx512(const Coords& at, size_t m, CubeCache& cache, WideBlockCodeTable& blocks,
-                               VectorBlock& blk) {
-  const __m512 f3 = _mm512_set1_ps(F3);
-  const __m512 g3 = _mm512_set1_ps(G3);
-  const __m512i laneBase = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12));
-  const __m512i m255 = _mm512_set1_epi32(255);
-  const VectorOffsets& vo = kVectorOffsets;
-  for (size_t q = 0; q < m; q += 16) {
-    __m512 x, y;
-    if constexpr (Coords::kRow) {
-      x = _mm512_set1_ps(at.x), y = _mm512_set1_ps(at.y);
-    } else {
-      x = _mm512_loadu_ps(at.xs + q), y = _mm512_loadu_ps(at.ys + q);
-    }
-    const __m512 z = _mm512_loadu_ps(at.zs + q);
-    const __m512 s = _mm512_mul_ps(_mm512_add_ps(_mm512_add_ps(x, y), z), f3);
-    const __m512 fi = _mm512_roundscale_ps(_mm512_add_ps(x, s), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m512 fj = _mm512_roundscale_ps(_mm512_add_ps(y, s), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m512 fk = _mm512_roundscale_ps(_mm512_add_ps(z, s), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    const __m512i i = _mm512_cvttps_epi32(fi);
-    const __m512i j = _mm512_cvttps_epi32(fj);
-    const __m512i k = _mm512_cvttps_epi32(fk);
-    const __m512 t = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_add_epi32(_mm512_add_epi32(i, j), k)), g3);
-    const __m512 x0 = _mm512_sub_ps(x, _mm512_sub_ps(fi, t));
-    const __m512 y0 = _mm512_sub_ps(y, _mm512_sub_ps(fj, t));
-    const __m512 z0 = _mm512_sub_ps(z, _mm512_sub_ps(fk, t));
+#define BH_AVX512_VBMI __attribute__((target("avx512f,avx512dq,avx512bw,avx512vbmi")))
+#define BH_AVX512_VBMI_INLINE __attribute__((target("avx512f,avx512dq,avx512bw,avx512vbmi"), always_inline)) inline
 
-    const __m512i order = _mm512_or_si512(
-        _mm512_or_si512(_mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(x0, y0, _CMP_GE_OQ), _mm512_set1_epi32(1)),
-                        _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(y0, z0, _CMP_GE_OQ), _mm512_set1_epi32(2))),
-        _mm512_maskz_mov_epi32(_mm512_cmp_ps_mask(x0, z0, _CMP_GE_OQ), _mm512_set1_epi32(4)));
+// A 256-byte table in four registers, and a lookup of 64 bytes in it: two
+// two-register byte permutes and a blend on the index's top bit.
+struct ByteTable512 {
+  __m512i q[4];
+};
 
-    const __m512i ii = _mm512_and_si512(i, m255), jj = _mm512_and_si512(j, m255), kk = _mm512_and_si512(k, m255);
-    const __m512i cell = _mm512_or_si512(ii, _mm512_or_si512(_mm512_slli_epi32(jj, 8), _mm512_slli_epi32(kk, 16)));
-    const __m512i first = _mm512_broadcastd_epi32(_mm512_castsi512_si128(cell));
-    const __m512i last = _mm512_permutexvar_epi32(_mm512_set1_epi32(15), cell);
-    const __mmask16 inFirst = _mm512_cmpeq_epi32_mask(cell, first);
-    const __m512i di = _mm512_sub_epi32(i, _mm512_broadcastd_epi32(_mm512_castsi512_si128(i)));
-    const __m512i dj = _mm512_sub_epi32(j, _mm512_broadcastd_epi32(_mm512_castsi512_si128(j)));
-    const __m512i dk = _mm512_sub_epi32(k, _mm512_broadcastd_epi32(_mm512_castsi512_si128(k)));
-    __m512i codes;
-    // Every lane within one step of the first lane's cell in i and j and
-    // two in k (a lane behind the first fails the bit test).
-    const __m512i two = _mm512_set1_epi32(2);
-    if (_mm512_test_epi32_mask(_mm512_or_si512(di, dj), _mm512_set1_epi32(~1)) == 0 &&
-        _mm512_test_epi32_mask(dk, _mm512_set1_epi32(~3)) == 0 &&
-        _mm512_cmpeq_epi32_mask(dk, _mm512_set1_epi32(3)) == 0) {
-      const WideBlockCodes& bc = blocks.Get(_mm_cvtsi128_si32(_mm512_castsi512_si128(cell)));
-      const __m512i rel = _mm512_add_epi32(_mm512_add_epi32(di, _mm512_add_epi32(dj, _mm512_slli_epi32(dj, 1))),
-                                           _mm512_add_epi32(dk, _mm512_slli_epi32(dk, 3)));
-      const __m512i idx = _mm512_add_epi8(_mm512_shuffle_epi8(rel, laneBase), Steps512(order, vo.blockSteps));
-      auto row = [&](int r) __attribute__((target("avx512f,avx512dq,avx512bw"), always_inline)) {
-        return _mm512_shuffle_epi8(
-            _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(bc.v + 16 * r))), idx);
-      };
-      // Indices up to 35: bit 4 picks the odd sixteen, bit 5 the third,
-      // which only a lane two cells on in k can reach. (Only the
-      // instructions every AVX-512 processor has: no 64-bit mask tests.)
-      codes = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(idx, _mm512_set1_epi8(16)), row(0), row(1));
-      if (_mm512_cmpeq_epi32_mask(dk, two) != 0)
-        codes = _mm512_mask_blend_epi8(_mm512_test_epi8_mask(idx, _mm512_set1_epi8(32)), codes, row(2));
-    } else if ((inFirst | _mm512_cmpeq_epi32_mask(cell, last)) == 0xFFFF) {
-      const __m512i vertex = Steps512(order, vo.vertexSteps);
-      const __m512i a = _mm512_shuffle_epi8(
-          _mm512_set1_epi64(int64_t(cache.Codes(_mm_cvtsi128_si32(_mm512_castsi512_si128(cell))))), vertex);
-      const __m512i b = _mm512_shuffle_epi8(
-          _mm512_set1_epi64(int64_t(cache.Codes(_mm_cvtsi128_si32(_mm512_castsi512_si128(last))))), vertex);
-      codes = _mm512_mask_blend_epi32(inFirst, b, a);
-    } else {
-      // One gather of sixteen from the quad table: on the processors with
-      // AVX-512 a gather is cheaper than sixteen loads and inserts.
-      const __m512i quad = _mm512_i32gather_epi32(_mm512_or_si512(_mm512_slli_epi32(jj, 8), kk),
-                                                  reinterpret_cast<const int*>(kQuads.v), 4);
-      const __m512i b = _mm512_shuffle_epi8(quad, _mm512_add_epi8(laneBase, Steps512(order, vo.pairSteps)));
-      codes = LookupBytes512(
-          kCodeRows,
-          _mm512_add_epi8(_mm512_add_epi8(_mm512_shuffle_epi8(i, laneBase), Steps512(order, vo.steps[0])), b));
-    }
-
-    _mm512_store_ps(blk.x0 + q, x0);
-    _mm512_store_ps(blk.y0 + q, y0);
-    _mm512_store_ps(blk.z0 + q, z0);
-    _mm512_store_si512(blk.order + q, order);
-    _mm512_store_si512(blk.codes + q, codes);
-  }
+BH_AVX512_VBMI_INLINE ByteTable512 LoadByteTable512(const uint8_t* table) {
+  return {{_mm512_loadu_si512(table), _mm512_loadu_si512(table + 64), _mm512_loadu_si512(table + 128),
+           _mm512_loadu_si512(table + 192)}};
 }
+
+BH_AVX512_VBMI_INLINE __m512i LookupBytesVbmi(const ByteTable512& t, __m512i idx) {
+  const __m512i low = _mm512_permutex2var_epi8(t.q[0], idx, t.q[1]);
+  const __m512i high = _mm512_permutex2var_epi8(t.q[2], idx, t.q[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(idx), low, high);
+}
+
+// Stage one, m a multiple of 16: the cell and its hashes. The same stage
+// twice: once for every processor with AVX-512, once for those that also
+// have the byte permutes (VBMI), which hash scattered samples from tables
+// held in registers instead of a gather and a tree of shuffles.
+#define BH_CELL_STAGE CellStageAvx512
+#define BH_CELL_TARGET BH_AVX512
+#define BH_CELL_VBMI 0
+#include "world/NoiseAvx512CellStage.inc"
+#undef BH_CELL_STAGE
+#undef BH_CELL_TARGET
+#undef BH_CELL_VBMI
+
+#define BH_CELL_STAGE CellStageAvx512Vbmi
+#define BH_CELL_TARGET BH_AVX512_VBMI
+#define BH_CELL_VBMI 1
+#include "world/NoiseAvx512CellStage.inc"
+#undef BH_CELL_STAGE
+#undef BH_CELL_TARGET
+#undef BH_CELL_VBMI
 
 // Stage two: the four corners' contributions.
 BH_AVX512 void CornerStageAvx512(const VectorBlock& blk, size_t m, float* out) {
@@ -211,6 +162,13 @@ struct Avx512Stages {
   static void Corners(const VectorBlock& blk, size_t m, float* out) { CornerStageAvx512(blk, m, out); }
 };
 
+struct Avx512VbmiStages : Avx512Stages {
+  template <class Coords>
+  static void Cells(const Coords& at, size_t m, CubeCache& cache, Blocks& blocks, VectorBlock& blk) {
+    CellStageAvx512Vbmi(at, m, cache, blocks, blk);
+  }
+};
+
 // The processor must offer the subsets and the operating system must save
 // the vector state on task switches (XCR0: SSE, AVX, opmask and both halves
 // of the 512-bit registers); a processor that reports AVX-512 under a system
@@ -228,7 +186,25 @@ bool CpuAndSystemOfferAvx512() {
   return (lo & kStates) == kStates;
 }
 
+bool CpuOffersVbmi() {
+  unsigned a, b, c, d;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (c & bit_AVX512VBMI) != 0;
+}
+
 }  // namespace
+
+void Simplex3BatchAvx512Vbmi(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+  RunVector<Avx512VbmiStages>(ArrayCoords{xs, ys, zs}, out, n);
+}
+
+void Simplex3RowAvx512Vbmi(float x, float y, const float* zs, float* out, size_t n) {
+  RunVector<Avx512VbmiStages>(RowCoords{x, y, zs}, out, n);
+}
+
+bool Simplex3HasAvx512Vbmi() {
+  static const bool has = Simplex3HasAvx512() && CpuOffersVbmi();
+  return has;
+}
 
 void Simplex3BatchAvx512(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
   RunVector<Avx512Stages>(ArrayCoords{xs, ys, zs}, out, n);
@@ -251,6 +227,15 @@ void Simplex3BatchAvx512(const float* xs, const float* ys, const float* zs, floa
 void Simplex3RowAvx512(float x, float y, const float* zs, float* out, size_t n) { Simplex3RowScalar(x, y, zs, out, n); }
 
 bool Simplex3HasAvx512() { return false; }
+
+void Simplex3BatchAvx512Vbmi(const float* xs, const float* ys, const float* zs, float* out, size_t n) {
+  Simplex3BatchScalar(xs, ys, zs, out, n);
+}
+void Simplex3RowAvx512Vbmi(float x, float y, const float* zs, float* out, size_t n) {
+  Simplex3RowScalar(x, y, zs, out, n);
+}
+
+bool Simplex3HasAvx512Vbmi() { return false; }
 
 #endif
 

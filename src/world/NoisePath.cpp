@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,8 @@ const char* Simplex3PathName(Simplex3Path path) {
       return "avx2";
     case Simplex3Path::kAvx512:
       return "avx512";
+    case Simplex3Path::kAvx512Vbmi:
+      return "avx512vbmi";
   }
   return "?";
 }
@@ -39,6 +42,8 @@ bool Simplex3ProcessorHas(Simplex3Path path) {
       return Simplex3HasAvx2();
     case Simplex3Path::kAvx512:
       return Simplex3HasAvx512() && Simplex3HasAvx2();
+    case Simplex3Path::kAvx512Vbmi:
+      return Simplex3HasAvx512Vbmi() && Simplex3HasAvx2();
   }
   return false;
 }
@@ -49,14 +54,16 @@ using BatchFn = void (*)(const float*, const float*, const float*, float*, size_
 using RowFn = void (*)(float, float, const float*, float*, size_t);
 
 BatchFn BatchOf(Simplex3Path path) {
-  return path == Simplex3Path::kAvx512 ? Simplex3BatchAvx512
-         : path == Simplex3Path::kAvx2 ? Simplex3BatchAvx2
-                                       : Simplex3BatchScalar;
+  return path == Simplex3Path::kAvx512Vbmi ? Simplex3BatchAvx512Vbmi
+         : path == Simplex3Path::kAvx512   ? Simplex3BatchAvx512
+         : path == Simplex3Path::kAvx2     ? Simplex3BatchAvx2
+                                           : Simplex3BatchScalar;
 }
 RowFn RowOf(Simplex3Path path) {
-  return path == Simplex3Path::kAvx512 ? Simplex3RowAvx512
-         : path == Simplex3Path::kAvx2 ? Simplex3RowAvx2
-                                       : Simplex3RowScalar;
+  return path == Simplex3Path::kAvx512Vbmi ? Simplex3RowAvx512Vbmi
+         : path == Simplex3Path::kAvx512   ? Simplex3RowAvx512
+         : path == Simplex3Path::kAvx2     ? Simplex3RowAvx2
+                                           : Simplex3RowScalar;
 }
 
 // The samples a vector path must get right before it is trusted: rows at
@@ -147,19 +154,26 @@ void SayCheckFailed(Simplex3Path path, Simplex3Path instead) {
 // The best path the processor offers that also passes its check, trying the
 // widest first.
 Simplex3Path ChoosePath(std::optional<Simplex3Path> spoiled) {
-  for (Simplex3Path p : {Simplex3Path::kAvx512, Simplex3Path::kAvx2}) {
+  constexpr Simplex3Path kWidestFirst[] = {Simplex3Path::kAvx512Vbmi, Simplex3Path::kAvx512, Simplex3Path::kAvx2};
+  for (size_t n = 0; n < std::size(kWidestFirst); ++n) {
+    const Simplex3Path p = kWidestFirst[n];
     if (!Simplex3ProcessorHas(p)) continue;
     if (PathPassesCheck(p, spoiled == p)) return p;
-    SayCheckFailed(p, p == Simplex3Path::kAvx512 && Simplex3ProcessorHas(Simplex3Path::kAvx2) ? Simplex3Path::kAvx2
-                                                                                              : Simplex3Path::kScalar);
     // A wider path that fails is never used; the next is checked in turn.
+    Simplex3Path next = Simplex3Path::kScalar;
+    for (size_t m = n + 1; m < std::size(kWidestFirst); ++m)
+      if (Simplex3ProcessorHas(kWidestFirst[m])) {
+        next = kWidestFirst[m];
+        break;
+      }
+    SayCheckFailed(p, next);
   }
   return Simplex3Path::kScalar;
 }
 
 constexpr int kUnchosen = -1;
 std::atomic<int> gBest{kUnchosen};
-std::atomic<int> gCap{int(Simplex3Path::kAvx512)};
+std::atomic<int> gCap{int(Simplex3Path::kAvx512Vbmi)};
 
 Simplex3Path BestPath() {
   int best = gBest.load(std::memory_order_acquire);

@@ -152,11 +152,12 @@ class WorldNoisePath : public ::testing::TestWithParam<Simplex3Path> {
   void TearDown() override { SetSimplex3Path(was_); }
 
  private:
-  Simplex3Path was_ = Simplex3Path::kAvx512;
+  Simplex3Path was_ = Simplex3Path::kAvx512Vbmi;
 };
 
 INSTANTIATE_TEST_SUITE_P(, WorldNoisePath,
-                         ::testing::Values(Simplex3Path::kScalar, Simplex3Path::kAvx2, Simplex3Path::kAvx512),
+                         ::testing::Values(Simplex3Path::kScalar, Simplex3Path::kAvx2, Simplex3Path::kAvx512,
+                                           Simplex3Path::kAvx512Vbmi),
                          [](const ::testing::TestParamInfo<Simplex3Path>& info) {
                            return std::string(Simplex3PathName(info.param));
                          });
@@ -240,18 +241,22 @@ TEST_P(WorldNoisePath, BatchesAgreeOnLatticePointsAndNegativeZero) {
         << "at " << xs[i] << "," << ys[i] << "," << zs[i] << ": " << out[i];
 }
 
-Simplex3Path WidestOffered() {
-  for (Simplex3Path p : {Simplex3Path::kAvx512, Simplex3Path::kAvx2})
-    if (Simplex3ProcessorHas(p)) return p;
-  return Simplex3Path::kScalar;
+// The paths the processor offers, widest first.
+std::vector<Simplex3Path> OfferedWidestFirst() {
+  std::vector<Simplex3Path> offered;
+  for (Simplex3Path p : {Simplex3Path::kAvx512Vbmi, Simplex3Path::kAvx512, Simplex3Path::kAvx2})
+    if (Simplex3ProcessorHas(p)) offered.push_back(p);
+  offered.push_back(Simplex3Path::kScalar);
+  return offered;
 }
+Simplex3Path WidestOffered() { return OfferedWidestFirst().front(); }
 
 TEST(WorldNoise, APathThatFailsItsSelfCheckIsLoggedAndNeverUsed) {
   // The real paths pass their check, so the widest one offered is chosen.
   const Simplex3Path widest = WidestOffered();
   ASSERT_EQ(RerunSimplex3SelfCheck(std::nullopt), widest);
   if (widest == Simplex3Path::kScalar) GTEST_SKIP() << "this processor offers no vector path to check";
-  const Simplex3Path fallback = widest == Simplex3Path::kAvx512 ? Simplex3Path::kAvx2 : Simplex3Path::kScalar;
+  const Simplex3Path fallback = OfferedWidestFirst()[1];
   Engine engine;
   EXPECT_EQ(RerunSimplex3SelfCheck(widest), fallback);
   EXPECT_EQ(Simplex3ChosenPath(), fallback);
