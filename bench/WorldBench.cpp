@@ -370,12 +370,13 @@ void BM_GenerationNoiseFloorEvenRows(benchmark::State& state) {
 BENCHMARK(BM_GenerationNoiseFloorEvenRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A 1,024-wide world's three passes on the pool, from the main thread's
-// side: into fresh storage as the game makes it (the block array built
-// all-air, the dense flags left unfilled for the pool to write), into fresh
-// storage with the flags zero-filled here first (as a value-initialised
-// buffer did before), and, the yardstick, the same passes into a block array
-// and flags already touched by an earlier run. The three alternate in each
-// iteration; the freeing of fresh storage is left out of every timing.
+// side: into fresh storage as the game makes it (the block array's zeroed
+// pages and the dense flags both left for the pool to touch first), into
+// fresh storage with the flags zero-filled here first, or the block array
+// (as value-initialised buffers did before), and, the yardstick, the same
+// passes into a block array and flags already touched by an earlier run.
+// The four alternate in each iteration; the freeing of fresh storage is left
+// out of every timing.
 void BM_GenerationFreshPages(benchmark::State& state) {
   constexpr int kBigW = 1024;
   const size_t cells = size_t(kBigW) * kH * kBigW;
@@ -389,7 +390,7 @@ void BM_GenerationFreshPages(benchmark::State& state) {
   BlockArray kept(kBigW, kH, kBigW);
   gen::DenseFlags keptDense;
   passes(kept, keptDense);
-  double fresh = 0, zeroFilled = 0, touched = 0;
+  double fresh = 0, zeroFilled = 0, blocksZeroFilled = 0, touched = 0;
   for (auto _ : state) {
     {
       const auto t0 = Clock::now();
@@ -409,6 +410,14 @@ void BM_GenerationFreshPages(benchmark::State& state) {
     }
     {
       const auto t0 = Clock::now();
+      auto w = std::make_unique<BlockArray>(kBigW, kH, kBigW);
+      std::memset(w->data(), 0, cells);
+      auto dense = std::make_unique<gen::DenseFlags>();
+      passes(*w, *dense);
+      blocksZeroFilled += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    {
+      const auto t0 = Clock::now();
       passes(kept, keptDense);
       touched += std::chrono::duration<double>(Clock::now() - t0).count();
     }
@@ -419,6 +428,8 @@ void BM_GenerationFreshPages(benchmark::State& state) {
   state.counters["ms_touched"] = 1e3 * touched / n;
   state.counters["fresh_over_touched"] = fresh / touched;
   state.counters["fresh_flags_zero_filled_over_touched"] = zeroFilled / touched;
+  state.counters["ms_fresh_blocks_zero_filled"] = 1e3 * blocksZeroFilled / n;
+  state.counters["fresh_blocks_zero_filled_over_touched"] = blocksZeroFilled / touched;
   state.counters["pool_threads"] = WorkerPool::Shared().size();
 }
 BENCHMARK(BM_GenerationFreshPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

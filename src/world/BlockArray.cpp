@@ -13,7 +13,7 @@ BlockArray::BlockArray(int dimX, int dimY, int dimZ)
     dimX_ = dimY_ = dimZ_ = 0;
     return;
   }
-  bytes_.assign(size_t(dimX_) * dimY_ * dimZ_, 0);
+  bytes_ = BlockBytes(size_t(dimX_) * dimY_ * dimZ_);
   tops_.assign(size_t(dimX_) * dimZ_, -1);
 }
 
@@ -121,7 +121,7 @@ void BlockArray::RecomputeHeights(int x0, int x1) {
   }
 }
 
-bool BlockArray::Assign(int dimX, int dimY, int dimZ, std::vector<uint8_t> bytes) {
+bool BlockArray::Assign(int dimX, int dimY, int dimZ, BlockBytes bytes) {
   if (dimX <= 0 || dimY <= 0 || dimZ <= 0) return false;
   if (bytes.size() != size_t(dimX) * size_t(dimY) * size_t(dimZ)) return false;
   dimX_ = dimX;
@@ -133,7 +133,7 @@ bool BlockArray::Assign(int dimX, int dimY, int dimZ, std::vector<uint8_t> bytes
   return true;
 }
 
-void BlockArray::ReturnBytes(std::vector<uint8_t> bytes, bool changed) {
+void BlockArray::ReturnBytes(BlockBytes bytes, bool changed) {
   if (bytes.size() != size_t(dimX_) * size_t(dimY_) * size_t(dimZ_)) {
     Reset();
     return;

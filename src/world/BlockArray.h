@@ -11,12 +11,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/save/BlockBytes.h"
+
 namespace bh {
 
 class BlockArray {
  public:
   BlockArray() = default;
-  // An all-air array of the given dimensions.
+  // An all-air array of the given dimensions, in pages nothing has touched
+  // yet: whoever writes them first (the generation's workers) has the
+  // kernel clear them.
   BlockArray(int dimX, int dimY, int dimZ);
 
   bool exists() const { return dimX_ > 0 && dimY_ > 0 && dimZ_ > 0; }
@@ -50,21 +54,21 @@ class BlockArray {
 
   uint8_t* data() { return bytes_.data(); }
   const uint8_t* data() const { return bytes_.data(); }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const BlockBytes& bytes() const { return bytes_; }
   // Takes over a byte block of the right size (dimX * dimY * dimZ); the heights
   // are recomputed. Returns false, keeping the old contents, on a size mismatch.
-  bool Assign(int dimX, int dimY, int dimZ, std::vector<uint8_t> bytes);
+  bool Assign(int dimX, int dimY, int dimZ, BlockBytes bytes);
   void Reset() { *this = BlockArray(); }
   // Lends the byte block out and takes it back, so that a load can read the
   // file's blocks into storage that is already there instead of fresh pages.
   // Nothing may read the array in between. A block given back changed (or of
   // another size) has its heights recomputed (or the array is emptied).
-  std::vector<uint8_t> LendBytes() { return std::move(bytes_); }
-  void ReturnBytes(std::vector<uint8_t> bytes, bool changed);
+  BlockBytes LendBytes() { return std::move(bytes_); }
+  void ReturnBytes(BlockBytes bytes, bool changed);
 
  private:
   int dimX_ = 0, dimY_ = 0, dimZ_ = 0;
-  std::vector<uint8_t> bytes_;
+  BlockBytes bytes_;
   std::vector<int32_t> tops_;
 };
 

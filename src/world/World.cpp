@@ -493,7 +493,7 @@ void World::LoadWorld() {
   // The file's blocks go straight into the current array's storage: memory
   // that is already there, so the load neither clears fresh pages nor copies
   // the blocks a second time. A failed load hands it back.
-  std::vector<uint8_t> storage = world.LendBytes();
+  BlockBytes storage = world.LendBytes();
   save::LoadResult loaded = save::LoadWorldFile(path, expect, storage);
   if (loaded.status != save::LoadStatus::Loaded || !loaded.data)
     world.ReturnBytes(std::move(storage), loaded.status == save::LoadStatus::Failed);

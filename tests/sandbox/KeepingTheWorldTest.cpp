@@ -59,7 +59,7 @@ class KeepingTheWorldTest : public ::testing::Test {
       if (blocks::IsCube(w.GetBlock(x, y, z))) return y;
     return -1;
   }
-  std::vector<uint8_t> SavedMap() {
+  BlockBytes SavedMap() {
     auto loaded = save::LoadWorldFile(dir.path() / "general.data", {});
     EXPECT_EQ(loaded.status, save::LoadStatus::Loaded) << loaded.error;
     if (!loaded.data || !loaded.data->map) return {};

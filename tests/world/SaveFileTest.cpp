@@ -117,7 +117,7 @@ TEST(SaveFile, LoadsTheBlocksStraightIntoAGivenBuffer) {
     fs::remove(file, ec);
     if (c.file) Put(file, *c.file);
     const bh::save::LoadResult whole = bh::save::LoadWorldFile(file, c.expect);
-    Bytes buffer(c.bufferSize, 0xAB);
+    bh::BlockBytes buffer(c.bufferSize, 0xAB);
     const uint8_t* storage = buffer.data();
     const bh::save::LoadResult r = bh::save::LoadWorldFile(file, c.expect, buffer);
     EXPECT_EQ(r.status, whole.status);
@@ -133,7 +133,7 @@ TEST(SaveFile, LoadsTheBlocksStraightIntoAGivenBuffer) {
         EXPECT_EQ(r.data->map->blocks.data(), storage);
       }
     } else {
-      EXPECT_EQ(buffer, Bytes(c.bufferSize, 0xAB));
+      EXPECT_EQ(buffer, bh::BlockBytes(c.bufferSize, 0xAB));
     }
   }
 }
@@ -214,7 +214,7 @@ TEST(SaveFile, AFailedWriteLeavesTheOldFileAsItWas) {
 
   // A record that cannot be serialized never touches the disk.
   bh::WorldData broken = Sample(3);
-  broken.map->blocks.resize(5);
+  broken.map->blocks.erase(broken.map->blocks.begin() + 5, broken.map->blocks.end());
   EXPECT_FALSE(bh::save::SaveWorldFile(file, broken));
   EXPECT_FALSE(bh::save::SaveWorldFileWithView(file, Sample(3), bh::save::WorldMapView{2, 2, 2, broken.map->blocks}));
   EXPECT_EQ(Slurp(file), before);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ struct Stream {
     b.insert(b.end(), s.begin(), s.end());
     return *this;
   }
-  Stream& Raw(const Bytes& r) {
+  Stream& Raw(std::span<const uint8_t> r) {
     b.insert(b.end(), r.begin(), r.end());
     return *this;
   }
@@ -148,13 +149,13 @@ TEST(SaveFormat, ReadsTheReferenceStreams) {
   // The loader's path, which keeps the file's buffer as the block array,
   // reads the same, with the blocks wherever they sit in the stream.
   for (const char* f : {"small-world.data", "no-map.data"}) {
-    auto taken = bh::save::DeserializeTaking(ReadFixture(f));
+    const Bytes read = ReadFixture(f);
+    auto taken = bh::save::DeserializeTaking(bh::BlockBytes(read.begin(), read.end()));
     ASSERT_TRUE(taken) << f << ": " << taken.error;
     EXPECT_EQ(*taken.data, *bh::save::Deserialize(ReadFixture(f)).data) << f;
   }
-  Bytes cut = ReadFixture("small-world.data");
-  cut.resize(40);
-  auto broken = bh::save::DeserializeTaking(std::move(cut));
+  const Bytes whole = ReadFixture("small-world.data");
+  auto broken = bh::save::DeserializeTaking(bh::BlockBytes(whole.begin(), whole.begin() + 40));
   EXPECT_FALSE(broken);
   EXPECT_NE(broken.error.find("the stream ends early"), std::string::npos) << broken.error;
 }

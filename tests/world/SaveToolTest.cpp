@@ -147,7 +147,7 @@ TEST(TopDownMap, DrawsTheHighestBlockOfEachColumn) {
   EXPECT_NE(bh::save::BlockColour(15), bh::save::BlockColour(16));
   // A block array that disagrees with its dims draws nothing rather than overrunning.
   bh::WorldMap bad = Columns();
-  bad.blocks.resize(4);
+  bad.blocks.erase(bad.blocks.begin() + 4, bad.blocks.end());
   EXPECT_TRUE(bh::save::RenderTopDown(bad).rgb.empty());
 }
 

@@ -2,12 +2,32 @@
 // heights behind the shade test, and the falling block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/core/Random.h"
 #include "support/SandboxRig.h"
 #include "world/PhysicsBlock.h"
 
 namespace bh::test {
 namespace {
+
+// A new array's storage is never written at construction (its pages are
+// left for the generation's workers to touch), so it must come zeroed even
+// where the heap hands back memory an earlier array filled: small arrays
+// from the heap's own lists, large ones from fresh pages.
+TEST(WorldBlocks, ANewArrayIsAllAirEvenInMemoryAnEarlierOneFilled) {
+  for (int width : {8, 40, 200}) {
+    SCOPED_TRACE(width);
+    for (int round = 0; round < 3; ++round) {
+      BlockArray a(width, 48, width);
+      ASSERT_EQ(a.size(), size_t(width) * 48 * width);
+      EXPECT_EQ(std::count(a.data(), a.data() + a.size(), uint8_t{0}), std::ptrdiff_t(a.size()));
+      EXPECT_EQ(a.ColumnTop(width - 1, width - 1), -1);
+      std::memset(a.data(), 0xCD, a.size());
+    }
+  }
+}
 
 TEST(WorldBlocks, ReadsOutsideTheArrayGiveFixedAnswers) {
   SandboxRig rig;

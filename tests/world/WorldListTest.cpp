@@ -207,7 +207,7 @@ TEST(WorldList, ChosenSeedGeneratesTheSameWorldEveryTime) {
     };
     SandboxRig rig(o);
     rig.engine.RunFor(3.0, 0.05f);
-    std::vector<uint8_t> bytes = rig.world->world.bytes();
+    BlockBytes bytes = rig.world->world.bytes();
     EXPECT_EQ(rig.world->s, chosen);
     rig.engine.Quit();
     EXPECT_TRUE(fs::exists(made->saveFile())) << "saved in its own folder";

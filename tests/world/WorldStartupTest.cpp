@@ -33,7 +33,7 @@ std::vector<fs::path> KeptAside(const fs::path& dir) {
 
 TEST(WorldStartup, QuitSavesAndTheNextStartLoadsTheSameWorld) {
   TempDir dir;
-  std::vector<uint8_t> blocks;
+  BlockBytes blocks;
   {
     SandboxRig rig(InDir(dir.path()));
     EXPECT_FALSE(fs::exists(dir.path() / "general.data")) << "no file: nothing written at start";

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "world/save/BlockBytes.h"
+
 namespace bh {
 
 // The block array as saved: one byte per block, indexed [x, y, z] with x
@@ -16,14 +18,14 @@ struct WorldMap {
   int32_t x = 0;
   int32_t y = 0;
   int32_t z = 0;
-  std::vector<uint8_t> blocks;
+  BlockBytes blocks;
 
   WorldMap() = default;
   WorldMap(int32_t dimX, int32_t dimY, int32_t dimZ)
       : x(dimX),
         y(dimY),
         z(dimZ),
-        blocks(static_cast<size_t>(dimX) * static_cast<size_t>(dimY) * static_cast<size_t>(dimZ), 0) {}
+        blocks(static_cast<size_t>(dimX) * static_cast<size_t>(dimY) * static_cast<size_t>(dimZ)) {}
 
   size_t Index(int32_t ix, int32_t iy, int32_t iz) const {
     return (static_cast<size_t>(ix) * static_cast<size_t>(y) + static_cast<size_t>(iy)) * static_cast<size_t>(z) +

@@ -328,7 +328,7 @@ ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& e
   });
 }
 
-ReadResult DeserializeTaking(std::vector<uint8_t>&& bytes, const ReadExpectations& expect) {
+ReadResult DeserializeTaking(BlockBytes&& bytes, const ReadExpectations& expect) {
   return ReadGuarded([&](ReadResult& result) {
     std::pair<size_t, size_t> blocks;
     {

@@ -81,7 +81,7 @@ std::optional<WorldMapView> ViewOf(const WorldMap* map);
 ReadResult Deserialize(std::span<const uint8_t> bytes, const ReadExpectations& expect = {});
 // The same from a buffer the caller gives up: the record's block array takes
 // over the buffer itself, so a load copies the blocks no second time.
-ReadResult DeserializeTaking(std::vector<uint8_t>&& bytes, const ReadExpectations& expect = {});
+ReadResult DeserializeTaking(BlockBytes&& bytes, const ReadExpectations& expect = {});
 // The same from a stream whose block bytes were read elsewhere: `stream`
 // holds everything but the `blocksLength` bytes that sit at `blocksOffset`.
 // It succeeds only if those are exactly the block array's bytes; the map then

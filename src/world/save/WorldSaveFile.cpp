@@ -24,8 +24,10 @@ std::string ErrnoText(const std::string& what, const std::filesystem::path& path
 
 namespace {
 
-bool ReadFile(const std::filesystem::path& path, uint64_t maxBytes, std::vector<uint8_t>& out, std::string& error,
-              bool& missing) {
+// Into a plain byte vector, or into block storage (a save is nearly all
+// blocks, and those bytes stay where they were read).
+template <class Bytes>
+bool ReadFile(const std::filesystem::path& path, uint64_t maxBytes, Bytes& out, std::string& error, bool& missing) {
   out.clear();
   missing = false;
   // Never waits on a FIFO or device planted at the name, and reads only a
@@ -102,7 +104,7 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
     if (d[0] >= 0 && d[1] >= 0 && d[2] >= 0)
       cap = uint64_t(uint32_t(d[0])) * uint32_t(d[1]) * uint32_t(d[2]) + (uint64_t{1} << 20);
   }
-  std::vector<uint8_t> bytes;
+  BlockBytes bytes;
   bool missing = false;
   if (!ReadFile(path, cap, bytes, result.error, missing)) {
     if (missing) {
@@ -139,7 +141,7 @@ bool ReadAt(int fd, uint8_t* out, size_t n, uint64_t at) {
 // The straight read of LoadWorldFile with a block buffer. Empty when the
 // file is not laid out as expected (the caller then reads it whole).
 std::optional<LoadResult> LoadWithBlocksInPlace(const std::filesystem::path& path, const ReadExpectations& expect,
-                                                std::vector<uint8_t>& blocks) {
+                                                BlockBytes& blocks) {
   if (!expect.mapDims) return std::nullopt;
   const auto& d = *expect.mapDims;
   if (d[0] <= 0 || d[1] <= 0 || d[2] <= 0) return std::nullopt;
@@ -188,8 +190,7 @@ std::optional<LoadResult> LoadWithBlocksInPlace(const std::filesystem::path& pat
 
 }  // namespace
 
-LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectations& expect,
-                         std::vector<uint8_t>& blocks) {
+LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectations& expect, BlockBytes& blocks) {
   if (std::optional<LoadResult> straight = LoadWithBlocksInPlace(path, expect, blocks)) return std::move(*straight);
   return LoadWorldFile(path, expect);
 }

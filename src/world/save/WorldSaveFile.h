@@ -51,8 +51,7 @@ LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectatio
 // buffer over. Otherwise the file is read whole as above and `blocks` is left
 // as it was, unless reading failed while its blocks were going in: then
 // `blocks` is all zero.
-LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectations& expect,
-                         std::vector<uint8_t>& blocks);
+LoadResult LoadWorldFile(const std::filesystem::path& path, const ReadExpectations& expect, BlockBytes& blocks);
 
 // Serializes and writes a save file atomically.
 WriteResult SaveWorldFile(const std::filesystem::path& path, const WorldData& record);
