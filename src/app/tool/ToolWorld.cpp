@@ -111,7 +111,7 @@ size_t WaitingCues(const World& world) {
 
 // The game's own sandbox scene at the asked size, with a player standing
 // still; a world never generated is made from the asked seed.
-World& BuildSandbox(Engine& engine, const WorldSize& size) {
+World& OpenGameSandbox(Engine& engine, const WorldSize& size) {
   engine.SetBuildList({{"World", content::SandboxSceneOfSize({size.width, size.height, 6.0f})}});
   content::SandboxLaunch launch;
   launch.chosenSeed = size.seed;
@@ -167,7 +167,7 @@ int WorldGen(Context& ctx) {
   {
     Engine engine;
     engine.SetDataPath(scratch);
-    World& world = BuildSandbox(engine, size);
+    World& world = OpenGameSandbox(engine, size);
     // Run the chain until planting has scheduled the start chunks.
     bool planted = false;
     for (int frame = 0; frame < 60 * 30 && !planted; ++frame) {
@@ -238,7 +238,7 @@ int WorldPlay(Context& ctx) {
 
   Engine engine;
   engine.SetDataPath(dataDir);
-  World& world = BuildSandbox(engine, size);
+  World& world = OpenGameSandbox(engine, size);
   const long framesPerSecond = 60;
   double longest = 0.0;
   for (long frame = 1; frame <= *seconds * framesPerSecond; ++frame) {

@@ -127,23 +127,22 @@ GameObject& MakeReticle(Engine& e, const std::string& name, bool trigger) {
 
 }  // namespace
 
-// Every way in builds this one scene.
-void BuildSandbox(Engine& e, const SandboxSize& size);
-
 void BuildSandboxScene(Engine& e) { BuildSandbox(e, SandboxSize{}); }
 
 std::function<void(Engine&)> SandboxSceneOfSize(SandboxSize size) {
   return [size](Engine& e) { BuildSandbox(e, size); };
 }
 
-void BuildSandbox(Engine& e, const SandboxSize& size) {
+SandboxParts BuildSandbox(Engine& e, const SandboxSize& size, const std::function<void(SandboxParts&)>& beforeWake) {
   const SandboxLaunch launch = LaunchOf(e);
   const auto& a = assets::Assets();
+  SandboxParts parts;
   e.BeginConstruction();
 
   // ---- sound and ads ------------------------------------------------------
   GameObject& sounds = e.CreateObject("SoundManager");
-  sounds.AddComponent<SoundManager>().clips = a.clips;
+  parts.sounds = &sounds.AddComponent<SoundManager>();
+  parts.sounds->clips = a.clips;
   GameObject& ads = e.CreateObject("SDKManager");
   ads.AddComponent<AdsMgr>();
 
@@ -564,7 +563,31 @@ void BuildSandbox(Engine& e, const SandboxSize& size) {
   optionsPanel.SetActive(false);
   newWorldPanel.SetActive(false);
 
+  parts.menu = &pause;
+  parts.player = &player;
+  parts.body = &body;
+  parts.motor = &motor;
+  parts.io = &io;
+  parts.bob = &bob;
+  parts.held = &held;
+  parts.camera = &cam;
+  parts.reticule = io.retAdd->GetComponent<AddReticule>();
+  parts.bloom = &bloom;
+  parts.blur = &blur;
+  parts.occlusion = &occlusion;
+  parts.sun = &sun;
+  parts.music = &music;
+  parts.info = &status;
+  parts.infoShadow = &statusShadow;
+  parts.loadingScreen = &loading;
+  parts.world = &world;
+  parts.sky = &sky;
+  parts.caves = &caves;
+  parts.view = &view;
+  parts.touch = &touch;
+  if (beforeWake) beforeWake(parts);
   e.EndConstruction();
+  return parts;
 }
 
 }  // namespace bh::content
