@@ -216,7 +216,7 @@ void TouchControls::Build() {
                    Color color) -> Image& {
     GameObject& o = MakeChild(e, parent, name, a, pos, {size, size});
     auto& img = o.AddComponent<Image>();
-    img.sprite = TouchSprite(sprite);
+    unpainted_.emplace_back(&img, sprite);
     img.color = color;
     img.raycastTarget = false;  // the input layer takes these fingers, not the interface
     return img;
@@ -257,6 +257,11 @@ void TouchControls::LateUpdate() {
   const bool blocked = Blocked();
   const bool touching = in.lastDevice == InputDevice::Touch;
   const bool show = touching && !blocked;
+  if (show && !unpainted_.empty()) {
+    for (auto& [img, sprite] : unpainted_)
+      if (img) img->sprite = TouchSprite(sprite);
+    unpainted_.clear();
+  }
   if (root_ && root_->activeSelf() != show) root_->SetActive(show);
   // The hotbar follows the input, not the menus: it stays as large under a
   // pause menu as in play, so it does not jump while the player pauses.

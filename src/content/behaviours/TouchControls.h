@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Components.h"
@@ -84,6 +85,10 @@ class TouchControls : public Behaviour {
   Ref<GameObject> root_;
   Ref<GameObject> stickHalo_, stickBase_, stickKnob_;
   std::vector<Widget> widgets_;
+  // The sprites are drawn when the controls first show: a player on a
+  // keyboard never sees them, and drawing them costs more than the rest of
+  // the scene's start.
+  std::vector<std::pair<Ref<Image>, std::string>> unpainted_;
   bool built_ = false;
   bool hintsShown_ = true;
   float controlSize_ = 1.0f;
