@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "world/BlockKinds.h"
@@ -49,7 +48,10 @@ Recipe RecipeFor(const std::string& stem) {
   return {0.18f, 0.15f, 0.0f, 0.0f, 0.01f, 16.0f, 0.0f};  // cloth
 }
 
-std::shared_ptr<AudioClip> Render(const std::string& name, float seconds, const std::function<float(int, float)>& f) {
+// The wave as a template parameter, so the per-sample call inlines (the
+// music loop alone is half a million samples, made at every start).
+template <typename Wave>
+std::shared_ptr<AudioClip> Render(const std::string& name, float seconds, Wave f) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->frequency = kSoundRate;
