@@ -87,6 +87,8 @@ TEST_F(PauseMenuTest, OptionsPanelSwapsAndResumeLeavesTheExtraPanel) {
 }
 
 TEST_F(PauseMenuTest, OptionLabelsFollowChangesWithinOneFrame) {
+  // A second widget showing the music option beside the scene's button.
+  rig.menu->musicTexts.emplace_back(&rig.engine.CreateObject("MusicLabel").AddComponent<Text>());
   rig.Tap(KeyCode::Escape);
   rig.menu->ViewOptions();
   rig.engine.Step(SandboxRig::kDt);
@@ -155,7 +157,11 @@ TEST_F(PauseMenuTest, QuitToTitleSavesTheWorldBeforeSceneZeroOpens) {
 // when Escape closes the menu.
 TEST_F(PauseMenuTest, InterstitialRequestsGoThroughTheAdManager) {
   const std::string adLine = "显示插屏1";
-  // No ad manager: everything goes ahead without a request.
+  // No ad manager (the scene's own taken away): everything goes ahead
+  // without a request.
+  rig.engine.Destroy(*rig.engine.Find("SDKManager"));
+  rig.engine.Step(SandboxRig::kDt);
+  ASSERT_FALSE(AdsMgr::ins);
   rig.Tap(KeyCode::Escape);
   EXPECT_TRUE(rig.menu->paused);
   rig.menu->UnPauseGame();

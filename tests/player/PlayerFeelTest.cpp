@@ -17,19 +17,13 @@ using test::StemOf;
 class PlayerFeelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GameObject& h = rig.engine.CreateObject("HeldBlock");
-    h.transform().SetParent(&rig.camera->transform(), false);
-    held = &h.AddComponent<HeldBlock>();
-    held->io = rig.io;
-    held->filter = &h.AddComponent<MeshFilter>();
-    held->renderer = &h.AddComponent<MeshRenderer>();
-    rig.io->onBlockAction = [this](bool placed, Vector3Int cell, int block) {
+    // The scene's own held block and bob; each block action is also noted.
+    held = rig.parts.held;
+    bob = rig.bob;
+    rig.io->onBlockAction = [this, scene = rig.io->onBlockAction](bool placed, Vector3Int cell, int block) {
       actions.push_back({placed, cell, block});
-      held->Swing();
+      if (scene) scene(placed, cell, block);
     };
-    bob = &rig.player->AddComponent<ViewBob>();
-    bob->cam = &rig.camera->transform();
-    bob->io = rig.io;
   }
   struct Action {
     bool placed;

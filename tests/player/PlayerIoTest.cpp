@@ -62,6 +62,8 @@ TEST_F(PlayerIOTest, SideFaceHitPutsTheFrontCellAcrossTheFace) {
 }
 
 TEST_F(PlayerIOTest, DigUnderAPlantTakesThePlantAndLeavesTheBlock) {
+  // On soil, whose sound differs from the plant's (grass shares it).
+  rig.world->TrySetBlock(5, 16, 5, 1);
   rig.world->TrySetBlock(5, 17, 5, 30);
   rig.ChunkAt(0, 1, 0)->Regenerate();
   rig.Aim(EyeAbove(5, 5), SandboxRig::kDown);
@@ -70,8 +72,9 @@ TEST_F(PlayerIOTest, DigUnderAPlantTakesThePlantAndLeavesTheBlock) {
   auto before = MeshOf(0, 1, 0);
   rig.Click({0});
   EXPECT_EQ(Block(5, 17, 5), 0);
-  EXPECT_EQ(Block(5, 16, 5), 2) << "the grass under the plant stays";
+  EXPECT_EQ(Block(5, 16, 5), 1) << "the soil under the plant stays";
   EXPECT_EQ(rig.SoundsPlayed(test::StemOf(30)), 1);
+  EXPECT_EQ(rig.SoundsPlayed(test::StemOf(1)), 0);
   EXPECT_NE(MeshOf(0, 1, 0), before) << "the hit chunk is rebuilt";
 }
 
@@ -267,15 +270,18 @@ TEST_F(PlayerIOTest, ScrollWrapsBothWaysAndNumberKeysSelect) {
 }
 
 TEST_F(PlayerIOTest, IconsAndSelectionFrameFollowTheHotbar) {
+  // The frame goes to the chosen slot of the scene's hotbar (slots 64 apart,
+  // the fifth in the middle) and keeps its height.
+  rig.io->indicator->localPosition.y = -30.0f;
   rig.io->currentSlot = 4;
   rig.io->hotbarBlocks[0] = 7;
   rig.engine.Step(SandboxRig::kDt);
   EXPECT_EQ(rig.io->hotbarBlockSprites[0]->sprite->name, "icon7");
   EXPECT_EQ(rig.io->hotbarBlockSprites[8]->sprite->name, "icon2");
-  EXPECT_EQ(rig.io->indicator->localPosition, (Vector3{0.0f, -300.0f, 0.0f}));
+  EXPECT_EQ(rig.io->indicator->localPosition, (Vector3{0.0f, -30.0f, 0.0f}));
   rig.io->currentSlot = 0;
   rig.engine.Step(SandboxRig::kDt);
-  EXPECT_EQ(rig.io->indicator->localPosition, (Vector3{-160.0f, -300.0f, 0.0f}));
+  EXPECT_EQ(rig.io->indicator->localPosition, (Vector3{-256.0f, -30.0f, 0.0f}));
 }
 
 TEST_F(PlayerIOTest, SetHotbarBlockAndQueries) {

@@ -25,7 +25,7 @@ namespace {
 struct FlatWorld : test::SandboxRig {
   explicit FlatWorld(const std::string& renderDistance)
       : SandboxRig(test::PlayerAt({17 * 16 + 0.5f, 20.0f, 17 * 16 + 0.5f}, 34, 2)) {
-    // Only the view settings read it, and they come after the world.
+    // Only the scene's view settings read it, each frame.
     SettingsService::Writable(engine).Change(setting::kRenderDistance, renderDistance);
     world->CancelInvoke();  // no generation: the blocks are ours
     const int w = world->worldBlockWidth();
@@ -34,9 +34,6 @@ struct FlatWorld : test::SandboxRig {
         for (int y = 0; y < 16; ++y) world->TrySetBlock(x, y, z, 3);
         world->TrySetBlock(x, 16, z, 2);
       }
-    auto& view = engine.CreateObject("View").AddComponent<content::ViewSettings>();
-    view.world = world;
-    view.camera = camera;
   }
   int Chunks() const {
     int n = 0;

@@ -1,11 +1,11 @@
-// The tests' one sandbox scene, put together in the order the game's own
-// scene does: the pause menu and the player's block interaction before the
-// world, because the world's start-up writes the saved hotbar and options
-// into them. World tests, player tests and the benchmarks all build it; what
-// each needs is an option of it, so a field the world gains is wired here
-// once. It stays lighter than the game's scene on purpose: stand-in clips,
-// textures and materials with names the tests check ("block3_1",
-// "particle7", "fast"), and only the parts the tests reach.
+// The tests' sandbox: the game's own "World" scene (content::BuildSandbox),
+// the one wiring of it, with the game's atlas, sounds and materials. What a
+// unit test needs differently is an option of that builder, set before the
+// world wakes: the world's size, where the player stands and its body, the
+// hotbar, generation threads, and the parts of the game's scene that would
+// move the test's ground under it switched off (landing the player on the
+// surface, resuming the saved position, autosave). World tests, player tests
+// and the benchmarks all build it, so a field the world gains is wired once.
 #pragma once
 
 #include <array>
@@ -16,23 +16,27 @@
 #include <string>
 #include <vector>
 
+#include "content/assets/GameAssets.h"
+#include "content/scenes/SandboxScene.h"
 #include "platform/engine/Components.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Physics.h"
 #include "player/AddReticule.h"
-#include "player/FixBug.h"
 #include "player/PauseMenu.h"
 #include "player/PlayerController.h"
 #include "player/PlayerIO.h"
 #include "player/SoundManager.h"
-#include "player/WorldLink.h"
+#include "player/ViewBob.h"
 #include "support/TestSupport.h"
+#include "world/BlockKinds.h"
 #include "world/Chunk.h"
 #include "world/World.h"
 
 namespace bh::test {
 
-inline std::string StemOf(int id) { return "block" + std::to_string(id) + "_"; }
+// The stem of a block's dig, place and step sounds, as the game names them
+// ("stone" for stone: "stone1" .. "stone4").
+inline std::string StemOf(int id) { return blocks::Kind(uint8_t(id)).soundStem; }
 
 class SandboxRig {
  public:
@@ -44,17 +48,13 @@ class SandboxRig {
   enum class Terrain { Generated, Flat };
 
   struct Options {
-    int width = 2;               // chunks along x and z
-    int height = 2;              // chunks along y
-    float viewDistance = -1.0f;  // below 0: the world's own default
+    int width = 2;   // chunks along x and z
+    int height = 2;  // chunks along y
+    float viewDistance = content::SandboxSize{}.viewDistance;
     Vector3 playerAt{8, 20, 8};
     float bodyHeight = 1.8f;
     Vector3 bodyCenter{0, 0.4f, 0};
     std::array<uint8_t, 9> hotbar{3, 3, 3, 3, 3, 3, 3, 3, 3};
-    // The interaction parts: menu panels, sound manager, camera, reticles,
-    // hotbar sprites and the inventory panel.
-    bool interaction = false;
-    bool withParticles = true;
     int generationThreads = 2;
     Terrain terrain = Terrain::Generated;
     std::function<void(World&)> configure;  // more scene values, before start-up
@@ -78,12 +78,14 @@ class SandboxRig {
   TempDir dir;
   Engine engine;
 
+  content::SandboxParts parts;  // everything the scene made
   PauseMenu* menu = nullptr;
   SoundManager* sounds = nullptr;
   GameObject* player = nullptr;
   CharacterController* body = nullptr;
   PlayerController* motor = nullptr;
   PlayerIO* io = nullptr;
+  ViewBob* bob = nullptr;
   Camera* camera = nullptr;
   AddReticule* reticule = nullptr;
   CameraEffect* bloom = nullptr;
@@ -96,14 +98,10 @@ class SandboxRig {
   GameObject* loadingScreen = nullptr;
   World* world = nullptr;
 
-  static std::shared_ptr<Material> Mat(const char* name) {
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    return m;
-  }
-  std::shared_ptr<Material> fastMat = Mat("fast");
-  std::shared_ptr<Material> fancyMat = Mat("fancy");
-  std::shared_ptr<Material> insaneMat = Mat("insane");
+  // The game's chunk materials of the three graphics modes.
+  std::shared_ptr<Material> fastMat = assets::Assets().fastChunkMat;
+  std::shared_ptr<Material> fancyMat = assets::Assets().standardChunkMat;
+  std::shared_ptr<Material> insaneMat = assets::Assets().epicImageEffectsChunkMat;
 
   // ---- blocks and chunks ----------------------------------------------------
   void FillFlat() {
@@ -183,159 +181,49 @@ class SandboxRig {
   std::string LastBurstTexture() const {
     auto all = engine.FindObjectsOfType<ParticleSystem>(true);
     if (all.empty()) return "";
-    auto* r = all.back()->gameObject().GetComponent<MeshRenderer>();
+    auto* r = all.back()->gameObject().GetComponent<Renderer>();
     return r && r->material && r->material->mainTexture ? r->material->mainTexture->name : "";
   }
 
  private:
-  // One construction batch, as a scene is loaded.
   void Build(const Options& o) {
-    engine.BeginConstruction();
-    BuildMenu(o);
-    if (o.interaction) BuildSounds();
-    BuildPlayer(o);
-    BuildWorld(o);
-    engine.EndConstruction();
-  }
-
-  void BuildMenu(const Options& o) {
-    GameObject& m = engine.CreateObject("PauseMenu");
-    menu = &m.AddComponent<PauseMenu>();
-    GameObject& fx = engine.CreateObject("Music");
-    music = &fx.AddComponent<AudioSource>();
-    music->clip = std::make_shared<AudioClip>();
-    music->clip->name = "music";
-    music->clip->lengthOverride = 600.0f;
-    menu->_music = music;
-    if (!o.interaction) return;
-    auto panel = [&](const char* name) {
-      GameObject& p = engine.CreateObject(name);
-      p.transform().SetParent(&m.transform(), false);
-      p.SetActive(false);
-      return Ref<GameObject>(&p);
-    };
-    menu->menuObj = panel("Menu");
-    menu->mainObj = panel("Main");
-    menu->optionsObj = panel("Options");
-    menu->newLvlObj = panel("NewLevel");
-    auto text = [&](const char* name) {
-      GameObject& t = engine.CreateObject(name);
-      return Ref<Text>(&t.AddComponent<Text>());
-    };
-    menu->musicTexts = {text("music1"), text("music2")};
-    menu->graphicsTexts = {text("graphics")};
-    menu->invMouseTexts = {text("invert")};
-  }
-
-  void BuildSounds() {
-    sounds = &engine.CreateObject("SoundManager").AddComponent<SoundManager>();
-    auto add = [&](const std::string& name) {
-      auto c = std::make_shared<AudioClip>();
-      c->name = name;
-      c->lengthOverride = 0.5f;
-      sounds->clips.push_back(c);
-    };
-    add("fallsmall");
-    add("fallbig");
-    for (int id = 1; id <= 35; ++id)
-      for (int d = 1; d <= 4; ++d) add(StemOf(id) + std::to_string(d));
-  }
-
-  void BuildPlayer(const Options& o) {
-    GameObject& p = engine.CreateObject("Player");
-    p.tag = "Player";
-    p.transform().SetPosition(o.playerAt);
-    player = &p;
-    body = &p.AddComponent<CharacterController>();
-    body->height = o.bodyHeight;
-    body->radius = 0.4f;
-    body->center = o.bodyCenter;
-    motor = &p.AddComponent<PlayerController>();
-    // The scene starts with the motor off; the world turns it on once the
-    // player stands on the ground.
-    motor->SetEnabled(false);
-    io = &p.AddComponent<PlayerIO>();
-    io->hotbarBlocks.assign(o.hotbar.begin(), o.hotbar.end());
-
-    GameObject& c = engine.CreateObject("Main Camera");
-    c.transform().SetParent(&p.transform(), false);
-    c.transform().localPosition = {0, 0.7f, 0};
-    camera = &c.AddComponent<Camera>();
-    motor->cam = &c.transform();
-    bloom = &c.AddComponent<CameraEffect>();
-    blur = &c.AddComponent<CameraEffect>();
-    occlusion = &c.AddComponent<CameraEffect>();
-    if (!o.interaction) return;
-
-    for (int id = 1; id <= 40; ++id) io->blockSounds.push_back(StemOf(id));
-    for (int i = 0; i < 9; ++i) io->indicatorXPositions[i] = -160.0f + 40.0f * i;
-    for (int id = 1; id <= 40; ++id) {
-      auto s = std::make_shared<Sprite>();
-      s->name = "icon" + std::to_string(id);
-      io->spritesByBlockID.push_back(s);
-    }
-    for (int i = 0; i < 9; ++i) {
-      GameObject& slot = engine.CreateObject("slot" + std::to_string(i));
-      io->hotbarBlockSprites[i] = &slot.AddComponent<Image>();
-    }
-    GameObject& ind = engine.CreateObject("Indicator");
-    ind.transform().localPosition = {0, -300, 0};
-    io->indicator = &ind.transform();
-
-    io->retDel = &engine.CreateObject("RetDel");
-    GameObject& add = engine.CreateObject("RetAdd");
-    auto& trigger = add.AddComponent<BoxCollider>();
-    trigger.isTrigger = true;
-    trigger.size = {0.98f, 0.98f, 0.98f};
-    reticule = &add.AddComponent<AddReticule>();
-    io->retAdd = &add;
-
-    GameObject& inv = engine.CreateObject("Inventory");
-    inv.AddComponent<FixBug>();
-    inv.SetActive(false);
-    io->inventory = &inv;
-  }
-
-  void BuildWorld(const Options& o) {
-    GameObject& s = engine.CreateObject("Sun");
-    sun = &s.AddComponent<Light>();
-    GameObject& screen = engine.CreateObject("LoadingScreen");
-    info = &screen.AddComponent<Text>();
-    infoShadow = &screen.AddComponent<Text>();
-    loadingScreen = &screen;
-
-    GameObject& w = engine.CreateObject("World");
-    world = &w.AddComponent<World>();
-    world->worldWidth = o.width;
-    world->worldHeight = o.height;
-    if (o.viewDistance >= 0.0f) world->viewDistance = o.viewDistance;
-    world->player = player;
-    LinkWorldToPlayer(*world);
-    world->bloomEffect = bloom;
-    world->motionBlurEffect = blur;
-    world->occlusionEffect = occlusion;
-    world->sun = sun;
-    world->music = music;
-    world->loadingWorldInfo = info;
-    world->loadingWorldInfoShadow = infoShadow;
-    world->loadingScreen = &screen;
-    world->fastChunkMat = fastMat;
-    world->standardChunkMat = fancyMat;
-    world->epicImageEffectsChunkMat = insaneMat;
-    world->generationThreads = o.generationThreads;
-    if (o.withParticles) {
-      world->particles.name = "particles";
-      world->particles.build = [](GameObject& g) {
-        g.AddComponent<ParticleSystem>();
-        g.AddComponent<MeshRenderer>();
-      };
-      for (int id = 1; id <= 40; ++id) {
-        auto t = std::make_shared<Texture>();
-        t->name = "particle" + std::to_string(id);
-        world->particleTextures.push_back(t);
-      }
-    }
-    if (o.configure) o.configure(*world);
+    const content::SandboxSize size{o.width, o.height, o.viewDistance};
+    parts = content::BuildSandbox(engine, size, [&](content::SandboxParts& p) {
+      p.player->transform().SetPosition(o.playerAt);
+      // Whatever body the test gives the player, the eye stays as high over
+      // the feet as the game's.
+      Transform& eye = p.camera->transform();
+      const float eyeOverFeet = eye.localPosition.y - (p.body->center.y - p.body->height * 0.5f);
+      p.body->height = o.bodyHeight;
+      p.body->center = o.bodyCenter;
+      eye.localPosition.y = eyeOverFeet + (p.body->center.y - p.body->height * 0.5f);
+      p.io->hotbarBlocks.assign(o.hotbar.begin(), o.hotbar.end());
+      World& w = *p.world;
+      w.generationThreads = o.generationThreads;
+      // The test says where the player stands and what the ground is.
+      w.spawnOnSurface = false;
+      w.resumes = false;
+      w.autosaveSeconds = 0.0f;
+      if (o.configure) o.configure(w);
+    });
+    menu = parts.menu;
+    sounds = parts.sounds;
+    player = parts.player;
+    body = parts.body;
+    motor = parts.motor;
+    io = parts.io;
+    bob = parts.bob;
+    camera = parts.camera;
+    reticule = parts.reticule;
+    bloom = parts.bloom;
+    blur = parts.blur;
+    occlusion = parts.occlusion;
+    sun = parts.sun;
+    music = parts.music;
+    info = parts.info;
+    infoShadow = parts.infoShadow;
+    loadingScreen = parts.loadingScreen;
+    world = parts.world;
   }
 };
 
@@ -353,9 +241,8 @@ inline SandboxRig::Options PlayerAt(Vector3 at, int width = 2, int height = 2) {
 }
 
 // The player tests' playground: a world of 3 x 3 x 3 chunks (flat unless a
-// generated one is asked for, the ground's top then at kGroundTop), the
-// player with its block interaction, the sound manager, the reticles and the
-// inventory panel, streaming held still so it stays out of the tests' way.
+// generated one is asked for, the ground's top then at kGroundTop),
+// streaming held still so it stays out of the tests' way.
 inline SandboxRig::Options Playground(SandboxRig::Terrain terrain = SandboxRig::Terrain::Flat) {
   SandboxRig::Options o = Sized(3, 3);
   o.viewDistance = 0.0f;
@@ -363,7 +250,6 @@ inline SandboxRig::Options Playground(SandboxRig::Terrain terrain = SandboxRig::
   o.bodyHeight = 2.0f;
   o.bodyCenter = {};
   o.hotbar = {5, 13, 14, 15, 5, 23, 24, 1, 2};
-  o.interaction = true;
   o.generationThreads = 0;
   o.terrain = terrain;
   return o;

@@ -311,18 +311,7 @@ TEST(WorldStartup, NewWorldReloadsTheSceneThatHoldsTheWorld) {
   int builds = 0;
   auto worldScene = [&](Engine& e) {
     ++builds;
-    e.BeginConstruction();
-    e.CreateObject("PauseMenu").AddComponent<PauseMenu>();
-    GameObject& p = e.CreateObject("Player");
-    p.tag = "Player";
-    p.AddComponent<PlayerIO>();
-    GameObject& wo = e.CreateObject("World");
-    World& w = wo.AddComponent<World>();
-    w.worldWidth = 1;
-    w.worldHeight = 2;
-    w.player = &p;
-    LinkWorldToPlayer(w);
-    e.EndConstruction();
+    content::BuildSandbox(e, {1, 2, 6.0f});
   };
   engine.SetBuildList(
       {{"Title", [](Engine&) {}}, {"Loading", [](Engine&) {}}, {"MyHome", [](Engine&) {}}, {"World", worldScene}});
