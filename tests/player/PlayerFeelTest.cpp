@@ -18,7 +18,7 @@ class PlayerFeelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The scene's own held block and bob; each block action is also noted.
-    held = rig.parts.held;
+    held = rig.held;
     bob = rig.bob;
     rig.io->onBlockAction = [this, scene = rig.io->onBlockAction](bool placed, Vector3Int cell, int block) {
       actions.push_back({placed, cell, block});

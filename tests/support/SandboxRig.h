@@ -38,7 +38,10 @@ namespace bh::test {
 // ("stone" for stone: "stone1" .. "stone4").
 inline std::string StemOf(int id) { return blocks::Kind(uint8_t(id)).soundStem; }
 
-class SandboxRig {
+// The scene's parts (menu, sounds, player, body, motor, io, bob, held,
+// camera, reticule, effects, sun, music, loading texts, world ...) are the
+// rig's own members.
+class SandboxRig : public content::SandboxParts {
  public:
   static constexpr float kDt = 0.02f;         // one physics step per frame
   static constexpr float kGroundTop = 17.0f;  // the flat terrain's top
@@ -77,26 +80,6 @@ class SandboxRig {
   // The folder first, so it outlives the engine that writes into it.
   TempDir dir;
   Engine engine;
-
-  content::SandboxParts parts;  // everything the scene made
-  PauseMenu* menu = nullptr;
-  SoundManager* sounds = nullptr;
-  GameObject* player = nullptr;
-  CharacterController* body = nullptr;
-  PlayerController* motor = nullptr;
-  PlayerIO* io = nullptr;
-  ViewBob* bob = nullptr;
-  Camera* camera = nullptr;
-  AddReticule* reticule = nullptr;
-  CameraEffect* bloom = nullptr;
-  CameraEffect* blur = nullptr;
-  CameraEffect* occlusion = nullptr;
-  Light* sun = nullptr;
-  AudioSource* music = nullptr;  // the world's and the pause menu's
-  Text* info = nullptr;
-  Text* infoShadow = nullptr;
-  GameObject* loadingScreen = nullptr;
-  World* world = nullptr;
 
   // The game's chunk materials of the three graphics modes.
   std::shared_ptr<Material> fastMat = assets::Assets().fastChunkMat;
@@ -188,7 +171,7 @@ class SandboxRig {
  private:
   void Build(const Options& o) {
     const content::SandboxSize size{o.width, o.height, o.viewDistance};
-    parts = content::BuildSandbox(engine, size, [&](content::SandboxParts& p) {
+    static_cast<content::SandboxParts&>(*this) = content::BuildSandbox(engine, size, [&](content::SandboxParts& p) {
       p.player->transform().SetPosition(o.playerAt);
       // Whatever body the test gives the player, the eye stays as high over
       // the feet as the game's.
@@ -206,24 +189,6 @@ class SandboxRig {
       w.autosaveSeconds = 0.0f;
       if (o.configure) o.configure(w);
     });
-    menu = parts.menu;
-    sounds = parts.sounds;
-    player = parts.player;
-    body = parts.body;
-    motor = parts.motor;
-    io = parts.io;
-    bob = parts.bob;
-    camera = parts.camera;
-    reticule = parts.reticule;
-    bloom = parts.bloom;
-    blur = parts.blur;
-    occlusion = parts.occlusion;
-    sun = parts.sun;
-    music = parts.music;
-    info = parts.info;
-    infoShadow = parts.infoShadow;
-    loadingScreen = parts.loadingScreen;
-    world = parts.world;
   }
 };
 
