@@ -65,20 +65,6 @@ struct Screen {
 
 class ContrastTest : public test::GlFrameTest {
  protected:
-  // Resizes the shared test window and the engine's screen to it.
-  bool Resize(int w, int h) {
-    SDL_SetWindowSize(window->window(), w, h);
-    for (int i = 0; i < 20; ++i) {
-      SDL_PumpEvents();
-      // The drawing surface takes the new size at a buffer swap.
-      window->Swap();
-      window->DrawableSize(engine.screen.width, engine.screen.height);
-      if (engine.screen.width == w && engine.screen.height == h) return true;
-      SDL_Delay(10);
-    }
-    return false;
-  }
-
   // Texts whose pulse a loader fixes (they fade to nothing by design).
   std::vector<const Text*> Pulsing() {
     std::vector<const Text*> v;
@@ -252,7 +238,7 @@ TEST_F(ContrastTest, EveryTextReadsAgainstWhatIsBehindItAndNoneIsTooSmall) {
   };
   std::vector<std::string> failures;
   for (auto [w, h] : {std::pair{800, 600}, std::pair{1280, 720}}) {
-    ASSERT_TRUE(Resize(w, h)) << "the test window cannot be " << w << "x" << h;
+    ASSERT_TRUE(ResizeWindow(w, h)) << "the test window cannot be " << w << "x" << h;
     for (const Screen& s : screens) {
       s.reach(engine);
       for (const std::string& f : Measure(s, w == 800)) failures.push_back(f);

@@ -27,7 +27,10 @@ inline BeforeContextSeen& TestBeforeContext() {
   return seen;
 }
 
-inline sdl::SdlWindow* TestGlWindow(int width = 320, int height = 240) {
+// The test window's size as made; a test that resizes it puts it back.
+inline constexpr int kTestWindowWidth = 320, kTestWindowHeight = 240;
+
+inline sdl::SdlWindow* TestGlWindow(int width = kTestWindowWidth, int height = kTestWindowHeight) {
   static Log log;
   static std::unique_ptr<sdl::SdlWindow> window = [&] {
     sdl::WindowOptions o;
@@ -59,12 +62,35 @@ class GlFrameTest : public ::testing::Test {
     ASSERT_TRUE(renderer->ok());
     GetRenderSettings() = RenderSettings{};
   }
-  void TearDown() override { GetRenderSettings() = RenderSettings{}; }
+  void TearDown() override {
+    GetRenderSettings() = RenderSettings{};
+    // One window serves the whole process: left at another size, every later
+    // test would draw frames of that size and read its pixels in the wrong place.
+    if (resized_) ResizeWindow(kTestWindowWidth, kTestWindowHeight);
+  }
   bool NotReady() const { return !renderer || IsSkipped() || HasFatalFailure(); }
+
+  // Resizes the shared test window and the engine's screen to it.
+  bool ResizeWindow(int w, int h) {
+    resized_ = true;
+    SDL_SetWindowSize(window->window(), w, h);
+    for (int i = 0; i < 20; ++i) {
+      SDL_PumpEvents();
+      // The drawing surface takes the new size at a buffer swap.
+      window->Swap();
+      window->DrawableSize(engine.screen.width, engine.screen.height);
+      if (engine.screen.width == w && engine.screen.height == h) return true;
+      SDL_Delay(10);
+    }
+    return false;
+  }
 
   Engine engine;
   sdl::SdlWindow* window = nullptr;
   std::unique_ptr<gl::GlRenderer> renderer;
+
+ private:
+  bool resized_ = false;
 };
 
 }  // namespace bh::test
