@@ -81,7 +81,12 @@ struct GameSandbox {
     if (!world || !RunUntil(
                       engine, [&] { return world->worldInitialized; }, 30.0))
       return false;
-    engine.RunFor(1.0);
+    // Streaming done and the last chunks faded in: every configuration draws
+    // the same world, not the part that was in when its own run began.
+    if (!RunUntil(
+            engine, [&] { return world->finishedGeneratingChunks; }, 30.0))
+      return false;
+    engine.RunFor(2.0);
     GameObject* p = engine.FindWithTag("Player");
     if (!p) return false;
     if (auto* motor = p->GetComponent<PlayerController>()) motor->SetEnabled(false);
