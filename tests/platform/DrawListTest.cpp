@@ -201,7 +201,7 @@ TEST_F(DrawListTest, AStillSceneAsksTheBackendForNothing) {
 
 // Items come grouped by material whatever order they were made in (and keep
 // that order within a material); a camera's transparent ones come far to
-// near, its solid ones in list order.
+// near, its solid ones near to far within each material.
 TEST_F(DrawListTest, ItemsComeInMaterialOrderAndBlendedFarToNear) {
   auto glass = std::make_shared<Material>();
   glass->kind = MaterialKind::Transparent;
@@ -233,7 +233,7 @@ TEST_F(DrawListTest, ItemsComeInMaterialOrderAndBlendedFarToNear) {
     EXPECT_FLOAT_EQ(blended[2]->center.z, 9);
     ASSERT_EQ(solid.size(), 4u);
     for (const DrawItem* it : solid) EXPECT_NE(it->material, glass.get());
-    // Within a material, the order things were made in.
+    // Within a material, near to far (here also the order they were made in).
     for (size_t i = 1; i < solid.size(); ++i) {
       if (solid[i]->material == solid[i - 1]->material) {
         EXPECT_LT(solid[i - 1]->center.z, solid[i]->center.z);
@@ -242,11 +242,21 @@ TEST_F(DrawListTest, ItemsComeInMaterialOrderAndBlendedFarToNear) {
     // A swapped material regroups the list at the next update.
     objects[0]->GetComponent<MeshRenderer>()->material = other;
   }
-  // The eye behind the far end turns the blended order round.
+  // The eye behind the far end turns the blended order round, and the solid
+  // order within each material, which stays grouped.
   list.Split(visible, {0, 0, 40}, solid, blended);
   ASSERT_EQ(blended.size(), 3u);
   EXPECT_FLOAT_EQ(blended[0]->center.z, 9);
   EXPECT_FLOAT_EQ(blended[2]->center.z, 20);
+  ASSERT_EQ(solid.size(), 4u);
+  int followers = 0;
+  for (size_t i = 1; i < solid.size(); ++i) {
+    if (solid[i]->material == solid[i - 1]->material) {
+      EXPECT_GT(solid[i - 1]->center.z, solid[i]->center.z);
+      ++followers;
+    }
+  }
+  EXPECT_EQ(followers, 2) << "two materials, still grouped";
 }
 
 TEST_F(DrawListTest, CullTellsWhetherAnythingSeenTakesShadows) {

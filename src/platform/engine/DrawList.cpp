@@ -219,9 +219,17 @@ void DrawList::Split(const std::vector<const DrawItem*>& visible, Vector3 eye, s
   solid.clear();
   blended.clear();
   for (const DrawItem* it : visible) (it->material->kind == MaterialKind::Transparent ? blended : solid).push_back(it);
-  if (blended.empty()) return;
   // The items are the list's own (tracked_), so their sort key is ours to write.
-  for (const DrawItem* it : blended) const_cast<DrawItem*>(it)->sortKey = (it->center - eye).sqrMagnitude();
+  for (const DrawItem* it : visible) const_cast<DrawItem*>(it)->sortKey = (it->center - eye).sqrMagnitude();
+  // Solid ones near to far within each material's run: the depth test then
+  // turns away what lies behind before it is shaded (hills behind hills, caves
+  // under the ground), which on a software rasteriser is most of a frame.
+  for (auto run = solid.begin(); run != solid.end();) {
+    auto end = std::find_if(run, solid.end(), [&](const DrawItem* it) { return it->material != (*run)->material; });
+    std::stable_sort(run, end, [](const DrawItem* a, const DrawItem* b) { return a->sortKey < b->sortKey; });
+    run = end;
+  }
+  if (blended.empty()) return;
   std::stable_sort(blended.begin(), blended.end(),
                    [](const DrawItem* a, const DrawItem* b) { return a->sortKey > b->sortKey; });
 }

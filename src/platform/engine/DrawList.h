@@ -32,7 +32,7 @@ struct DrawItem {
   Material* material;
   Renderer* renderer;
   Vector3 center, extents;  // world-space box
-  float sortKey;            // the blended pass's distance to the eye
+  float sortKey;            // its squared distance to the eye, for Split's order
 };
 
 class DrawList {
@@ -51,8 +51,9 @@ class DrawList {
   // rest (outside the frustum or faded out).
   // True when a visible item takes shadows (so the sun's map is wanted).
   bool Cull(const Frustum& view, std::vector<const DrawItem*>& visible, int& culled) const;
-  // Opaque and cut-out items in material order, transparent ones far to near
-  // from the eye (equal distances keep the list's order).
+  // Opaque and cut-out items in material order and near to far within a
+  // material, transparent ones far to near from the eye (equal distances keep
+  // the list's order).
   // The visible items must be this list's (their sort keys are written).
   void Split(const std::vector<const DrawItem*>& visible, Vector3 eye, std::vector<const DrawItem*>& solid,
              std::vector<const DrawItem*>& blended);
