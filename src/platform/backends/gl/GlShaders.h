@@ -88,19 +88,30 @@ uniform vec3 uEye;
 in vec3 vWorld;
 out vec4 oColor;
 const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+// A software rasteriser shades a group of pixels together and runs both
+// sides of every if for all of them; a loop it leaves as soon as no pixel of
+// the group is still in it. So the taps sit in a loop that the points outside
+// the map (farther than the shadows reach) and the faces turned from the sun
+// leave before the first tap, where an if would have paid for all four.
 float ShadowAt(vec3 p, float ndl) {
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  bool inside = ndl > 0.0 && p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0;
   // Slope-scaled: steeper to the sun, more bias; capped so it never reaches
   // the size of a block.
   float slope = sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.05);
   float z = p.z - uShadowBias * (1.0 + min(slope, 4.0));
-  if (uShadow == 1) return texture(uShadowMap, vec3(p.xy, z));
-  // Four taps, each already a filtered 2 x 2 comparison, spread over about
-  // three texels: as soft as nine single taps at under half the cost.
+  // Soft: four taps, each already a filtered 2 x 2 comparison, spread over
+  // about three texels: as soft as nine single taps at under half the cost.
+  // The map has one level, so the taps name it and need no derivatives.
+  int taps = uShadow == 1 ? 1 : 4;
   vec2 step = uShadowTexel * uShadowSoftness * 0.75;
-  float s = texture(uShadowMap, vec3(p.xy + vec2(-step.x, -step.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(step.x, -step.y), z)) +
-            texture(uShadowMap, vec3(p.xy + vec2(-step.x, step.y), z)) + texture(uShadowMap, vec3(p.xy + vec2(step.x, step.y), z));
-  return s * 0.25;
+  float s = 0.0;
+  for (int i = 0; i < taps; ++i) {
+    if (!inside) break;
+    vec2 o = taps == 1 ? vec2(0.0) : vec2(i == 0 || i == 2 ? -step.x : step.x, i < 2 ? -step.y : step.y);
+    s += textureLod(uShadowMap, vec3(p.xy + o, z), 0.0);
+  }
+  if (!inside) return 1.0;
+  return taps == 1 ? s : s * 0.25;
 }
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 // How much of the sky column c lets through at height y: softened over half
