@@ -81,10 +81,15 @@ struct GameSandbox {
     if (!world || !RunUntil(
                       engine, [&] { return world->worldInitialized; }, 30.0))
       return false;
-    // Streaming done and the last chunks faded in: every configuration draws
-    // the same world, not the part that was in when its own run began.
+    // The world as a player sees it once they have walked a little: a
+    // standing player has only the start set (half the view distance) until
+    // they cross into another chunk, and a mode switch through Fast streams
+    // the rest in, so without this the configurations would be timed on
+    // different worlds. Streaming done and the last chunks faded in.
+    world->finishedGeneratingChunks = false;
+    world->StartRoutine(world->GenerateChunks());
     if (!RunUntil(
-            engine, [&] { return world->finishedGeneratingChunks; }, 30.0))
+            engine, [&] { return world->finishedGeneratingChunks; }, 60.0))
       return false;
     engine.RunFor(2.0);
     GameObject* p = engine.FindWithTag("Player");
