@@ -255,9 +255,12 @@ TEST_F(PostEffectsTest, MotionBlurSmearsATurningCameraAndLeavesAStillOneAndTheIn
   Frame();
   std::vector<Color32> still = Frame();
   EXPECT_LE(blurred(still), blurred(sharp) + 2) << "a still camera gives a sharp picture";
+  EXPECT_TRUE(renderer->postChain().ran().motionBlur);
+  EXPECT_FALSE(renderer->postChain().ran().smeared) << "and costs no reprojection";
 
   camObj->transform().SetLocalEulerAngles({0, 3, 0});
   std::vector<Color32> turning = Frame();
+  EXPECT_TRUE(renderer->postChain().ran().smeared);
   Only(nullptr);
   camObj->transform().SetLocalEulerAngles({0, 6, 0});
   Frame();

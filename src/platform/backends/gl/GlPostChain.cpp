@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/backends/gl/GlPostShaders.h"
@@ -289,7 +290,12 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
     ran_.flare = flare;
   }
 
-  const bool blur = active_.motionBlur;
+  // A camera that has not moved since the last frame smears nothing: the
+  // reprojection is the identity, every pixel's path shorter than half a
+  // pixel, so the composite without the blur gives the same picture without
+  // reading the depth and reprojecting every pixel.
+  const bool still = !prevValid || std::memcmp(viewProj.m, prevViewProj.m, sizeof viewProj.m) == 0;
+  const bool blur = active_.motionBlur && !still;
   const MotionBlurSettings& m = active_.motionBlurSettings;
   GlProgram* chosen = Composite((blur ? 1 : 0) | (occlusion ? 2 : 0) | (bloom ? 4 : 0) | (occlusionInGlow ? 8 : 0),
                                 std::clamp(m.samples, 2, 16));
@@ -313,7 +319,8 @@ void GlPostChain::Finish(const Mat4& proj, bool orthographic, const Mat4& viewPr
   Bind(2, bloom ? glowT_.tex : 0);
   Bind(3, blur ? depthTex_ : 0);
   Draw(nullptr);
-  ran_.motionBlur = blur;
+  ran_.motionBlur = active_.motionBlur;
+  ran_.smeared = blur;
 
   for (int unit = 3; unit >= 0; --unit) Bind(unit, 0);
   glBindVertexArray(0);

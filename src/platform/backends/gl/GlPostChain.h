@@ -38,6 +38,9 @@ struct PostRequest {
 // Which passes really ran in the last frame (tests and the benchmark read it).
 struct PostRan {
   bool scene = false, occlusion = false, bloom = false, flare = false, motionBlur = false;
+  // The blur reprojected the picture: not when the camera stood still, which
+  // smears nothing.
+  bool smeared = false;
 };
 
 class GlPostChain {
