@@ -15,7 +15,8 @@ SCRIPT=$(mktemp)
 trap 'rm -rf "$DATA" "$SCRIPT"' EXIT
 
 # Pause-menu buttons on the default 1280 x 720 window (see the sandbox scene):
-# Resume 640 461, Options 640 410; in the options panel Graphics 640 461, Back 640 346.
+# Resume 640 461, Options 640 410; in the options panel Graphics 640 461 and,
+# below "More options", Back 640 295.
 # Insane is shot facing the sun (turned left and up, then back), so its
 # picture shows the bloom and flares on the sun's disc as well as the
 # ambient occlusion in the corners of the terraces below it; the other
@@ -27,7 +28,7 @@ cat > "$SCRIPT" <<'SCRIPT_END'
 8.55 key Escape up
 9.2 click 640 410
 9.6 click 640 461
-10.0 click 640 346
+10.0 click 640 295
 10.4 click 640 461
 10.8 axis Mouse X -0.1
 10.8 axis Mouse Y 0.125
@@ -41,7 +42,7 @@ cat > "$SCRIPT" <<'SCRIPT_END'
 14.25 key Escape up
 14.6 click 640 410
 15.0 click 640 461
-15.4 click 640 346
+15.4 click 640 295
 15.8 click 640 461
 SCRIPT_END
 "$GAME" --headless --scene World --seed "$SEED" --data-dir "$DATA" --script "$SCRIPT" --quit-after 17.8 \
