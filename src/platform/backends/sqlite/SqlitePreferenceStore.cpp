@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -45,17 +46,26 @@ class Statement {
 };
 
 // An empty or missing file is a new store; otherwise the file must start
-// with the SQLite header. Only called once the name holds a regular file.
-bool LooksLikeDatabase(const std::filesystem::path& file) {
-  std::string error;
+// with the SQLite header. A file that cannot be opened or read at all (a
+// permission left by another user, a failing disk) says nothing about what
+// it holds: that is `error`, never "not a database". Only called once the
+// name holds a regular file.
+enum class Header { kDatabase, kNotADatabase, kUnreadable };
+Header ReadHeader(const std::filesystem::path& file, std::string& error) {
   bool missing = false;
   const int fd = files::OpenRegularFile(file, O_RDONLY, error, &missing, false);
-  if (fd < 0) return missing;
+  if (fd < 0) return missing ? Header::kDatabase : Header::kUnreadable;
   static const char header[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
   std::string got;
   const bool read = files::ReadUpTo(fd, sizeof header, got);
   ::close(fd);
-  return read && (got.empty() || (got.size() == sizeof header && std::memcmp(got.data(), header, sizeof header) == 0));
+  if (!read) {
+    error = "cannot read " + file.string() + ": " + std::strerror(errno);
+    return Header::kUnreadable;
+  }
+  return got.empty() || (got.size() == sizeof header && std::memcmp(got.data(), header, sizeof header) == 0)
+             ? Header::kDatabase
+             : Header::kNotADatabase;
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -187,14 +197,20 @@ bool SqlitePreferenceStore::Load() {
   if (!NameIsUsable()) return false;
   // Anything without the database header is set aside before SQLite sees
   // it: SQLite would otherwise discard a journal lying beside it.
-  if (!LooksLikeDatabase(file_)) {
+  std::string problem;
+  const Header header = ReadHeader(file_, problem);
+  if (header == Header::kNotADatabase) {
     MoveAside("not an SQLite database file");
     return loaded_;
   }
-  if (!Open()) return false;
   PreferenceValues::Map stored;
-  std::string problem;
-  int rc = ReadFile(stored, problem);
+  int rc = SQLITE_OK;
+  if (header == Header::kUnreadable) {
+    rc = SQLITE_IOERR;
+  } else {
+    if (!Open()) return false;
+    rc = ReadFile(stored, problem);
+  }
   if (rc != SQLITE_OK) {
     if (Unreadable(rc)) {
       MoveAside(problem);
