@@ -137,12 +137,19 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
         dirty.push(path);
       }
     };
+    var failed = function(e) {
+      storage.failures++;
+      storage.failing = true;
+      storage.lastError = String(e);
+      console.warn('Blockhaven: saving to the browser as the page closes failed: ' + e);
+    };
     try {
       walk(dir);
       var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      tx.onabort = function() { failed(tx.error || 'the transaction was aborted'); };
       var store = tx.objectStore(IDBFS.DB_STORE_NAME);
       dirty.forEach(function(path) {
-        IDBFS.loadLocalEntry(path, function(err, entry) { if (!err) store.put(entry, path); });
+        IDBFS.loadLocalEntry(path, function(err, entry) { if (err) failed(err); else store.put(entry, path); });
       });
       // Left to commit by itself, the transaction waits for the puts'
       // answers, a turn of the event loop the closing page may never get,
@@ -151,8 +158,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function() {
       if (tx.commit) tx.commit();
       storage.direct++;
     } catch (e) {
-      storage.failures++;
-      storage.lastError = String(e);
+      failed(e);
     }
   };
 
