@@ -610,7 +610,8 @@ void World::SaveWorld() {
   // never be renamed into place after this one.
   WaitForAutosave();
   FillRecord();
-  if (!WriteRecord(true)) return;
+  // Where saves are not kept the resume record and the hour are not either.
+  if (!WriteRecord(true) || !gameObject().engine().savesKept()) return;
   autosaveDueAt_ = -1.0;
   savedState_ = StateNow();
   WriteResume();

@@ -77,10 +77,12 @@ void World::TickAutosave() {
 }
 
 bool World::StartAutosave() {
-  // A world still being generated has nothing worth keeping yet, and a
-  // save over a file that could not be read must go through WriteRecord's
-  // care for it.
-  if (autosave_.valid() || !generationDone_ || !world.exists() || unreadableSaveInPlace_) return false;
+  // A world still being generated has nothing worth keeping yet, a save
+  // over a file that could not be read must go through WriteRecord's care
+  // for it, and where saves are not kept (said once already) none is tried.
+  if (autosave_.valid() || !generationDone_ || !world.exists() || unreadableSaveInPlace_ ||
+      !gameObject().engine().savesKept())
+    return false;
   FillRecord();
   savedState_ = StateNow();
   autosaveDueAt_ = -1.0;
