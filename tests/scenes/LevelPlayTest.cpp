@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "campaign/Prize.h"
 #include "content/BuildList.h"
@@ -561,6 +562,15 @@ TEST_F(LevelPlayTest, ResultScreensCountTheRewardsUpAndNameTheTimes) {
   engine.LoadSceneNow("GameOver");
   engine.Step(1.0f / 60);
   EXPECT_EQ(text("Times"), "Level 2: 0 s left   -   best win: 15 s left");
+
+  // Times the store hands back that no timer gives are shown as 0 and said.
+  engine.prefs().SetFloat(content::kLossTimeLeftKey, std::numeric_limits<float>::quiet_NaN());
+  engine.prefs().SetFloat(content::BestTimeLeftKey(2), std::numeric_limits<float>::infinity());
+  engine.LoadSceneNow("GameOver");
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(text("Times"), "Level 2: 0 s left   -   best win: 0 s left");
+  EXPECT_TRUE(
+      engine.log.ContainsError("The stored time \"LastLossTimeLeft\" is nan, which no level gives; shown as 0"));
 }
 
 }  // namespace

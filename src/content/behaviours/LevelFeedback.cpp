@@ -56,7 +56,7 @@ void WinNote::OnTriggerEnter(Collider& other) {
   Prefs().SetInt(kWinLevelKey, level);
   Prefs().SetInt(kWinStarsKey, timer ? StarsForTimeLeft(left, startValue) : 3);
   Prefs().SetFloat(kWinTimeLeftKey, left);
-  const std::string best = kBestTimeLeftPrefix + std::to_string(level);
+  const std::string best = BestTimeLeftKey(level);
   if (!Prefs().HasKey(best) || Prefs().GetFloat(best, 0) < left) Prefs().SetFloat(best, left);
   CampaignAudio::Play("win");
 }

@@ -30,6 +30,7 @@ inline constexpr const char* kWinStarsKey = "LastWinStars";
 inline constexpr const char* kWinTimeLeftKey = "LastWinTimeLeft";
 // The most time a win of a level left, per level ("BestTimeLeft1"...).
 inline constexpr const char* kBestTimeLeftPrefix = "BestTimeLeft";
+inline std::string BestTimeLeftKey(int level) { return kBestTimeLeftPrefix + std::to_string(level); }
 // The last loss: which level, and the time it left (the timer's own value).
 inline constexpr const char* kLossLevelKey = "LastLossLevel";
 inline constexpr const char* kLossTimeLeftKey = "LastLossTimeLeft";

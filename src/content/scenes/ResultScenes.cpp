@@ -20,6 +20,21 @@
 
 namespace bh::content {
 
+namespace {
+
+// A stored time in whole seconds. The store hands back whatever the file
+// holds: a value no timer gives (not a number, infinite, beyond any level's
+// clock) is said once in the log and shown as 0 rather than turned into an
+// integer it cannot be.
+int StoredSeconds(const std::string& key, float fallback) {
+  const float v = Prefs().GetFloat(key, fallback);
+  if (std::isfinite(v) && std::fabs(v) <= 1.0e6f) return int(std::ceil(v));
+  GameLog().Error("The stored time \"" + key + "\" is " + std::to_string(v) + ", which no level gives; shown as 0");
+  return 0;
+}
+
+}  // namespace
+
 void AskToDouble(Prize& prize) {
   Ref<Prize> p(&prize);
   // Doubled when the video has been watched to the end; a closed or failed
@@ -56,13 +71,12 @@ void BuildWinScene(Engine& e) {
   const int won = Prefs().GetInt(kWinLevelKey, 0);
   if (won >= 1 && won <= CampaignAssets::kMapLevels) {
     const int stars = std::clamp(Prefs().GetInt(kWinStarsKey, 1), 1, 3);
-    const int left = int(std::ceil(Prefs().GetFloat(kWinTimeLeftKey, 0)));
+    const int left = StoredSeconds(kWinTimeLeftKey, 0);
     const LevelSettings& pics = Campaign().levelPictures[size_t(won - 1)];
     const std::shared_ptr<Sprite> strip = stars == 3 ? pics.ThreeStars : stars == 2 ? pics.TwoStars : pics.OneStar;
     GameObject& starImg = MakeChild(e, ui, "Stars", Anchor::Top(), {0, -140}, {288, 96});
     starImg.AddComponent<Image>().sprite = strip;
-    const std::string bestKey = kBestTimeLeftPrefix + std::to_string(won);
-    const int best = int(std::ceil(Prefs().GetFloat(bestKey, float(left))));
+    const int best = StoredSeconds(BestTimeLeftKey(won), float(left));
     MakeLabel(e, ui, "Result",
               "Level " + std::to_string(won) + ": " + std::to_string(stars) + (stars == 1 ? " star" : " stars") + ", " +
                   std::to_string(left) + " s left" +
@@ -165,12 +179,10 @@ void BuildGameOverScene(Engine& e) {
             {0, -150}, {1100, 50}, 34);
   const int level = Prefs().GetInt(kLossLevelKey, 0);
   if (level >= 1 && level <= CampaignAssets::kMapLevels) {
-    const int left = int(std::ceil(Prefs().GetFloat(kLossTimeLeftKey, 0)));
-    const std::string bestKey = kBestTimeLeftPrefix + std::to_string(level);
+    const int left = StoredSeconds(kLossTimeLeftKey, 0);
+    const std::string bestKey = BestTimeLeftKey(level);
     const std::string best =
-        Prefs().HasKey(bestKey)
-            ? "best win: " + std::to_string(int(std::ceil(Prefs().GetFloat(bestKey, 0)))) + " s left"
-            : "not won yet";
+        Prefs().HasKey(bestKey) ? "best win: " + std::to_string(StoredSeconds(bestKey, 0)) + " s left" : "not won yet";
     MakeLabel(e, ui, "Times", "Level " + std::to_string(level) + ": " + std::to_string(left) + " s left   -   " + best,
               Anchor::Top(), {0, -205}, {1100, 44}, 28, {1, 0.85f, 0.7f, 1});
   }
