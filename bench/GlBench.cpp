@@ -314,7 +314,7 @@ BENCHMARK(BM_UploadRebuiltChunkMesh)->UseManualTime()->Unit(benchmark::kMicrosec
 // across (so a ring of 16 fits around the middle), streamed out to 6 chunks
 // (the scene's own distance, the yardstick) and timed, then out to 16 and
 // timed again, in the same process on the same path. Counters: ms_6 and
-// ms_16 the median frame (glFinish inside), x_6 their ratio; chunks_6 and
+// ms_16 the median frame (glFinish inside), ms_16_over_ms_6 their ratio; chunks_6 and
 // chunks_16 the chunks made; mesh_MB the CPU copies of their meshes; rss_MB
 // the process's resident memory at each distance.
 void BM_SandboxRenderDistance(benchmark::State& state) {
@@ -398,7 +398,7 @@ void BM_SandboxRenderDistance(benchmark::State& state) {
   }
   state.counters["ms_6"] = Median(six);
   state.counters["ms_16"] = Median(sixteen);
-  state.counters["x_6"] = Median(sixteen) / std::max(Median(six), 1e-9);
+  state.counters["ms_16_over_ms_6"] = Median(sixteen) / std::max(Median(six), 1e-9);
   state.counters["chunks_6"] = chunks6;
   state.counters["chunks_16"] = chunks16;
   state.counters["mesh_MB_6"] = mesh6;

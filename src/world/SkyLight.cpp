@@ -7,7 +7,7 @@
 
 namespace bh {
 
-bool BlocksSkyLight(uint8_t id) { return blocks::IsCube(id) && id != 14; }
+bool BlocksSkyLight(uint8_t id) { return blocks::IsCube(id) && id != blocks::kLeaves; }
 
 int SkyOpenFrom(const BlockArray& blocks, int x, int z) {
   int y = blocks.ColumnTop(x, z);
