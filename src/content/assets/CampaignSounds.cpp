@@ -179,7 +179,8 @@ std::shared_ptr<AudioClip> Mixed(const std::string& name, std::vector<std::share
     for (size_t k = 0; k < parts[i]->samples.size(); ++k) acc[at + k] += parts[i]->samples[k];
   }
   c->samples.resize(n);
-  for (size_t k = 0; k < n; ++k) c->samples[k] = int16_t(std::clamp(acc[k], -32767.0f, 32767.0f) * 0.5f);
+  // Halved before the clamp, so two loud parts meeting are not clipped first.
+  for (size_t k = 0; k < n; ++k) c->samples[k] = int16_t(std::clamp(acc[k] * 0.5f, -32767.0f, 32767.0f));
   return c;
 }
 
